@@ -1,0 +1,129 @@
+// Writes a deterministic synthetic genotype table (the program's CSV format)
+// to standard output. The same arguments give the same bytes on every
+// platform: the generator is a fixed splitmix64 stream, and no library
+// distribution is used.
+//
+//   epifront-generate --loci 100 --samples 2000 --seed 1 [--missing 0.01]
+//                     [--planted 17,42] [--constant 3,5] [--duplicate 1:2,4:9]
+//                     [--rare 6,8] [--one-class] [--crlf]
+//
+// --planted a,b   class drawn from an XOR-like penetrance on loci a and b
+// --constant i,.. loci whose code is 0 in every sample
+// --duplicate a:b locus b is an exact copy of locus a
+// --rare i,..     loci that are 0 everywhere but for a single sample with 2
+// --one-class     every sample has class label 0
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Rng {
+    uint64_t state;
+    uint64_t next() {
+        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    // Uniform in [0, 1) with 53 random bits.
+    double uniform() { return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0); }
+};
+
+std::vector<int> parse_list(const char* text) {
+    std::vector<int> values;
+    for (const char* p = text; *p;) {
+        values.push_back(std::atoi(p));
+        while (*p && *p != ',' && *p != ':') ++p;
+        if (*p) ++p;
+    }
+    return values;
+}
+
+[[noreturn]] void usage() {
+    std::fprintf(stderr,
+                 "usage: epifront-generate --loci N --samples N [--seed S] [--missing RATE]\n"
+                 "       [--planted A,B] [--constant I,..] [--duplicate A:B,..] [--rare I,..]\n"
+                 "       [--one-class] [--crlf]\n");
+    std::exit(2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    long loci = -1, samples = -1;
+    uint64_t seed = 1;
+    double missing = 0.0;
+    std::vector<int> planted, constant, duplicate, rare;
+    bool one_class = false, crlf = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (arg == "--loci" && has_value) loci = std::atol(argv[++i]);
+        else if (arg == "--samples" && has_value) samples = std::atol(argv[++i]);
+        else if (arg == "--seed" && has_value) seed = std::strtoull(argv[++i], nullptr, 10);
+        else if (arg == "--missing" && has_value) missing = std::atof(argv[++i]);
+        else if (arg == "--planted" && has_value) planted = parse_list(argv[++i]);
+        else if (arg == "--constant" && has_value) constant = parse_list(argv[++i]);
+        else if (arg == "--duplicate" && has_value) duplicate = parse_list(argv[++i]);
+        else if (arg == "--rare" && has_value) rare = parse_list(argv[++i]);
+        else if (arg == "--one-class") one_class = true;
+        else if (arg == "--crlf") crlf = true;
+        else usage();
+    }
+    if (loci < 0 || samples < 0 || (!planted.empty() && planted.size() != 2) || duplicate.size() % 2)
+        usage();
+    for (int locus : planted)
+        if (locus < 0 || locus >= loci) usage();
+
+    Rng rng{seed};
+    std::vector<double> frequency(loci);
+    for (long c = 0; c < loci; ++c) frequency[c] = 0.05 + 0.45 * rng.uniform();
+    std::vector<int> rare_sample(loci, -1);
+    for (int locus : rare)
+        if (locus >= 0 && locus < loci && samples > 0) rare_sample[locus] = static_cast<int>(rng.next() % samples);
+    std::vector<char> is_constant(loci, 0);
+    for (int locus : constant)
+        if (locus >= 0 && locus < loci) is_constant[locus] = 1;
+
+    const char* line_end = crlf ? "\r\n" : "\n";
+    std::string out;
+    for (long c = 0; c < loci; ++c) out += "rs" + std::to_string(c + 1) + ",";
+    out += "class";
+    out += line_end;
+    std::fwrite(out.data(), 1, out.size(), stdout);
+
+    std::vector<int> row(loci);
+    for (long s = 0; s < samples; ++s) {
+        for (long c = 0; c < loci; ++c) {
+            const double f = frequency[c];
+            int code = (rng.uniform() < f) + (rng.uniform() < f);
+            if (is_constant[c]) code = 0;
+            if (rare_sample[c] >= 0) code = rare_sample[c] == s ? 2 : 0;
+            if (missing > 0.0 && rng.uniform() < missing) code = 3;
+            row[c] = code;
+        }
+        for (size_t d = 0; d + 1 < duplicate.size(); d += 2)
+            if (duplicate[d] >= 0 && duplicate[d] < loci && duplicate[d + 1] >= 0 && duplicate[d + 1] < loci)
+                row[duplicate[d + 1]] = row[duplicate[d]];
+        double case_probability = 0.5;
+        if (!planted.empty()) {
+            const int a = row[planted[0]], b = row[planted[1]];
+            if (a != 3 && b != 3) case_probability = ((a & 1) != (b & 1)) ? 0.8 : 0.2;
+        }
+        const int label = one_class ? 0 : (rng.uniform() < case_probability ? 1 : 0);
+        out.clear();
+        for (long c = 0; c < loci; ++c) {
+            out += static_cast<char>('0' + row[c]);
+            out += ',';
+        }
+        out += static_cast<char>('0' + label);
+        out += line_end;
+        std::fwrite(out.data(), 1, out.size(), stdout);
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}

@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+
+struct Parameters {
+    int dim_epi = 2;
+    double alpha = 0.0;
+    std::string infile;
+    std::string outfile;
+    int threads = 0;  // scoring threads; 0 means every hardware thread
+};
+
+// Reads the settings file at `path` into `params`, keeping the defaults for
+// every setting that it does not mention. Prints the one message of a file
+// that cannot be opened.
+void read_parameters(const std::string& path, Parameters& params);
+
+// Applies one line of the settings file (without its line end).
+void apply_parameter_line(const std::string& line, Parameters& params);

@@ -1,0 +1,37 @@
+#pragma once
+// Runs the real programs in scratch directories for end-to-end tests.
+
+#include <string>
+
+struct ProgramRun {
+    int exit_status = -1;  // exit code, or 128 + signal
+    std::string console;   // standard output and standard error, interleaved
+};
+
+// A fresh empty directory under the system's temporary directory, removed by
+// the destructor.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    void write(const std::string& name, const std::string& content) const;
+    std::string read(const std::string& name) const;
+    bool exists(const std::string& name) const;
+
+private:
+    std::string path_;
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& content);
+
+// Runs `program` with `args` (already shell-quoted where needed) with `dir` as
+// its working directory.
+ProgramRun run_in(const std::string& dir, const std::string& program, const std::string& args = "");
+
+// The console with the value of the total-time line replaced by "<t>".
+std::string mask_elapsed_time(const std::string& console);
