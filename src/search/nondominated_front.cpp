@@ -1,0 +1,24 @@
+#include "search/nondominated_front.h"
+
+#include <algorithm>
+
+void offer_to_front(NondominatedFront& front, const ScoredPair& candidate) {
+    std::vector<ScoredPair>& members = front.members;
+    for (const ScoredPair& member : members)
+        if (dominates(member, candidate)) return;
+    members.erase(std::remove_if(members.begin(), members.end(),
+                                 [&](const ScoredPair& member) { return dominates(candidate, member); }),
+                  members.end());
+    members.push_back(candidate);
+}
+
+void merge_fronts(NondominatedFront& front, const NondominatedFront& other) {
+    for (const ScoredPair& member : other.members) offer_to_front(front, member);
+}
+
+std::vector<ScoredPair> sorted_members(const NondominatedFront& front) {
+    std::vector<ScoredPair> members = front.members;
+    std::sort(members.begin(), members.end(),
+              [](const ScoredPair& a, const ScoredPair& b) { return a.index < b.index; });
+    return members;
+}

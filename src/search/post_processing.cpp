@@ -1,0 +1,33 @@
+#include "search/post_processing.h"
+
+#include <algorithm>
+
+#include "search/combinations.h"
+#include "stats/chi_square_score.h"
+#include "stats/contingency_table.h"
+
+std::vector<int> front_locus_union(const std::vector<ScoredPair>& front, int locus_count) {
+    std::vector<int> loci;
+    loci.reserve(front.size() * 2);
+    for (const ScoredPair& member : front) {
+        const LocusPair pair = pair_at(locus_count, member.index);
+        loci.push_back(pair.first);
+        loci.push_back(pair.second);
+    }
+    std::sort(loci.begin(), loci.end());
+    loci.erase(std::unique(loci.begin(), loci.end()), loci.end());
+    return loci;
+}
+
+void post_processing_screen(const GenotypeData& data, const std::vector<int>& locus_union,
+                            double bonferroni_threshold, const std::function<void(const SignificantPair&)>& report) {
+    const size_t u = locus_union.size();
+    for (size_t i = 0; i + 1 < u; ++i)
+        for (size_t j = i + 1; j < u; ++j) {
+            const Combination pair{{locus_union[i], locus_union[j]}};
+            const double statistic =
+                chi_square_score(build_contingency_table(data, pair), data.class_totals, data.sample_count);
+            const double p = chi_square_p_value(statistic);
+            if (bonferroni_threshold > p) report(SignificantPair{pair.locus[0], pair.locus[1], statistic, p});
+        }
+}

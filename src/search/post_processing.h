@@ -1,0 +1,25 @@
+#pragma once
+// The screen of the front's loci: every pair of loci that occur in the
+// nondominated set is tested with the chi-square test, and the pairs whose
+// p-value lies strictly below the Bonferroni threshold are reported.
+
+#include <functional>
+#include <vector>
+
+#include "data/genotype_data.h"
+#include "search/nondominated_front.h"
+
+// The distinct loci of the front's pairs, ascending.
+std::vector<int> front_locus_union(const std::vector<ScoredPair>& front, int locus_count);
+
+struct SignificantPair {
+    int first;
+    int second;
+    double statistic;
+    double p_value;
+};
+
+// Visits the pairs (union[i], union[j]), i < j, in that order and calls
+// `report` for each significant one as soon as it is tested.
+void post_processing_screen(const GenotypeData& data, const std::vector<int>& locus_union,
+                            double bonferroni_threshold, const std::function<void(const SignificantPair&)>& report);

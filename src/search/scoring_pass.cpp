@@ -1,0 +1,93 @@
+#include "search/scoring_pass.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "search/combinations.h"
+#include "stats/aic_score.h"
+#include "stats/contingency_table.h"
+
+namespace {
+
+// Pairs are handed to the workers in blocks of consecutive indices; the block
+// bounds the latency of progress lines and the work lost to an idle thread.
+constexpr int64_t MAX_BLOCK_PAIRS = 512;
+
+struct BlockLedger {
+    std::mutex lock;
+    std::vector<char> done;
+    int64_t next_unreported = 0;  // first block not yet counted in the prefix
+};
+
+void score_block(const GenotypeData& data, const LogFactorialTable& log_factorials, int64_t first,
+                 int64_t count, std::vector<Combination>& pairs, std::vector<double>& aic,
+                 NondominatedFront& front) {
+    pairs.resize(static_cast<size_t>(count));
+    aic.resize(static_cast<size_t>(count));
+    LocusPair pair = pair_at(data.locus_count, first);
+    for (int64_t k = 0; k < count; ++k) {
+        pairs[k] = Combination{{pair.first, pair.second}};
+        advance_pair(pair, data.locus_count);
+    }
+    aic_scores(data, pairs.data(), static_cast<int>(count), aic.data());
+    for (int64_t k = 0; k < count; ++k) {
+        const double k2 = k2_score(build_contingency_table(data, pairs[k]), log_factorials);
+        offer_to_front(front, ScoredPair{first + k, k2, aic[k]});
+    }
+}
+
+}  // namespace
+
+int resolve_thread_count(int configured) {
+    if (configured > 0) return configured;
+    const unsigned hardware = std::thread::hardware_concurrency();
+    return hardware > 0 ? static_cast<int>(hardware) : 1;
+}
+
+NondominatedFront score_pairs(const GenotypeData& data, const LogFactorialTable& log_factorials,
+                              ScoringRange range, int threads, const ScoredPrefixCallback& on_progress) {
+    const int64_t total = range.end - range.begin;
+    NondominatedFront result;
+    if (total <= 0) return result;
+
+    const int64_t block_pairs =
+        std::max<int64_t>(1, std::min<int64_t>(MAX_BLOCK_PAIRS, total / (int64_t{threads} * 8)));
+    const int64_t block_count = (total + block_pairs - 1) / block_pairs;
+    const int workers = static_cast<int>(std::min<int64_t>(std::max(threads, 1), block_count));
+
+    BlockLedger ledger;
+    ledger.done.assign(static_cast<size_t>(block_count), 0);
+    std::atomic<int64_t> next_block{0};
+    std::vector<NondominatedFront> fronts(workers);
+
+    auto work = [&](int worker) {
+        std::vector<Combination> pairs;
+        std::vector<double> aic;
+        for (;;) {
+            const int64_t block = next_block.fetch_add(1);
+            if (block >= block_count) return;
+            const int64_t first = range.begin + block * block_pairs;
+            const int64_t count = std::min(block_pairs, range.end - first);
+            score_block(data, log_factorials, first, count, pairs, aic, fronts[worker]);
+
+            std::lock_guard<std::mutex> guard(ledger.lock);
+            ledger.done[block] = 1;
+            const int64_t before = ledger.next_unreported;
+            while (ledger.next_unreported < block_count && ledger.done[ledger.next_unreported])
+                ++ledger.next_unreported;
+            if (ledger.next_unreported != before && on_progress)
+                on_progress(std::min(total, ledger.next_unreported * block_pairs));
+        }
+    };
+
+    std::vector<std::thread> pool;
+    for (int w = 1; w < workers; ++w) pool.emplace_back(work, w);
+    work(0);
+    for (std::thread& thread : pool) thread.join();
+
+    for (const NondominatedFront& front : fronts) merge_fronts(result, front);
+    return result;
+}

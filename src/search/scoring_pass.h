@@ -1,0 +1,29 @@
+#pragma once
+// The scoring pass: both scores of every pair in a range of combination
+// indices, on several threads, reduced on the fly to the nondominated front.
+
+#include <cstdint>
+#include <functional>
+
+#include "data/genotype_data.h"
+#include "search/nondominated_front.h"
+#include "stats/k2_score.h"
+
+// Called, under a lock and in increasing order, whenever the number of pairs
+// scored from the start of the range without a gap grows; `scored` counts
+// them from `begin`.
+using ScoredPrefixCallback = std::function<void(int64_t scored)>;
+
+struct ScoringRange {
+    int64_t begin = 0;  // first combination index
+    int64_t end = 0;    // one past the last
+};
+
+// Scores the pairs of `range` with `threads` worker threads (at least 1) and
+// returns the front of those pairs. The result does not depend on the number
+// of threads.
+NondominatedFront score_pairs(const GenotypeData& data, const LogFactorialTable& log_factorials,
+                              ScoringRange range, int threads, const ScoredPrefixCallback& on_progress);
+
+// Thread count for a setting of 0 (all hardware threads) or more.
+int resolve_thread_count(int configured);
