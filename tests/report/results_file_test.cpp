@@ -1,0 +1,65 @@
+#include "report/results_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "support/run_program.h"
+
+namespace {
+
+TEST(ResultsRow, FieldsAreLeftJustifiedAndLongOnesWrittenWhole) {
+    struct Case {
+        const char* first;
+        const char* second;
+        double a, b;
+        std::string row;
+    };
+    const Case cases[] = {
+        {"rs1", "rs7", 123.456, 98.7654321, "rs1       rs7       123.456             98.7654             "},
+        {"abcdefghij", "klmnopqrst", 1, 2, "abcdefghijklmnopqrst1                   2                   "},
+        {"abcdefghi", "x", 1234.5678, 0.000123456,
+         "abcdefghi x         1234.57             0.000123456         "},
+        {"a", "b", 0.0000123, 1e100, "a         b         1.23e-05            1e+100              "},
+        {"a", "b", 123456789.0, 0.0, "a         b         1.23457e+08         0                   "},
+        {"a", "b", INFINITY, -std::nan(""), "a         b         inf                 -nan                "},
+    };
+    for (const Case& c : cases) EXPECT_EQ(format_row(c.first, c.second, c.a, c.b), c.row);
+}
+
+TEST(ResultsFile, HeadsOfBothTables) {
+    ScratchDir dir;
+    ResultsFile file;
+    ASSERT_TRUE(open_results_file(file, dir.file("r.txt")));
+    write_nondominated_head(file);
+    write_final_table_head(file);
+    ASSERT_TRUE(close_results_file(file));
+    EXPECT_EQ(dir.read("r.txt"),
+              "The nondominated results:\n"
+              "Loci 1    Loci 2    K2 score            AIC score           \n"
+              "\n"
+              "The final results:\n"
+              "Loci 1    Loci 2    Chi-square score    Pvalue              \n");
+}
+
+TEST(ResultsFile, WritabilityCheckChangesNothing) {
+    ScratchDir dir;
+    dir.write("old.txt", "keep");
+    EXPECT_TRUE(results_file_writable(dir.file("old.txt")));
+    EXPECT_EQ(dir.read("old.txt"), "keep");
+    EXPECT_TRUE(results_file_writable(dir.file("new.txt")));
+    EXPECT_FALSE(dir.exists("new.txt"));
+    EXPECT_FALSE(results_file_writable(""));
+    EXPECT_FALSE(results_file_writable(dir.file("no/such/folder.txt")));
+    EXPECT_FALSE(results_file_writable(dir.path()));
+}
+
+TEST(ResultsFile, AFullDiskIsReported) {
+    ResultsFile file;
+    ASSERT_TRUE(open_results_file(file, "/dev/full"));
+    write_nondominated_head(file);
+    EXPECT_FALSE(close_results_file(file));
+    EXPECT_EQ(file.error, "Cannot write the results file \"/dev/full\": No space left on device");
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+#include "run/parameters.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/run_program.h"
+
+namespace {
+
+struct LineCase {
+    std::string line;
+    int dim_epi;
+    double alpha;
+    std::string infile;
+    std::string outfile;
+};
+
+// Each line applied to the defaults.
+const LineCase LINE_CASES[] = {
+    {"alpha = 0.05", 2, 0.05, "", ""},
+    {"alpha 5e-2", 2, 0.05, "", ""},
+    {"alpha = .05", 2, 5.0, "", ""},
+    {"alpha = -0.01", 2, 0.01, "", ""},
+    {"alpha", 2, 0.0, "", ""},
+    {"alphabet 0.1", 2, 0.1, "", ""},
+    {"Alpha = 0.05", 2, 0.0, "", ""},
+    {" alpha = 0.05", 2, 0.0, "", ""},
+    {"alpha 0x10", 2, 0.0, "", ""},
+    {"alpha 1e", 2, 1.0, "", ""},
+    {"dim_epi = 2", 2, 0.0, "", ""},
+    {"dim_epi 2.5", 2, 0.0, "", ""},
+    {"dim_epi = two", 0, 0.0, "", ""},
+    {"dim_epi 3", 3, 0.0, "", ""},
+    {"dim_epi 4294967298", 2147483647, 0.0, "", ""},
+    {"infile data.csv", 2, 0.0, "data.csv", ""},
+    {"infile\tdata.csv", 2, 0.0, "data.csv", ""},
+    {"infile \"data.csv\"", 2, 0.0, "data.csv", ""},
+    {"outfile \"my results.txt\"", 2, 0.0, "", "my"},
+    {"outfile = result.txt", 2, 0.0, "", "="},
+    {"outfile=result.txt", 2, 0.0, "", "=result.txt"},
+    {"infile2 x.csv", 2, 0.0, "2", ""},
+    {"infile", 2, 0.0, "", ""},
+    {"infile   ", 2, 0.0, "", ""},
+    {"# infile x.csv", 2, 0.0, "", ""},
+    {"", 2, 0.0, "", ""},
+};
+
+TEST(ParameterLines, EachLineOfTheTableSetsWhatItShould) {
+    for (const LineCase& c : LINE_CASES) {
+        Parameters params;
+        apply_parameter_line(c.line, params);
+        EXPECT_EQ(params.dim_epi, c.dim_epi) << c.line;
+        EXPECT_EQ(params.alpha, c.alpha) << c.line;
+        EXPECT_EQ(params.infile, c.infile) << c.line;
+        EXPECT_EQ(params.outfile, c.outfile) << c.line;
+    }
+}
+
+TEST(ParameterFile, LastLineOfAKeyWinsAndCrLfReadsLikeLf) {
+    ScratchDir dir;
+    dir.write("p.txt", "infile a.csv\r\nalpha 0.5\r\n# comment\r\ninfile b.csv\r\noutfile out.txt\r\nthreads 3");
+    Parameters params;
+    read_parameters(dir.file("p.txt"), params);
+    EXPECT_EQ(params.infile, "b.csv");
+    EXPECT_EQ(params.outfile, "out.txt");
+    EXPECT_EQ(params.alpha, 0.5);
+    EXPECT_EQ(params.threads, 3);
+    EXPECT_EQ(params.dim_epi, 2);
+}
+
+TEST(ParameterFile, LongLinesAreReadInPiecesOf999Characters) {
+    ScratchDir dir;
+    // 999 characters of filler, then a piece that begins with a key.
+    const std::string filler(999, 'x');
+    dir.write("p.txt", filler + "alpha 0.25" + std::string(191, ' ') + "\n" + "infile " + std::string(5000, 'a') + "\n");
+    Parameters params;
+    read_parameters(dir.file("p.txt"), params);
+    EXPECT_EQ(params.alpha, 0.25);
+    // A path longer than one piece is cut at the piece boundary, never overrun.
+    EXPECT_EQ(params.infile, std::string(999 - 7, 'a'));
+}
+
+TEST(ParameterFile, TextStopsAtANulByte) {
+    ScratchDir dir;
+    dir.write("p.txt", std::string("infile a.csv\0junk\nalpha 0.5\n", 28));
+    Parameters params;
+    read_parameters(dir.file("p.txt"), params);
+    EXPECT_EQ(params.infile, "a.csv");
+    EXPECT_EQ(params.alpha, 0.5);
+}
+
+}  // namespace

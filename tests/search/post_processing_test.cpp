@@ -1,0 +1,72 @@
+#include "search/post_processing.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "search/combinations.h"
+
+namespace {
+
+std::vector<ScoredPair> front_of(int loci, const std::vector<std::pair<int, int>>& pairs) {
+    std::vector<ScoredPair> front;
+    for (const auto& p : pairs)
+        front.push_back(ScoredPair{first_pair_index(loci, p.first) + (p.second - p.first - 1), 0.0, 0.0});
+    return front;
+}
+
+TEST(PostProcessing, UnionOfTheFrontsLoci) {
+    struct Case {
+        std::vector<std::pair<int, int>> front;
+        std::vector<int> locus_union;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{{3, 8}}, {3, 8}},
+        {{{1, 4}, {2, 4}}, {1, 2, 4}},
+        {{{0, 3}, {1, 2}}, {0, 1, 2, 3}},
+        {{{2, 5}, {3, 5}}, {2, 3, 5}},
+        {{{0, 9}, {0, 1}, {8, 9}}, {0, 1, 8, 9}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(front_locus_union(front_of(10, c.front), 10), c.locus_union);
+}
+
+// Every sample is in the class of its first code's parity, so every pair with
+// locus 0 is strongly associated and the others are not.
+GenotypeData associated_data() {
+    GenotypeData data;
+    allocate_genotype_data(data, 4, 200);
+    for (int s = 0; s < 200; ++s) {
+        const int label = s % 2;
+        set_genotype_code(data, 0, s, label * 2);
+        set_genotype_code(data, 1, s, (s / 2) % 3);
+        set_genotype_code(data, 2, s, (s / 6) % 3);
+        set_genotype_code(data, 3, s, (s / 18) % 3);
+        set_class_label(data, s, label);
+    }
+    return data;
+}
+
+TEST(PostProcessing, VisitsPairsInOrderAndComparesStrictly) {
+    const GenotypeData data = associated_data();
+    std::vector<std::pair<int, int>> visited;
+    post_processing_screen(data, {0, 1, 2, 3}, 2.0, [&](const SignificantPair& p) {
+        visited.emplace_back(p.first, p.second);
+    });
+    // A threshold above every p-value reports every pair, in visiting order.
+    const std::vector<std::pair<int, int>> all = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
+    EXPECT_EQ(visited, all);
+
+    std::vector<SignificantPair> significant;
+    post_processing_screen(data, {0, 1, 2, 3}, 1e-6, [&](const SignificantPair& p) { significant.push_back(p); });
+    ASSERT_EQ(significant.size(), 3u);
+    for (const SignificantPair& p : significant) EXPECT_EQ(p.first, 0);
+    EXPECT_EQ(significant[0].p_value, 0.0);  // a statistic of 200 leaves no upper tail in doubles
+
+    // A p-value equal to the threshold is not below it.
+    std::vector<SignificantPair> none;
+    post_processing_screen(data, {0, 1, 2, 3}, 0.0, [&](const SignificantPair& p) { none.push_back(p); });
+    EXPECT_TRUE(none.empty());
+}
+
+}  // namespace
