@@ -130,7 +130,9 @@ double read_double_value(const std::string& str, size_t pos) {
 std::string read_path_value(const std::string& str, size_t pos) {
     size_t i = pos;
     while (i < str.size() && (str[i] == ' ' || str[i] == '\t')) ++i;
-    if (i >= str.size()) return std::string();
+    // The line feed ends the line, so a key with nothing after it gives an
+    // empty path rather than a path made of the line feed.
+    if (i >= str.size() || str[i] == '\n') return std::string();
     const size_t begin = i;
     size_t end = i + 1;
     while (end < str.size() && str[end] != ' ' && str[end] != '\t' && str[end] != '"' &&
