@@ -24,8 +24,11 @@ inline bool dominates(const ScoredPair& j, const ScoredPair& i) {
     return j.k2 == i.k2 && j.aic == i.aic && j.index < i.index;
 }
 
+inline bool has_nan_score(const ScoredPair& pair) { return pair.k2 != pair.k2 || pair.aic != pair.aic; }
+
 struct NondominatedFront {
-    std::vector<ScoredPair> members;  // in no particular order
+    std::vector<ScoredPair> members;       // comparable pairs, in no particular order
+    std::vector<ScoredPair> nan_members;   // pairs with a NaN score: always kept, never compared
 };
 
 // Adds a scored pair unless a member dominates it, and drops the members that
