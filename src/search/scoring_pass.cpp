@@ -1,5 +1,7 @@
 #include "search/scoring_pass.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -42,7 +44,13 @@ void score_block(const GenotypeData& data, const LogFactorialTable& log_factoria
 }  // namespace
 
 int resolve_thread_count(int configured) {
-    if (configured > 0) return configured;
+    // More threads than this only cost memory and start-up time.
+    constexpr int MAX_THREADS = 1024;
+    if (configured > 0) return std::min(configured, MAX_THREADS);
+    // The processors this process may run on, which a container or taskset
+    // may hold below the machine's count.
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) return CPU_COUNT(&allowed);
     const unsigned hardware = std::thread::hardware_concurrency();
     return hardware > 0 ? static_cast<int>(hardware) : 1;
 }
