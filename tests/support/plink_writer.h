@@ -125,3 +125,36 @@ inline GenotypeTable parse_simple_genotype_csv(const std::string& csv) {
     }
     return table;
 }
+
+// The table that a text .ped holds, with each genotype counted against the A1
+// that a .bim (of the same variants, in the same order) names: the code of a
+// sample at a variant is how many of its two alleles equal that A1, and
+// "0 0" is a missing call. Column 6 of the .ped is the phenotype, 1 or 2.
+inline GenotypeTable table_from_ped(const std::string& ped_text, const std::string& bim_text) {
+    const auto split = [](const std::string& text) {
+        std::vector<std::vector<std::string>> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream words(line);
+            lines.emplace_back();
+            for (std::string word; words >> word;) lines.back().push_back(word);
+        }
+        return lines;
+    };
+    const auto bim = split(bim_text);
+    GenotypeTable table;
+    for (const auto& variant : bim) table.names.push_back(variant.at(1));
+    for (const auto& sample : split(ped_text)) {
+        if (sample.size() != 6 + 2 * bim.size()) throw std::invalid_argument(".ped line of the wrong width");
+        table.classes.push_back(std::stoi(sample[5]) - 1);
+        std::vector<int> codes;
+        for (size_t v = 0; v < bim.size(); ++v) {
+            const std::string& a = sample[6 + 2 * v];
+            const std::string& b = sample[7 + 2 * v];
+            const std::string& a1 = bim[v].at(4);
+            codes.push_back(a == "0" ? 3 : (a == a1) + (b == a1));
+        }
+        table.codes.push_back(codes);
+    }
+    return table;
+}

@@ -1,0 +1,76 @@
+// Load time and memory of the PLINK fileset reader, to be run under
+// /usr/bin/time -v for the peak resident size:
+//
+//   plink_load_bench write PREFIX LOCI SAMPLES [SEED]   writes PREFIX.bed/.bim/.fam
+//   plink_load_bench load FILE.bed                      loads it once and reports
+//
+// The written genotypes come from a fixed splitmix64 stream (about 1 % missing
+// calls, classes half and half), so the same arguments give the same bytes.
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "data/plink_loader.h"
+#include "support/plink_writer.h"
+
+namespace {
+
+uint64_t mix(uint64_t z) {
+    z += 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+int write_fileset(const std::string& prefix, int loci, int samples, uint64_t seed) {
+    std::vector<std::string> names(loci);
+    for (int c = 0; c < loci; ++c) names[c] = "rs" + std::to_string(c + 1);
+    std::vector<int> classes(samples);
+    for (int s = 0; s < samples; ++s) classes[s] = static_cast<int>(mix(seed ^ (uint64_t{1} << 63) ^ s) & 1);
+    write_plink_bed(prefix + ".bed", loci, samples, [&](int locus, int sample) {
+        const uint64_t r = mix(seed ^ (static_cast<uint64_t>(locus) << 32) ^ static_cast<uint64_t>(sample));
+        if (r % 100 == 0) return 3;
+        return static_cast<int>((r >> 8) % 3);
+    });
+    write_text_file(prefix + ".bim", plink_bim_text(names));
+    write_text_file(prefix + ".fam", plink_fam_text(classes));
+    return 0;
+}
+
+int load_fileset(const std::string& bed_path) {
+    GenotypeData data;
+    std::string error;
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = parse_plink_fileset(bed_path, data, error);
+    const auto stop = std::chrono::steady_clock::now();
+    if (!ok) {
+        std::printf("%s\n", error.c_str());
+        return 1;
+    }
+    uint64_t checksum = 0;
+    for (uint64_t word : data.planes) checksum = checksum * 31 + word;
+    const double packed_mib = static_cast<double>(data.planes.size() * sizeof(uint64_t)) / (1 << 20);
+    std::printf("loci %d, samples %d, class totals %d/%d\n", data.locus_count, data.sample_count,
+                data.class_totals[0], data.class_totals[1]);
+    std::printf("load %.3f s, packed genotypes %.1f MiB, checksum %016llx\n",
+                std::chrono::duration<double>(stop - start).count(), packed_mib,
+                static_cast<unsigned long long>(checksum));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "write" && (argc == 5 || argc == 6))
+        return write_fileset(argv[2], std::atoi(argv[3]), std::atoi(argv[4]),
+                             argc == 6 ? std::strtoull(argv[5], nullptr, 10) : 1);
+    if (mode == "load" && argc == 3) return load_fileset(argv[2]);
+    std::fprintf(stderr, "usage: plink_load_bench write PREFIX LOCI SAMPLES [SEED]\n"
+                         "       plink_load_bench load FILE.bed\n");
+    return 2;
+}

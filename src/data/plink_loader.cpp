@@ -1,0 +1,290 @@
+#include "data/plink_loader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "the .bed transform loads sample bytes as little-endian words");
+
+constexpr int COLUMNS = 6;  // .bim and .fam lines alike
+constexpr size_t BED_HEADER = 3;
+constexpr size_t READ_CHUNK = size_t{4} << 20;
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string malformed(const std::string& path, const std::string& what) {
+    return "Malformed PLINK file " + quoted(path) + ": " + what;
+}
+
+std::string malformed_line(const std::string& path, size_t line, const std::string& what) {
+    return malformed(path, "line " + std::to_string(line) + ": " + what);
+}
+
+std::string cannot_open(const std::string& path) { return "Cannot open the data file " + quoted(path); }
+std::string cannot_read(const std::string& path) { return "Cannot read the data file " + quoted(path); }
+
+// Owns a descriptor of a regular file. Opening never blocks (a FIFO with no
+// writer would), and anything that is not a regular file is turned away like
+// a missing one, so a folder or a device never reaches the parsers.
+class RegularFile {
+public:
+    bool open(const std::string& path) {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ < 0) return false;
+        struct stat st;
+        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+        size_ = static_cast<uint64_t>(st.st_size);
+        return true;
+    }
+    ~RegularFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    uint64_t size() const { return size_; }
+
+    // Reads up to `count` bytes; fewer only at the end of the file. Returns
+    // the number read, or -1 on an error.
+    long long read_up_to(void* buffer, size_t count) {
+        char* out = static_cast<char*>(buffer);
+        size_t got = 0;
+        while (got < count) {
+            const ssize_t n = ::read(fd_, out + got, count - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return -1;
+            if (n == 0) break;
+            got += static_cast<size_t>(n);
+        }
+        return static_cast<long long>(got);
+    }
+
+private:
+    int fd_ = -1;
+    uint64_t size_ = 0;
+};
+
+bool read_whole(const std::string& path, std::string& text, std::string& error) {
+    RegularFile file;
+    if (!file.open(path)) {
+        error = cannot_open(path);
+        return false;
+    }
+    text.assign(static_cast<size_t>(file.size()), '\0');
+    const long long got = file.read_up_to(text.data(), text.size());
+    if (got != static_cast<long long>(text.size())) {
+        error = cannot_read(path);
+        return false;
+    }
+    return true;
+}
+
+// Splits a text file into lines (LF, optionally CR LF; a last line without a
+// line end counts) and each line into its blank- or tab-separated columns.
+// Calls `take(line_number, columns)` for every line; stops when it returns
+// false. Lines must have exactly COLUMNS columns.
+template <typename Take>
+bool for_each_line(const std::string& path, const std::string& text, const char* kind, std::string& error,
+                   Take take) {
+    std::string_view columns[COLUMNS];
+    size_t line_number = 0;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        size_t stop = end;
+        if (stop > at && text[stop - 1] == '\r') --stop;
+        ++line_number;
+        int count = 0;
+        size_t p = at;
+        while (true) {
+            while (p < stop && (text[p] == ' ' || text[p] == '\t')) ++p;
+            if (p == stop) break;
+            const size_t begin = p;
+            while (p < stop && text[p] != ' ' && text[p] != '\t') ++p;
+            if (count < COLUMNS) columns[count] = std::string_view(text.data() + begin, p - begin);
+            ++count;
+        }
+        if (count != COLUMNS) {
+            error = malformed_line(path, line_number,
+                                   std::to_string(count) + (count == 1 ? " column" : " columns") + ", but a " +
+                                       kind + " line has " + std::to_string(COLUMNS));
+            return false;
+        }
+        if (!take(line_number, columns)) return false;
+        at = end + 1;
+    }
+    return true;
+}
+
+// 32 samples of PLINK 2-bit values (low pair first) -> the two plane bit
+// strings: plane 0 in the low 32 bits, plane 1 in the high 32 bits.
+//
+// PLINK value (hi lo) and stored v = (code + 1) & 3, bits (v1 v0):
+//   00 hom A1, code 2 -> 11     01 missing, code 3 -> 00
+//   10 het,    code 1 -> 10     11 hom A2,  code 0 -> 01
+// so v1 = !lo and v0 = !(lo ^ hi), computed for all pairs at once; then the
+// even (v0) and odd (v1) bits are gathered into the two halves.
+inline uint64_t bed_word_to_planes(uint64_t bed) {
+    constexpr uint64_t even = 0x5555555555555555ull;
+    const uint64_t lo = bed & even;
+    const uint64_t hi = (bed >> 1) & even;
+    uint64_t x = (~(lo ^ hi) & even) | ((~lo & even) << 1);
+    uint64_t t;
+    t = (x ^ (x >> 1)) & 0x2222222222222222ull, x ^= t ^ (t << 1);
+    t = (x ^ (x >> 2)) & 0x0C0C0C0C0C0C0C0Cull, x ^= t ^ (t << 2);
+    t = (x ^ (x >> 4)) & 0x00F000F000F000F0ull, x ^= t ^ (t << 4);
+    t = (x ^ (x >> 8)) & 0x0000FF000000FF00ull, x ^= t ^ (t << 8);
+    t = (x ^ (x >> 16)) & 0x00000000FFFF0000ull, x ^= t ^ (t << 16);
+    return x;
+}
+
+// One variant's block of `block_bytes` .bed bytes -> its two plane rows of
+// `words` words each. Bits past the last sample are cleared whatever the
+// block's padding holds.
+void transform_block(const unsigned char* block, size_t block_bytes, int sample_count, int words,
+                     uint64_t* plane0, uint64_t* plane1) {
+    const size_t full_words = block_bytes / 16;
+    for (size_t w = 0; w < full_words; ++w) {
+        uint64_t a, b;
+        std::memcpy(&a, block + 16 * w, 8);
+        std::memcpy(&b, block + 16 * w + 8, 8);
+        const uint64_t pa = bed_word_to_planes(a), pb = bed_word_to_planes(b);
+        plane0[w] = (pa & 0xFFFFFFFFull) | (pb << 32);
+        plane1[w] = (pa >> 32) | (pb & 0xFFFFFFFF00000000ull);
+    }
+    if (full_words < static_cast<size_t>(words)) {
+        unsigned char tail[16] = {};
+        std::memcpy(tail, block + 16 * full_words, block_bytes - 16 * full_words);
+        uint64_t a, b;
+        std::memcpy(&a, tail, 8);
+        std::memcpy(&b, tail + 8, 8);
+        const uint64_t pa = bed_word_to_planes(a), pb = bed_word_to_planes(b);
+        plane0[full_words] = (pa & 0xFFFFFFFFull) | (pb << 32);
+        plane1[full_words] = (pa >> 32) | (pb & 0xFFFFFFFF00000000ull);
+    }
+    if (sample_count % 64 != 0) {
+        const uint64_t keep = (uint64_t{1} << (sample_count % 64)) - 1;
+        plane0[words - 1] &= keep;
+        plane1[words - 1] &= keep;
+    }
+}
+
+// Variant IDs (column 2) of every .bim line, in order.
+bool read_variant_ids(const std::string& path, std::vector<std::string>& names, std::string& error) {
+    std::string text;
+    if (!read_whole(path, text, error)) return false;
+    return for_each_line(path, text, ".bim", error, [&](size_t line, const std::string_view* columns) {
+        if (names.size() >= static_cast<size_t>(INT_MAX - 1)) {
+            error = malformed_line(path, line, "too many variants");
+            return false;
+        }
+        names.emplace_back(columns[1]);
+        return true;
+    });
+}
+
+// Class labels from the phenotype (column 6) of every .fam line, in order.
+// A sample without a case/control phenotype has no class, and dropping it
+// would shift every later sample against its .bed bits, so it is refused.
+bool read_phenotypes(const std::string& path, std::vector<uint8_t>& labels, std::string& error) {
+    std::string text;
+    if (!read_whole(path, text, error)) return false;
+    return for_each_line(path, text, ".fam", error, [&](size_t line, const std::string_view* columns) {
+        const std::string_view phenotype = columns[5];
+        if (phenotype != "1" && phenotype != "2") {
+            error = malformed_line(path, line,
+                                   "phenotype " + quoted(std::string(phenotype)) + " is not 1 (control) or 2 (case)");
+            return false;
+        }
+        if (labels.size() >= static_cast<size_t>(INT_MAX)) {
+            error = malformed_line(path, line, "too many samples");
+            return false;
+        }
+        labels.push_back(phenotype == "2" ? 1 : 0);
+        return true;
+    });
+}
+
+bool fail(GenotypeData& data, std::string& error, std::string message) {
+    data = GenotypeData{};
+    error = std::move(message);
+    return false;
+}
+
+}  // namespace
+
+std::string plink_companion_path(const std::string& bed_path, const char* extension) {
+    const size_t n = bed_path.size();
+    if (n >= 4 && bed_path.compare(n - 4, 4, ".bed") == 0) return bed_path.substr(0, n - 4) + extension;
+    return bed_path + extension;
+}
+
+bool parse_plink_fileset(const std::string& bed_path, GenotypeData& data, std::string& error) {
+    data = GenotypeData{};
+    const std::string bim_path = plink_companion_path(bed_path, ".bim");
+    const std::string fam_path = plink_companion_path(bed_path, ".fam");
+
+    // The .bed header first: a file that is not a SNP-major .bed at all is
+    // the likeliest mistake, and says more than a count mismatch would.
+    RegularFile bed;
+    if (!bed.open(bed_path)) return fail(data, error, cannot_open(bed_path));
+    unsigned char header[BED_HEADER];
+    const long long header_got = bed.read_up_to(header, BED_HEADER);
+    if (header_got < 0) return fail(data, error, cannot_read(bed_path));
+    if (header_got < static_cast<long long>(BED_HEADER) || header[0] != 0x6c || header[1] != 0x1b)
+        return fail(data, error, malformed(bed_path, "not a PLINK 1 .bed file (wrong magic number)"));
+    if (header[2] == 0x00)
+        return fail(data, error, malformed(bed_path, "sample-major .bed files are not supported"));
+    if (header[2] != 0x01)
+        return fail(data, error, malformed(bed_path, "not a PLINK 1 .bed file (unknown mode byte)"));
+
+    // Nothing is stored in `data` before the counts have been checked, so
+    // every refusal up to there leaves it as empty as it was made above.
+    std::vector<std::string> names;
+    std::vector<uint8_t> labels;
+    if (!read_variant_ids(bim_path, names, error) || !read_phenotypes(fam_path, labels, error)) return false;
+
+    const int locus_count = static_cast<int>(names.size());
+    const int sample_count = static_cast<int>(labels.size());
+    const size_t block_bytes = (static_cast<size_t>(sample_count) + 3) / 4;
+    const uint64_t expected = BED_HEADER + static_cast<uint64_t>(locus_count) * block_bytes;
+    if (bed.size() != expected)
+        return fail(data, error,
+                    malformed(bed_path, std::to_string(bed.size()) + " bytes, but " +
+                                            std::to_string(locus_count) + " variants x " +
+                                            std::to_string(sample_count) + " samples need " +
+                                            std::to_string(expected)));
+
+    allocate_genotype_data(data, locus_count, sample_count);
+    names.emplace_back(PLINK_CLASS_COLUMN_NAME);
+    data.locus_names = std::move(names);
+    for (int s = 0; s < sample_count; ++s) set_class_label(data, s, labels[s]);
+
+    // Whole variant blocks per read, so that no block straddles two reads.
+    if (block_bytes > 0 && locus_count > 0) {
+        const size_t blocks_per_read = std::max<size_t>(1, READ_CHUNK / block_bytes);
+        std::vector<unsigned char> buffer(blocks_per_read * block_bytes);
+        const int words = data.words_per_locus;
+        for (int locus = 0; locus < locus_count;) {
+            const size_t blocks = std::min<size_t>(blocks_per_read, static_cast<size_t>(locus_count - locus));
+            const size_t want = blocks * block_bytes;
+            if (bed.read_up_to(buffer.data(), want) != static_cast<long long>(want))
+                return fail(data, error, cannot_read(bed_path));
+            for (size_t b = 0; b < blocks; ++b, ++locus) {
+                uint64_t* plane0 = data.planes.data() + static_cast<size_t>(locus) * 2 * words;
+                transform_block(buffer.data() + b * block_bytes, block_bytes, sample_count, words, plane0,
+                                plane0 + words);
+            }
+        }
+    }
+    return true;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Reader of a PLINK 1 binary fileset: the SNP-major .bed and the .bim and .fam
+// beside it (the same path with the last four characters ".bed" replaced).
+//
+// Variant IDs (.bim column 2) become the locus names, in .bim order, and the
+// class column is named "PHENOTYPE". A sample's genotype code is the number of
+// copies of the .bim line's A1 allele (column 5): homozygous A1 = 2,
+// heterozygous = 1, homozygous A2 = 0, missing = MISSING_GENOTYPE. The .fam
+// phenotype (column 6) is the class: 1 (control) -> 0, 2 (case) -> 1.
+
+#include <string>
+
+#include "data/genotype_data.h"
+
+// The class column's name in a data set read from a fileset.
+inline constexpr const char* PLINK_CLASS_COLUMN_NAME = "PHENOTYPE";
+
+// Parses the fileset whose .bed is at `bed_path` into `data`. Prints nothing.
+// On malformed or unreadable input returns false with one complete console
+// line in `error` (without its line end) that names the file, the line and
+// what is wrong; `data` is then left empty.
+bool parse_plink_fileset(const std::string& bed_path, GenotypeData& data, std::string& error);
+
+// The path of a companion file: `bed_path` with its ".bed" ending replaced by
+// `extension` (".bim" or ".fam"), or with `extension` appended when it has no
+// such ending.
+std::string plink_companion_path(const std::string& bed_path, const char* extension);
