@@ -1,5 +1,232 @@
+// Logistic-regression AIC by IRLS, computed through per-pass tables.
+//
+// The regression's per-sample values within a pass depend only on the
+// sample's joint code (two genotype codes and the class): with x = (1, g1, g2,
+// g1*g2) and the coefficients θ of the pass,
+//   η = x3*θ3 + (x2*θ2 + (x1*θ1 + (x0*θ0 + 0.0)))
+//   p = exp(η) / (exp(η) + 1),  w = (1 - p) * p,  z = (w*η + y) - p,
+// so a pass evaluates them once per cell (16 codes pairs) and reduces every
+// sum over the samples to a sum of table entries in sample order, which has
+// exactly the roundings of the per-sample loop (aic_kernel.h).
+//
+// X'WX has 16 sums (x_r*w)*x_c, but only 12 distinct term sequences, which
+// with the 4 sums x_r*z of X'z fill the kernel's 16 lanes:
+//  - (0,c) and (c,0): (1*w)*x_c and (x_c*w)*1 are both the single rounding
+//    of w*x_c;
+//  - (1,2) and (2,1): (g1*w)*g2 and (g2*w)*g1 with codes 0..3 differ only in
+//    the order of the factors 2 and 3, and a factor 2 is exact, so both are
+//    2*round(3*w) (a factor 0 or 1 is exact as well);
+//  - (1,3), (3,1), (2,3), (3,2) really differ (for the codes 3 and 3,
+//    round(round(3w)*9) is not always round(round(9w)*3)), so each has a lane.
+// The sums of identical term sequences are identical, so the matrix handed
+// to the inverse is the one the 16 separate sums give.
+
 #include "stats/aic_score.h"
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
-double aic_score(const GenotypeData&, Combination) { return NAN; }
+#include "stats/aic_kernel.h"
+#include "stats/inverse4.h"
+
+namespace {
+
+constexpr int THETA_SIZE = 4;
+constexpr double CONVERGENCE_THRESHOLD = 0.001;
+constexpr int PASS_LIMIT = 30;
+constexpr double DEVIANCE_FACTOR = -2.0;
+
+// Lanes of a pass-table row.
+enum Lane {
+    XTWX_00, XTWX_01, XTWX_02, XTWX_03,  // = (1,0), (2,0), (3,0) as well
+    XTWX_11, XTWX_12,                     // (1,2) = (2,1)
+    XTWX_13, XTWX_22, XTWX_23, XTWX_31, XTWX_32, XTWX_33,
+    XTZ_0, XTZ_1, XTZ_2, XTZ_3,
+};
+static_assert(XTZ_3 + 1 == AIC_LANES, "every lane is used");
+
+// One pair being fitted.
+struct Fit {
+    alignas(32) double table[AIC_JOINT_CODES * AIC_LANES];
+    double p[AIC_CELLS];  // probabilities of the latest pass, per cell
+    double theta[THETA_SIZE];
+    double coefficient_sum;
+    double change;
+    int passes;
+    uint32_t cells;  // cells that occur in the data
+    int buffer;      // joint-code buffer in use
+    int index;       // position in the caller's arrays
+};
+
+// Step 5 of a pass, once per cell instead of once per sample.
+void fill_pass_table(Fit& fit) {
+    for (int cell = 0; cell < AIC_CELLS; ++cell) {
+        if (!(fit.cells & (uint32_t{1} << cell))) continue;
+        const int g1 = decode_genotype(cell >> 2), g2 = decode_genotype(cell & 3);
+        const double x[THETA_SIZE] = {1.0, static_cast<double>(g1), static_cast<double>(g2),
+                                      static_cast<double>(g1 * g2)};
+        double eta = 0.0;
+        for (int j = 0; j < THETA_SIZE; ++j) eta = x[j] * fit.theta[j] + eta;
+        const double p = std::exp(eta) / (std::exp(eta) + 1);
+        const double w = (1 - p) * p;
+        fit.p[cell] = p;
+        for (int y = 0; y < 2; ++y) {
+            const double z = (w * eta + static_cast<double>(y)) - p;
+            double* row = fit.table + (cell * 2 + y) * AIC_LANES;
+            row[XTWX_00] = (x[0] * w) * x[0];
+            row[XTWX_01] = (x[0] * w) * x[1];
+            row[XTWX_02] = (x[0] * w) * x[2];
+            row[XTWX_03] = (x[0] * w) * x[3];
+            row[XTWX_11] = (x[1] * w) * x[1];
+            row[XTWX_12] = (x[1] * w) * x[2];
+            row[XTWX_13] = (x[1] * w) * x[3];
+            row[XTWX_22] = (x[2] * w) * x[2];
+            row[XTWX_23] = (x[2] * w) * x[3];
+            row[XTWX_31] = (x[3] * w) * x[1];
+            row[XTWX_32] = (x[3] * w) * x[2];
+            row[XTWX_33] = (x[3] * w) * x[3];
+            row[XTZ_0] = x[0] * z;
+            row[XTZ_1] = x[1] * z;
+            row[XTZ_2] = x[2] * z;
+            row[XTZ_3] = x[3] * z;
+        }
+    }
+}
+
+// Steps 7 to 10 of a pass, from the sample sums of steps 6 and 8.
+void finish_pass(Fit& fit, const double* sums) {
+    const double previous_sum = fit.coefficient_sum;
+    // Column-major: xtwx[c * 4 + r] is element (r, c).
+    const double xtwx[16] = {
+        sums[XTWX_00], sums[XTWX_01], sums[XTWX_02], sums[XTWX_03],  // column 0
+        sums[XTWX_01], sums[XTWX_11], sums[XTWX_12], sums[XTWX_31],  // column 1
+        sums[XTWX_02], sums[XTWX_12], sums[XTWX_22], sums[XTWX_32],  // column 2
+        sums[XTWX_03], sums[XTWX_13], sums[XTWX_23], sums[XTWX_33],  // column 3
+    };
+    double inverse[16];
+    inverse_4x4_partial_pivot(xtwx, inverse);
+    const double* e = sums + XTZ_0;
+    for (int r = 0; r < THETA_SIZE; ++r) {
+        double theta = 0.0;
+        for (int c = 0; c < THETA_SIZE; ++c) theta = inverse[c * 4 + r] * e[c] + theta;
+        fit.theta[r] = theta;
+    }
+    double sum = 0.0;
+    for (int r = 0; r < THETA_SIZE; ++r) sum = std::fabs(fit.theta[r]) + sum;
+    fit.coefficient_sum = sum;
+    fit.change = std::fabs(sum - previous_sum);
+    fit.passes += 1;
+}
+
+bool fit_goes_on(const Fit& fit) { return fit.change > CONVERGENCE_THRESHOLD && fit.passes < PASS_LIMIT; }
+
+// Terms ln(d) * (-2.0) of step 11 for every joint code, from the last pass.
+void fill_deviance_table(const Fit& fit, double* table) {
+    for (int cell = 0; cell < AIC_CELLS; ++cell) {
+        if (!(fit.cells & (uint32_t{1} << cell))) continue;
+        for (int y = 0; y < 2; ++y) {
+            const double d = std::fabs(static_cast<double>(1 - y) - fit.p[cell]);
+            table[cell * 2 + y] = std::log(d) * DEVIANCE_FACTOR;
+        }
+    }
+}
+
+struct PendingDeviance {
+    double table[AIC_JOINT_CODES];
+    int buffer;
+    int index;
+};
+
+// Per-thread joint-code buffers: one per fit in progress and one per fit
+// whose deviance sum is still pending.
+constexpr int BUFFER_COUNT = 2 * AIC_MAX_SLOTS;
+
+}  // namespace
+
+void aic_scores(const GenotypeData& data, const Combination* pairs, int count, double* out) {
+    if (count <= 0) return;
+    const int n = data.sample_count;
+    const size_t stride = static_cast<size_t>(aic_code_buffer_size(n));
+    thread_local std::vector<uint8_t> code_storage;
+    if (code_storage.size() < BUFFER_COUNT * stride + 1) code_storage.resize(BUFFER_COUNT * stride + 1);
+    uint8_t* const storage = code_storage.data();
+    auto buffer_codes = [&](int buffer) { return storage + static_cast<size_t>(buffer) * stride; };
+
+    int free_buffers[BUFFER_COUNT];
+    int free_count = BUFFER_COUNT;
+    for (int b = 0; b < BUFFER_COUNT; ++b) free_buffers[b] = BUFFER_COUNT - 1 - b;
+
+    Fit fits[AIC_MAX_SLOTS];
+    int active[AIC_MAX_SLOTS];
+    int active_count = 0;
+    PendingDeviance pending[AIC_MAX_SLOTS];
+    int pending_count = 0;
+    int next = 0;
+
+    auto start = [&](Fit& fit) {
+        fit.index = next++;
+        fit.buffer = free_buffers[--free_count];
+        fit.cells = aic_build_joint_codes(data, pairs[fit.index], buffer_codes(fit.buffer));
+        for (double& t : fit.theta) t = 0.0;
+        fit.change = 1.0;
+        fit.coefficient_sum = 0.0;
+        fit.passes = 0;
+    };
+    auto flush_pending = [&]() {
+        const uint8_t* codes[AIC_MAX_SLOTS];
+        const double* tables[AIC_MAX_SLOTS];
+        double deviance[AIC_MAX_SLOTS];
+        for (int k = 0; k < pending_count; ++k) {
+            codes[k] = buffer_codes(pending[k].buffer);
+            tables[k] = pending[k].table;
+        }
+        aic_code_sums(pending_count, codes, tables, n, deviance);
+        for (int k = 0; k < pending_count; ++k) {
+            out[pending[k].index] = static_cast<double>(2 * THETA_SIZE) + deviance[k];
+            free_buffers[free_count++] = pending[k].buffer;
+        }
+        pending_count = 0;
+    };
+
+    while (active_count < AIC_MAX_SLOTS && next < count) {
+        start(fits[active_count]);
+        active[active_count] = active_count;
+        ++active_count;
+    }
+    while (active_count > 0) {
+        const uint8_t* codes[AIC_MAX_SLOTS];
+        const double* tables[AIC_MAX_SLOTS];
+        double sums[AIC_MAX_SLOTS][AIC_LANES];
+        for (int k = 0; k < active_count; ++k) {
+            Fit& fit = fits[active[k]];
+            fill_pass_table(fit);
+            codes[k] = buffer_codes(fit.buffer);
+            tables[k] = fit.table;
+        }
+        aic_pass_sums(active_count, codes, tables, n, sums);
+        int still_active = 0;
+        for (int k = 0; k < active_count; ++k) {
+            Fit& fit = fits[active[k]];
+            finish_pass(fit, sums[k]);
+            if (!fit_goes_on(fit)) {
+                PendingDeviance& done = pending[pending_count++];
+                fill_deviance_table(fit, done.table);
+                done.buffer = fit.buffer;
+                done.index = fit.index;
+                if (pending_count == AIC_MAX_SLOTS) flush_pending();
+                if (next >= count) continue;
+                start(fit);
+            }
+            active[still_active++] = active[k];
+        }
+        active_count = still_active;
+    }
+    if (pending_count > 0) flush_pending();
+}
+
+double aic_score(const GenotypeData& data, Combination pair) {
+    double result;
+    aic_scores(data, &pair, 1, &result);
+    return result;
+}

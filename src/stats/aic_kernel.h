@@ -1,0 +1,56 @@
+#pragma once
+// The per-sample work of the logistic-regression AIC, reduced to table sums.
+//
+// Within one IRLS pass every per-sample quantity is a function of the
+// sample's joint code: the two genotype codes (0..3 each, the missing code
+// included) and the class label. A pair's samples are therefore turned once
+// into one byte each, and a pass becomes, for each of its chains, the
+// sequential sum over the samples of one table entry per sample. The sums run
+// in sample order with one rounding per sample, exactly as the per-sample
+// formulas accumulate them, so the bits are the same.
+
+#include <cstdint>
+
+#include "data/genotype_data.h"
+#include "stats/contingency_table.h"
+
+// Joint code of a sample: (v1 << 3) | (v2 << 1) | y, where v is the stored
+// 2-bit value (code + 1) & 3 of each locus and y the class bit. The genotype
+// part (v1 << 2) | v2 is the "cell" 0..15.
+inline constexpr int AIC_JOINT_CODES = 32;
+inline constexpr int AIC_CELLS = 16;
+
+// Doubles per joint code in a pass table: one per independent chain. The 16
+// sums of X'WX have only 12 distinct term sequences (see aic_score.cpp), and
+// the 4 sums of X'z make 16.
+inline constexpr int AIC_LANES = 16;
+
+// Most pairs a pass kernel sums side by side.
+inline constexpr int AIC_MAX_SLOTS = 4;
+
+// Bytes of a joint-code buffer for `sample_count` samples: whole words of 64,
+// since codes are written 8 at a time.
+inline int aic_code_buffer_size(int sample_count) { return ((sample_count + 63) / 64) * 64; }
+
+// Writes the joint code of every sample of the pair to `codes` (at least
+// aic_code_buffer_size bytes; the bytes past the last sample are padding) and
+// returns the set of cells that occur, bit c for cell c.
+uint32_t aic_build_joint_codes(const GenotypeData& data, Combination pair, uint8_t* codes);
+
+// For k < slot_count: sums[k][l] = sequential sum over s < sample_count, from
+// 0.0, of tables[k][codes[k][s] * AIC_LANES + l]. Every lane is its own chain,
+// so each sum has exactly the roundings of a per-sample loop. The AVX2 kernel
+// is used when the processor has it; both kernels give the same bits.
+void aic_pass_sums(int slot_count, const uint8_t* const* codes, const double* const* tables,
+                   int sample_count, double (*sums)[AIC_LANES]);
+// The two kernels by name, for the test that they agree.
+void aic_pass_sums_portable(int slot_count, const uint8_t* const* codes, const double* const* tables,
+                            int sample_count, double (*sums)[AIC_LANES]);
+bool aic_pass_sums_avx2_available();
+void aic_pass_sums_avx2(int slot_count, const uint8_t* const* codes, const double* const* tables,
+                        int sample_count, double (*sums)[AIC_LANES]);
+
+// For k < count: out[k] = sequential sum over s, from 0.0, of
+// tables[k][codes[k][s]] (tables of AIC_JOINT_CODES doubles): the deviance.
+void aic_code_sums(int count, const uint8_t* const* codes, const double* const* tables, int sample_count,
+                   double* out);
