@@ -82,7 +82,17 @@ TEST(PlinkEndToEnd, FilesetMadeByPlinkGivesTheSameRunAsItsCsvTable) {
     for (const char* extension : {".bed", ".bim", ".fam"})
         plink_dir.write(std::string("data") + extension, read_file(fixture + extension));
 
-    expect_same_runs(run_both(csv_dir, plink_dir), 12, 150);
+    const Runs runs = run_both(csv_dir, plink_dir);
+    expect_same_runs(runs, 12, 150);
+
+    // And the literal oracle, reading the CSV table, agrees with the run on
+    // the fileset.
+    ScratchDir oracle_dir;
+    oracle_dir.write("data.csv", csv_dir.read("data.csv"));
+    oracle_dir.write("parameters.txt", parameters_for("data.csv"));
+    const ProgramRun oracle = run_in(oracle_dir.path(), EPIFRONT_REFERENCE_BIN);
+    ASSERT_EQ(oracle.exit_status, 0) << oracle.console;
+    EXPECT_EQ(runs.plink_results, oracle_dir.read("results.txt"));
 }
 
 TEST(PlinkEndToEnd, MalformedFilesetStopsTheRunWithItsMessage) {
