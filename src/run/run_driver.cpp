@@ -127,10 +127,10 @@ int run_epifront() {
     std::cout << "Nondominated sorting..." << std::endl;
 
     ResultsFile results;
-    if (open_results_file(results, params.outfile)) {
-        write_nondominated_table(results, data, front);
-        post_processing_phase(results, data, front, bonferroni_threshold);
-    }
+    if (open_results_file(results, params.outfile)) write_nondominated_table(results, data, front);
+    // A results file that cannot take the first table is reported at once,
+    // not after the screen.
+    if (results.error.empty()) post_processing_phase(results, data, front, bonferroni_threshold);
 
     release_genotype_data(data);
     if (!results.error.empty()) {

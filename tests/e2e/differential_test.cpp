@@ -1,0 +1,71 @@
+// The engine against the literal oracle: on many generated data sets and for
+// several thread counts, the console transcript (elapsed time masked) and the
+// results file must be byte-identical.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+
+namespace {
+
+struct DataCase {
+    const char* what;
+    std::string generator_args;
+    std::string alpha;
+};
+
+// Sample counts straddle the 64-bit word boundaries; the options give
+// missing codes, singular matrices (constant loci), fits that diverge to
+// infinite or NaN AIC (rare genotypes), exact ties (duplicated loci) and a
+// single class.
+const DataCase CASES[] = {
+    {"tiny", "--loci 2 --samples 1 --seed 1", "0.05"},
+    {"no samples", "--loci 5 --samples 0 --seed 1", "0.05"},
+    {"one locus", "--loci 1 --samples 40 --seed 1", "0.05"},
+    {"word minus one", "--loci 13 --samples 63 --seed 2 --missing 0.05", "1"},
+    {"one word", "--loci 13 --samples 64 --seed 3 --missing 0.05", "1"},
+    {"word plus one", "--loci 13 --samples 65 --seed 4 --missing 0.05", "1"},
+    {"two words plus one", "--loci 11 --samples 129 --seed 5 --missing 0.1", "50"},
+    {"planted", "--loci 30 --samples 700 --seed 6 --missing 0.01 --planted 4,21", "0.05"},
+    {"heavy missing", "--loci 20 --samples 300 --seed 7 --missing 0.3", "1000"},
+    {"constant loci", "--loci 16 --samples 200 --seed 8 --constant 0,5,9", "100"},
+    {"rare genotypes", "--loci 16 --samples 150 --seed 9 --rare 1,2,3,7,11", "100"},
+    {"duplicated loci", "--loci 18 --samples 250 --seed 10 --duplicate 1:2,1:7,4:5,4:15 --missing 0.02", "100"},
+    {"one class", "--loci 12 --samples 120 --seed 11 --one-class", "100"},
+    {"everything", "--loci 26 --samples 333 --seed 12 --missing 0.04 --constant 3 --rare 8,9 --duplicate 10:11,12:20 --planted 1,25",
+     "1e6"},
+    {"crlf", "--loci 9 --samples 80 --seed 13 --crlf --missing 0.1", "5"},
+    {"larger", "--loci 60 --samples 1500 --seed 14 --missing 0.01 --planted 10,40", "0.05"},
+};
+
+std::string run_generator(const ScratchDir& dir, const std::string& args) {
+    const ProgramRun generated = run_in(dir.path(), EPIFRONT_GENERATE_BIN, args + " > data.csv");
+    EXPECT_EQ(generated.exit_status, 0) << args;
+    return dir.read("data.csv");
+}
+
+TEST(Differential, EngineMatchesTheOracleForEveryThreadCount) {
+    for (const DataCase& c : CASES) {
+        ScratchDir dir;
+        run_generator(dir, c.generator_args);
+        const std::string params = "dim_epi 2\nalpha " + c.alpha + "\ninfile data.csv\noutfile results.txt\n";
+        dir.write("parameters.txt", params);
+        const ProgramRun oracle = run_in(dir.path(), EPIFRONT_REFERENCE_BIN);
+        ASSERT_EQ(oracle.exit_status, 0) << c.what << "\n" << oracle.console;
+        const std::string expected_console = mask_elapsed_time(oracle.console);
+        const std::string expected_results = dir.read("results.txt");
+
+        for (const char* threads : {"1", "2", "3", "0"}) {
+            dir.write("results.txt", "");
+            dir.write("parameters.txt", params + "threads " + threads + "\n");
+            const ProgramRun engine = run_in(dir.path(), EPIFRONT_BIN);
+            EXPECT_EQ(engine.exit_status, 0) << c.what << " threads " << threads;
+            EXPECT_EQ(mask_elapsed_time(engine.console), expected_console) << c.what << " threads " << threads;
+            EXPECT_EQ(dir.read("results.txt"), expected_results) << c.what << " threads " << threads;
+        }
+    }
+}
+
+}  // namespace

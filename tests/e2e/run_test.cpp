@@ -1,0 +1,187 @@
+// The real program in a scratch folder: whole console transcripts (the
+// elapsed time masked), results files and exit statuses. Every expected text
+// here is worked out by hand from tiny data sets.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "support/run_program.h"
+
+namespace {
+
+const std::string ECHO_HEAD = "--------Initializing parameters--------\n";
+
+std::string echo(const std::string& dim, const std::string& alpha, const std::string& in, const std::string& out) {
+    return ECHO_HEAD + "Dimension of epistatic iteraction: " + dim + "\nP-value after Bonferroni correction: " +
+           alpha + "\nInput file path: " + in + "\nOutput file path: " + out + "\n";
+}
+
+std::string loaded(int loci, int samples) {
+    return "-------------Reading data-------------\n\n-------Reading data completed!--------\n"
+           "Number of loci: " + std::to_string(loci) + "\nNumber of samples: " + std::to_string(samples) + "\n";
+}
+
+const std::string SCORING = "\nComputing K2 score and AIC score...\n";
+const std::string TAIL = "Nondominated sorting...\nPost processing...\n\nThe total time: <t> seconds\n";
+const std::string HEAD1 = "The nondominated results:\nLoci 1    Loci 2    K2 score            AIC score           \n";
+const std::string HEAD2 = "\nThe final results:\nLoci 1    Loci 2    Chi-square score    Pvalue              \n";
+
+std::string parameters(const std::string& alpha, const std::string& data = "data.csv") {
+    return "dim_epi = 2\nalpha = " + alpha + "\ninfile " + data + "\noutfile results.txt\n";
+}
+
+// Two loci, four samples: (0,0) twice in class 0, (1,1) twice in class 1. K2 is
+// 2 ln 3; the design columns of g1, g2 and g1*g2 are equal, so the first
+// matrix is singular, the passes stop after one and the AIC is 8 + 8 ln 2;
+// the chi-square statistic is 4 with p = 0.857123.
+const std::string SEPARATING = "a,b,class\n0,0,0\n0,0,0\n1,1,1\n1,1,1\n";
+const std::string SEPARATING_ROW = "a         b         2.19722             13.5452             \n";
+
+TEST(EndToEnd, SignificantPairIsReported) {
+    ScratchDir dir;
+    dir.write("parameters.txt", parameters("0.9"));
+    dir.write("data.csv", SEPARATING);
+    const ProgramRun run = run_in(dir.path(), EPIFRONT_BIN);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(mask_elapsed_time(run.console),
+              echo("2", "0.9", "data.csv", "results.txt") + loaded(2, 4) + SCORING + TAIL);
+    EXPECT_EQ(dir.read("results.txt"), HEAD1 + SEPARATING_ROW + HEAD2 +
+                                           "a         b         4                   0.857123            \n");
+}
+
+TEST(EndToEnd, NoPairPasses) {
+    ScratchDir dir;
+    dir.write("parameters.txt", parameters("0.05"));
+    dir.write("data.csv", SEPARATING);
+    const ProgramRun run = run_in(dir.path(), EPIFRONT_BIN);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(dir.read("results.txt"), HEAD1 + SEPARATING_ROW + HEAD2);
+}
+
+TEST(EndToEnd, OneLocusHasNoPairs) {
+    ScratchDir dir;
+    dir.write("parameters.txt", parameters("0.05"));
+    dir.write("data.csv", "a,class\n1,0\n2,1\n");
+    const ProgramRun run = run_in(dir.path(), EPIFRONT_BIN);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(mask_elapsed_time(run.console),
+              echo("2", "0.05", "data.csv", "results.txt") + loaded(1, 2) + SCORING + TAIL);
+    EXPECT_EQ(dir.read("results.txt"), HEAD1 + HEAD2);
+}
+
+// Sixteen loci constant at 0 and classes 0, 0, 1, 1: all 120 pairs tie with
+// K2 ln 30 and AIC 8 + 8 ln 2 (singular matrix), so only the first pair is
+// kept; its chi-square statistic is 0 and nothing passes.
+TEST(EndToEnd, HundredTwentyPairsPrintTwoProgressLines) {
+    ScratchDir dir;
+    std::string data;
+    for (int c = 1; c <= 16; ++c) data += "L" + std::to_string(c) + ",";
+    data += "class\n";
+    for (int label : {0, 0, 1, 1}) {
+        for (int c = 1; c <= 16; ++c) data += "0,";
+        data += std::to_string(label) + "\n";
+    }
+    dir.write("parameters.txt", parameters("1"));
+    dir.write("data.csv", data);
+    const ProgramRun run = run_in(dir.path(), EPIFRONT_BIN);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(mask_elapsed_time(run.console), echo("2", "1", "data.csv", "results.txt") + loaded(16, 4) +
+                                                  SCORING + "50th/ 120 combinations;\n100th/ 120 combinations;\n" +
+                                                  TAIL);
+    EXPECT_EQ(dir.read("results.txt"),
+              HEAD1 + "L1        L2        3.4012              13.5452             \n" + HEAD2);
+}
+
+TEST(EndToEnd, RefusedOrderTouchesNothing) {
+    ScratchDir dir;
+    dir.write("parameters.txt", "dim_epi 3\nalpha 0.05\ninfile data.csv\noutfile results.txt\n");
+    dir.write("data.csv", SEPARATING);
+    dir.write("results.txt", "earlier results\n");
+    const ProgramRun run = run_in(dir.path(), EPIFRONT_BIN);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.console,
+              echo("3", "0.05", "data.csv", "results.txt") + "\nSorry...this version is only for 2-loci epistasis\n");
+    EXPECT_EQ(dir.read("results.txt"), "earlier results\n");
+}
+
+TEST(EndToEnd, FinishedRunReplacesAnEarlierResultsFile) {
+    ScratchDir dir;
+    dir.write("parameters.txt", parameters("0.05"));
+    dir.write("data.csv", SEPARATING);
+    dir.write("results.txt", std::string(5000, 'x'));
+    EXPECT_EQ(run_in(dir.path(), EPIFRONT_BIN).exit_status, 0);
+    EXPECT_EQ(dir.read("results.txt"), HEAD1 + SEPARATING_ROW + HEAD2);
+}
+
+TEST(EndToEnd, MissingParameterFileKeepsTheDefaults) {
+    ScratchDir dir;
+    const ProgramRun run = run_in(dir.path(), EPIFRONT_BIN);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.console, "Cannot open the parameter file \"parameters.txt\"\n" + echo("2", "0", "", "") +
+                               "Cannot write the results file \"\"\n");
+}
+
+TEST(EndToEnd, RefusalsBeforeLoadingLeaveResultsUntouched) {
+    struct Case {
+        const char* what;
+        std::string params;
+        std::string console_tail;
+    };
+    const Case cases[] = {
+        {"results folder missing", "infile data.csv\noutfile no/such/dir/r.txt\n",
+         "Cannot write the results file \"no/such/dir/r.txt\"\n"},
+        {"results path is a folder", "infile data.csv\noutfile sub\n", "Cannot write the results file \"sub\"\n"},
+        {"results folder is a file", "infile data.csv\noutfile data.csv/r.txt\n",
+         "Cannot write the results file \"data.csv/r.txt\"\n"},
+        {"data file missing", "infile nope.csv\noutfile results.txt\n",
+         "-------------Reading data-------------\nCannot open the data file \"nope.csv\"\n"},
+        {"empty data path", "outfile results.txt\n",
+         "-------------Reading data-------------\nCannot open the data file \"\"\n"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        dir.write("parameters.txt", c.params);
+        dir.write("data.csv", SEPARATING);
+        dir.write("results.txt", "earlier results\n");
+        ASSERT_EQ(::system(("mkdir '" + dir.file("sub") + "'").c_str()), 0);
+        const ProgramRun run = run_in(dir.path(), EPIFRONT_BIN);
+        EXPECT_EQ(run.exit_status, 1) << c.what;
+        const std::string& console = run.console;
+        ASSERT_GE(console.size(), c.console_tail.size()) << c.what;
+        EXPECT_EQ(console.substr(console.size() - c.console_tail.size()), c.console_tail) << c.what;
+        EXPECT_EQ(console.find("Computing"), std::string::npos) << c.what;
+        EXPECT_EQ(dir.read("results.txt"), "earlier results\n") << c.what;
+    }
+}
+
+TEST(EndToEnd, UnwritableResultsFileStopsBeforeTheScan) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root can write any file";
+    ScratchDir dir;
+    dir.write("parameters.txt", parameters("0.05"));
+    dir.write("data.csv", SEPARATING);
+    dir.write("results.txt", "earlier results\n");
+    ASSERT_EQ(::chmod(dir.file("results.txt").c_str(), 0444), 0);
+    const ProgramRun run = run_in(dir.path(), EPIFRONT_BIN);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.console, echo("2", "0.05", "data.csv", "results.txt") +
+                               "Cannot write the results file \"results.txt\"\n");
+    EXPECT_EQ(dir.read("results.txt"), "earlier results\n");
+}
+
+TEST(EndToEnd, FullDiskIsReportedWithAFailingStatus) {
+    ScratchDir dir;
+    dir.write("parameters.txt", "infile data.csv\noutfile /dev/full\n");
+    dir.write("data.csv", SEPARATING);
+    const ProgramRun run = run_in(dir.path(), EPIFRONT_BIN);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_NE(run.console.find("Nondominated sorting...\nCannot write the results file \"/dev/full\": No space left "
+                               "on device\n"),
+              std::string::npos)
+        << run.console;
+}
+
+}  // namespace
