@@ -4,10 +4,13 @@
 // distribution is used.
 //
 //   epifront-generate --loci 100 --samples 2000 --seed 1 [--missing 0.01]
-//                     [--planted 17,42] [--constant 3,5] [--duplicate 1:2,4:9]
+//                     [--planted 17,42 [--effect 0.3]] [--constant 3,5] [--duplicate 1:2,4:9]
 //                     [--rare 6,8] [--one-class] [--crlf]
 //
-// --planted a,b   class drawn from an XOR-like penetrance on loci a and b
+// --planted a,b   class drawn from an XOR-like penetrance on loci a and b:
+//                 case probability 0.5 + effect when exactly one of the two
+//                 codes is odd, 0.5 - effect otherwise
+// --effect e      strength of the planted interaction (default 0.3)
 // --constant i,.. loci whose code is 0 in every sample
 // --duplicate a:b locus b is an exact copy of locus a
 // --rare i,..     loci that are 0 everywhere but for a single sample with 2
@@ -47,7 +50,7 @@ std::vector<int> parse_list(const char* text) {
 [[noreturn]] void usage() {
     std::fprintf(stderr,
                  "usage: epifront-generate --loci N --samples N [--seed S] [--missing RATE]\n"
-                 "       [--planted A,B] [--constant I,..] [--duplicate A:B,..] [--rare I,..]\n"
+                 "       [--planted A,B [--effect E]] [--constant I,..] [--duplicate A:B,..] [--rare I,..]\n"
                  "       [--one-class] [--crlf]\n");
     std::exit(2);
 }
@@ -57,7 +60,7 @@ std::vector<int> parse_list(const char* text) {
 int main(int argc, char** argv) {
     long loci = -1, samples = -1;
     uint64_t seed = 1;
-    double missing = 0.0;
+    double missing = 0.0, effect = 0.3;
     std::vector<int> planted, constant, duplicate, rare;
     bool one_class = false, crlf = false;
     for (int i = 1; i < argc; ++i) {
@@ -68,6 +71,7 @@ int main(int argc, char** argv) {
         else if (arg == "--seed" && has_value) seed = std::strtoull(argv[++i], nullptr, 10);
         else if (arg == "--missing" && has_value) missing = std::atof(argv[++i]);
         else if (arg == "--planted" && has_value) planted = parse_list(argv[++i]);
+        else if (arg == "--effect" && has_value) effect = std::atof(argv[++i]);
         else if (arg == "--constant" && has_value) constant = parse_list(argv[++i]);
         else if (arg == "--duplicate" && has_value) duplicate = parse_list(argv[++i]);
         else if (arg == "--rare" && has_value) rare = parse_list(argv[++i]);
@@ -113,7 +117,7 @@ int main(int argc, char** argv) {
         double case_probability = 0.5;
         if (!planted.empty()) {
             const int a = row[planted[0]], b = row[planted[1]];
-            if (a != 3 && b != 3) case_probability = ((a & 1) != (b & 1)) ? 0.8 : 0.2;
+            if (a != 3 && b != 3) case_probability = ((a & 1) != (b & 1)) ? 0.5 + effect : 0.5 - effect;
         }
         const int label = one_class ? 0 : (rng.uniform() < case_probability ? 1 : 0);
         out.clear();

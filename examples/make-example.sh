@@ -6,4 +6,4 @@ set -e
 cd "$(dirname "$0")/.."
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build --target epifront-generate >/dev/null
-build/epifront-generate --loci 100 --samples 2000 --seed 2026 --missing 0.005 --planted 17,63 > examples/example.csv
+build/epifront-generate --loci 100 --samples 2000 --seed 11 --missing 0.005 --planted 17,63 --effect 0.1 > examples/example.csv
