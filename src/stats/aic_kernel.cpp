@@ -66,7 +66,7 @@ __attribute__((target("avx2"))) void pass_sums_avx2(const uint8_t* const* codes,
 using PassKernel = void (*)(int, const uint8_t* const*, const double* const*, int, double (*)[AIC_LANES]);
 
 PassKernel choose_pass_kernel() {
-    return aic_pass_sums_avx2_available() ? aic_pass_sums_avx2 : aic_pass_sums_portable;
+    return aic_avx2_available() ? aic_pass_sums_avx2 : aic_pass_sums_portable;
 }
 
 template <int K>
@@ -84,37 +84,141 @@ void code_sums(const uint8_t* const* codes, const double* const* tables, int n, 
     for (int k = 0; k < K; ++k) out[k] = acc[k];
 }
 
+// Four deviance chains in the lanes of one register.
+__attribute__((target("avx2"))) void code_sums_avx2_4(const uint8_t* const* codes, const double* const* tables,
+                                                      int n, double* out) {
+    const uint8_t *c0 = codes[0], *c1 = codes[1], *c2 = codes[2], *c3 = codes[3];
+    const double *t0 = tables[0], *t1 = tables[1], *t2 = tables[2], *t3 = tables[3];
+    __m256d acc = _mm256_setzero_pd();
+    for (int s = 0; s < n; ++s) {
+        const __m128d lo = _mm_loadh_pd(_mm_load_sd(t0 + c0[s]), t1 + c1[s]);
+        const __m128d hi = _mm_loadh_pd(_mm_load_sd(t2 + c2[s]), t3 + c3[s]);
+        acc = _mm256_add_pd(acc, _mm256_set_m128d(hi, lo));
+    }
+    _mm256_storeu_pd(out, acc);
+}
+
 }  // namespace
 
-uint32_t aic_build_joint_codes(const GenotypeData& data, Combination pair, uint8_t* codes) {
-    const int words = data.words_per_locus;
-    const uint64_t* a0 = locus_plane(data, pair.locus[0], 0);
-    const uint64_t* a1 = locus_plane(data, pair.locus[0], 1);
-    const uint64_t* b0 = locus_plane(data, pair.locus[1], 0);
-    const uint64_t* b1 = locus_plane(data, pair.locus[1], 1);
-    const uint64_t* y = data.class_plane.data();
+namespace {
+
+// Masks of the samples with each stored value v = 0..3 at one locus, from the
+// two planes of one word.
+inline void value_masks(uint64_t lo, uint64_t hi, uint64_t masks[4]) {
+    masks[0] = ~lo & ~hi;
+    masks[1] = lo & ~hi;
+    masks[2] = ~lo & hi;
+    masks[3] = lo & hi;
+}
+
+// Adds the counts of one word to counts[]: a joint code is a value at each
+// locus and a class. Padding past the last sample reads as v = 0 at both
+// loci, so `valid` masks it off.
+template <typename Popcount>
+inline void count_word(uint64_t a0, uint64_t a1, uint64_t b0, uint64_t b1, uint64_t y, uint64_t valid,
+                       uint32_t* counts, Popcount popcount) {
+    uint64_t at_a[4], at_b[4];
+    value_masks(a0, a1, at_a);
+    value_masks(b0, b1, at_b);
+    for (int va = 0; va < 4; ++va) {
+        const uint64_t a = at_a[va] & valid;
+        const uint64_t a_case = a & y;
+        for (int vb = 0; vb < 4; ++vb) {
+            const uint32_t all = popcount(a & at_b[vb]);
+            const uint32_t cases = popcount(a_case & at_b[vb]);
+            counts[(va * 4 + vb) * 2] += all - cases;
+            counts[(va * 4 + vb) * 2 + 1] += cases;
+        }
+    }
+}
+
+inline uint64_t valid_mask(int sample_count, int word) {
+    const int bits = sample_count - 64 * word;
+    return bits >= 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1;
+}
+
+uint32_t cells_of(const uint32_t* counts) {
     uint32_t cells = 0;
-    for (int w = 0; w < words; ++w) {
-        const uint64_t wa0 = a0[w], wa1 = a1[w], wb0 = b0[w], wb1 = b1[w], wy = y[w];
+    for (int cell = 0; cell < AIC_CELLS; ++cell)
+        if (counts[cell * 2] + counts[cell * 2 + 1] > 0) cells |= uint32_t{1} << cell;
+    return cells;
+}
+
+struct Planes {
+    const uint64_t *a0, *a1, *b0, *b1, *y;
+};
+
+Planes planes_of(const GenotypeData& data, Combination pair) {
+    return Planes{locus_plane(data, pair.locus[0], 0), locus_plane(data, pair.locus[0], 1),
+                  locus_plane(data, pair.locus[1], 0), locus_plane(data, pair.locus[1], 1),
+                  data.class_plane.data()};
+}
+
+// 32 bits to 32 bytes: byte i is 0xFF when bit i is set.
+__attribute__((target("avx2"))) inline __m256i spread_bits(uint32_t bits) {
+    const __m256i pick = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,  //
+                                          2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
+    const __m256i bit = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201ull));
+    const __m256i bytes = _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(bits)), pick);
+    return _mm256_cmpeq_epi8(_mm256_and_si256(bytes, bit), bit);
+}
+
+}  // namespace
+
+uint32_t aic_build_joint_codes_portable(const GenotypeData& data, Combination pair, uint8_t* codes,
+                                        uint32_t* counts) {
+    const Planes p = planes_of(data, pair);
+    // Kept local: the byte stores to `codes` could alias `counts`.
+    uint32_t local[AIC_JOINT_CODES] = {};
+    for (int w = 0; w < data.words_per_locus; ++w) {
+        const uint64_t a0 = p.a0[w], a1 = p.a1[w], b0 = p.b0[w], b1 = p.b1[w], y = p.y[w];
         for (int j = 0; j < 8; ++j) {
             const int shift = 8 * j;
-            const uint64_t bytes = (SPREAD.value[(wa1 >> shift) & 255] << 4) |
-                                   (SPREAD.value[(wa0 >> shift) & 255] << 3) |
-                                   (SPREAD.value[(wb1 >> shift) & 255] << 2) |
-                                   (SPREAD.value[(wb0 >> shift) & 255] << 1) | SPREAD.value[(wy >> shift) & 255];
+            const uint64_t bytes =
+                (SPREAD.value[(a1 >> shift) & 255] << 4) | (SPREAD.value[(a0 >> shift) & 255] << 3) |
+                (SPREAD.value[(b1 >> shift) & 255] << 2) | (SPREAD.value[(b0 >> shift) & 255] << 1) |
+                SPREAD.value[(y >> shift) & 255];
             std::memcpy(codes + static_cast<size_t>(w) * 64 + 8 * j, &bytes, 8);
         }
-        // Which cells occur: the padding past the last sample reads as v = 0
-        // at both loci, so it is masked off.
-        const int valid_bits = data.sample_count - 64 * w;
-        const uint64_t valid = valid_bits >= 64 ? ~uint64_t{0} : (uint64_t{1} << valid_bits) - 1;
-        const uint64_t at_a[4] = {~wa0 & ~wa1 & valid, wa0 & ~wa1 & valid, ~wa0 & wa1 & valid, wa0 & wa1 & valid};
-        const uint64_t at_b[4] = {~wb0 & ~wb1, wb0 & ~wb1, ~wb0 & wb1, wb0 & wb1};
-        for (int va = 0; va < 4; ++va)
-            for (int vb = 0; vb < 4; ++vb)
-                if (at_a[va] & at_b[vb]) cells |= uint32_t{1} << (va * 4 + vb);
+        count_word(a0, a1, b0, b1, y, valid_mask(data.sample_count, w), local,
+                   [](uint64_t m) { return static_cast<uint32_t>(__builtin_popcountll(m)); });
     }
-    return cells;
+    std::memcpy(counts, local, sizeof local);
+    return cells_of(counts);
+}
+
+__attribute__((target("avx2,popcnt"))) uint32_t aic_build_joint_codes_avx2(const GenotypeData& data,
+                                                                          Combination pair, uint8_t* codes,
+                                                                          uint32_t* counts) {
+    const Planes p = planes_of(data, pair);
+    // Kept local: the byte stores to `codes` could alias `counts`.
+    uint32_t local[AIC_JOINT_CODES] = {};
+    const __m256i w16 = _mm256_set1_epi8(16), w8 = _mm256_set1_epi8(8), w4 = _mm256_set1_epi8(4),
+                  w2 = _mm256_set1_epi8(2), w1 = _mm256_set1_epi8(1);
+    for (int w = 0; w < data.words_per_locus; ++w) {
+        const uint64_t a0 = p.a0[w], a1 = p.a1[w], b0 = p.b0[w], b1 = p.b1[w], y = p.y[w];
+        for (int half = 0; half < 2; ++half) {
+            const int shift = 32 * half;
+            const __m256i bytes = _mm256_or_si256(
+                _mm256_or_si256(_mm256_and_si256(spread_bits(static_cast<uint32_t>(a1 >> shift)), w16),
+                                _mm256_and_si256(spread_bits(static_cast<uint32_t>(a0 >> shift)), w8)),
+                _mm256_or_si256(
+                    _mm256_or_si256(_mm256_and_si256(spread_bits(static_cast<uint32_t>(b1 >> shift)), w4),
+                                    _mm256_and_si256(spread_bits(static_cast<uint32_t>(b0 >> shift)), w2)),
+                    _mm256_and_si256(spread_bits(static_cast<uint32_t>(y >> shift)), w1)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(codes + static_cast<size_t>(w) * 64 + shift), bytes);
+        }
+        count_word(a0, a1, b0, b1, y, valid_mask(data.sample_count, w), local,
+                   [](uint64_t m) { return static_cast<uint32_t>(__builtin_popcountll(m)); });
+    }
+    std::memcpy(counts, local, sizeof local);
+    return cells_of(counts);
+}
+
+uint32_t aic_build_joint_codes(const GenotypeData& data, Combination pair, uint8_t* codes, uint32_t* counts) {
+    static const bool avx2 = aic_avx2_available();
+    return avx2 ? aic_build_joint_codes_avx2(data, pair, codes, counts)
+                : aic_build_joint_codes_portable(data, pair, codes, counts);
 }
 
 void aic_pass_sums_portable(int slot_count, const uint8_t* const* codes, const double* const* tables,
@@ -129,9 +233,9 @@ void aic_pass_sums_portable(int slot_count, const uint8_t* const* codes, const d
     }
 }
 
-bool aic_pass_sums_avx2_available() {
+bool aic_avx2_available() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
 }
 
 void aic_pass_sums_avx2(int slot_count, const uint8_t* const* codes, const double* const* tables,
@@ -155,8 +259,8 @@ void aic_pass_sums(int slot_count, const uint8_t* const* codes, const double* co
     kernel(slot_count, codes, tables, sample_count, sums);
 }
 
-void aic_code_sums(int count, const uint8_t* const* codes, const double* const* tables, int sample_count,
-                   double* out) {
+void aic_code_sums_portable(int count, const uint8_t* const* codes, const double* const* tables, int sample_count,
+                            double* out) {
     for (int k = 0; k < count; k += 4) {
         switch (count - k) {
             case 1: code_sums<1>(codes + k, tables + k, sample_count, out + k); break;
@@ -165,4 +269,30 @@ void aic_code_sums(int count, const uint8_t* const* codes, const double* const* 
             default: code_sums<4>(codes + k, tables + k, sample_count, out + k); break;
         }
     }
+}
+
+void aic_code_sums_avx2(int count, const uint8_t* const* codes, const double* const* tables, int sample_count,
+                        double* out) {
+    for (int k = 0; k < count; k += 4) {
+        // Short groups repeat their first chain in the unused lanes.
+        const uint8_t* group_codes[4];
+        const double* group_tables[4];
+        for (int j = 0; j < 4; ++j) {
+            const int source = k + j < count ? k + j : k;
+            group_codes[j] = codes[source];
+            group_tables[j] = tables[source];
+        }
+        double sums[4];
+        code_sums_avx2_4(group_codes, group_tables, sample_count, sums);
+        for (int j = 0; j < 4 && k + j < count; ++j) out[k + j] = sums[j];
+    }
+}
+
+void aic_code_sums(int count, const uint8_t* const* codes, const double* const* tables, int sample_count,
+                   double* out) {
+    static const bool avx2 = aic_avx2_available();
+    if (avx2)
+        aic_code_sums_avx2(count, codes, tables, sample_count, out);
+    else
+        aic_code_sums_portable(count, codes, tables, sample_count, out);
 }

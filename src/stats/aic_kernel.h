@@ -33,9 +33,14 @@ inline constexpr int AIC_MAX_SLOTS = 4;
 inline int aic_code_buffer_size(int sample_count) { return ((sample_count + 63) / 64) * 64; }
 
 // Writes the joint code of every sample of the pair to `codes` (at least
-// aic_code_buffer_size bytes; the bytes past the last sample are padding) and
+// aic_code_buffer_size bytes; the bytes past the last sample are padding),
+// counts the samples of each joint code into counts[AIC_JOINT_CODES] and
 // returns the set of cells that occur, bit c for cell c.
-uint32_t aic_build_joint_codes(const GenotypeData& data, Combination pair, uint8_t* codes);
+uint32_t aic_build_joint_codes(const GenotypeData& data, Combination pair, uint8_t* codes, uint32_t* counts);
+// The builders by name, for the test that they agree.
+uint32_t aic_build_joint_codes_portable(const GenotypeData& data, Combination pair, uint8_t* codes,
+                                        uint32_t* counts);
+uint32_t aic_build_joint_codes_avx2(const GenotypeData& data, Combination pair, uint8_t* codes, uint32_t* counts);
 
 // For k < slot_count: sums[k][l] = sequential sum over s < sample_count, from
 // 0.0, of tables[k][codes[k][s] * AIC_LANES + l]. Every lane is its own chain,
@@ -43,10 +48,11 @@ uint32_t aic_build_joint_codes(const GenotypeData& data, Combination pair, uint8
 // is used when the processor has it; both kernels give the same bits.
 void aic_pass_sums(int slot_count, const uint8_t* const* codes, const double* const* tables,
                    int sample_count, double (*sums)[AIC_LANES]);
-// The two kernels by name, for the test that they agree.
+// The two kernels by name, for the test that they agree. The AVX2 ones may
+// be called only when aic_avx2_available().
+bool aic_avx2_available();
 void aic_pass_sums_portable(int slot_count, const uint8_t* const* codes, const double* const* tables,
                             int sample_count, double (*sums)[AIC_LANES]);
-bool aic_pass_sums_avx2_available();
 void aic_pass_sums_avx2(int slot_count, const uint8_t* const* codes, const double* const* tables,
                         int sample_count, double (*sums)[AIC_LANES]);
 
@@ -54,3 +60,7 @@ void aic_pass_sums_avx2(int slot_count, const uint8_t* const* codes, const doubl
 // tables[k][codes[k][s]] (tables of AIC_JOINT_CODES doubles): the deviance.
 void aic_code_sums(int count, const uint8_t* const* codes, const double* const* tables, int sample_count,
                    double* out);
+void aic_code_sums_portable(int count, const uint8_t* const* codes, const double* const* tables, int sample_count,
+                            double* out);
+void aic_code_sums_avx2(int count, const uint8_t* const* codes, const double* const* tables, int sample_count,
+                        double* out);

@@ -24,6 +24,7 @@
 #include "stats/aic_score.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -55,12 +56,16 @@ struct Fit {
     double change;
     int passes;
     uint32_t cells;  // cells that occur in the data
+    uint32_t counts[AIC_JOINT_CODES];
     int buffer;      // joint-code buffer in use
     int index;       // position in the caller's arrays
 };
 
-// Step 5 of a pass, once per cell instead of once per sample.
+// Step 5 of a pass, once per cell instead of once per sample. Cells with the
+// same η share one exp (all of them in the first pass, where η = 0).
 void fill_pass_table(Fit& fit) {
+    double seen_eta[AIC_CELLS], seen_p[AIC_CELLS];
+    int seen = 0;
     for (int cell = 0; cell < AIC_CELLS; ++cell) {
         if (!(fit.cells & (uint32_t{1} << cell))) continue;
         const int g1 = decode_genotype(cell >> 2), g2 = decode_genotype(cell & 3);
@@ -68,7 +73,13 @@ void fill_pass_table(Fit& fit) {
                                       static_cast<double>(g1 * g2)};
         double eta = 0.0;
         for (int j = 0; j < THETA_SIZE; ++j) eta = x[j] * fit.theta[j] + eta;
-        const double p = std::exp(eta) / (std::exp(eta) + 1);
+        int match = 0;
+        while (match < seen && !(seen_eta[match] == eta)) ++match;
+        if (match == seen) {
+            seen_eta[seen] = eta;
+            seen_p[seen++] = std::exp(eta) / (std::exp(eta) + 1);
+        }
+        const double p = seen_p[match];
         const double w = (1 - p) * p;
         fit.p[cell] = p;
         for (int y = 0; y < 2; ++y) {
@@ -92,6 +103,50 @@ void fill_pass_table(Fit& fit) {
             row[XTZ_3] = x[3] * z;
         }
     }
+}
+
+// The first pass (θ = 0) straight from the joint-code counts. There every η
+// is +0.0 (x*0 is a zero and +0.0 + ±0.0 = +0.0), p = 1/2, w = 1/4 and
+// z = y - 1/2, so every term (x_r/4)*x_c and x_r*(±1/2) is a multiple of 1/4
+// below 21 in magnitude: each partial sum of at most 2^31 of them is a
+// multiple of 1/4 below 2^36, exact in a double, and the sequential sums
+// are the exact sums, which integer arithmetic gives. A sum starts at +0.0,
+// and additions in round-to-nearest never turn it into -0.0, so a zero sum is
+// +0.0 as well. Sets the cells' probabilities for the deviance; returns false
+// (nothing else touched) when θ is not all zero or exp(0) is not 1.
+bool closed_form_first_pass(Fit& fit, double* sums) {
+    for (double t : fit.theta)
+        if (t != 0.0) return false;
+    const double p = std::exp(0.0) / (std::exp(0.0) + 1);
+    if (p != 0.5) return false;
+    int64_t xx[THETA_SIZE][THETA_SIZE] = {};  // sum of x_r * x_c
+    int64_t xy[THETA_SIZE] = {};              // sum of x_r * (2y - 1)
+    for (int cell = 0; cell < AIC_CELLS; ++cell) {
+        if (!(fit.cells & (uint32_t{1} << cell))) continue;
+        fit.p[cell] = p;
+        const int64_t g1 = decode_genotype(cell >> 2), g2 = decode_genotype(cell & 3);
+        const int64_t x[THETA_SIZE] = {1, g1, g2, g1 * g2};
+        const int64_t controls = fit.counts[cell * 2], cases = fit.counts[cell * 2 + 1];
+        for (int r = 0; r < THETA_SIZE; ++r) {
+            for (int c = 0; c < THETA_SIZE; ++c) xx[r][c] += x[r] * x[c] * (controls + cases);
+            xy[r] += x[r] * (cases - controls);
+        }
+    }
+    const auto quarter = [&](int r, int c) { return static_cast<double>(xx[r][c]) * 0.25; };
+    sums[XTWX_00] = quarter(0, 0);
+    sums[XTWX_01] = quarter(0, 1);
+    sums[XTWX_02] = quarter(0, 2);
+    sums[XTWX_03] = quarter(0, 3);
+    sums[XTWX_11] = quarter(1, 1);
+    sums[XTWX_12] = quarter(1, 2);
+    sums[XTWX_13] = quarter(1, 3);
+    sums[XTWX_22] = quarter(2, 2);
+    sums[XTWX_23] = quarter(2, 3);
+    sums[XTWX_31] = quarter(3, 1);
+    sums[XTWX_32] = quarter(3, 2);
+    sums[XTWX_33] = quarter(3, 3);
+    for (int r = 0; r < THETA_SIZE; ++r) sums[XTZ_0 + r] = static_cast<double>(xy[r]) * 0.5;
+    return true;
 }
 
 // Steps 7 to 10 of a pass, from the sample sums of steps 6 and 8.
@@ -167,7 +222,7 @@ void aic_scores(const GenotypeData& data, const Combination* pairs, int count, d
     auto start = [&](Fit& fit) {
         fit.index = next++;
         fit.buffer = free_buffers[--free_count];
-        fit.cells = aic_build_joint_codes(data, pairs[fit.index], buffer_codes(fit.buffer));
+        fit.cells = aic_build_joint_codes(data, pairs[fit.index], buffer_codes(fit.buffer), fit.counts);
         for (double& t : fit.theta) t = 0.0;
         fit.change = 1.0;
         fit.coefficient_sum = 0.0;
@@ -198,13 +253,22 @@ void aic_scores(const GenotypeData& data, const Combination* pairs, int count, d
         const uint8_t* codes[AIC_MAX_SLOTS];
         const double* tables[AIC_MAX_SLOTS];
         double sums[AIC_MAX_SLOTS][AIC_LANES];
+        double kernel_sums[AIC_MAX_SLOTS][AIC_LANES];
+        int kernel_slot[AIC_MAX_SLOTS];
+        int kernel_count = 0;
         for (int k = 0; k < active_count; ++k) {
             Fit& fit = fits[active[k]];
+            if (closed_form_first_pass(fit, sums[k])) continue;
             fill_pass_table(fit);
-            codes[k] = buffer_codes(fit.buffer);
-            tables[k] = fit.table;
+            codes[kernel_count] = buffer_codes(fit.buffer);
+            tables[kernel_count] = fit.table;
+            kernel_slot[kernel_count++] = k;
         }
-        aic_pass_sums(active_count, codes, tables, n, sums);
+        if (kernel_count > 0) {
+            aic_pass_sums(kernel_count, codes, tables, n, kernel_sums);
+            for (int j = 0; j < kernel_count; ++j)
+                std::memcpy(sums[kernel_slot[j]], kernel_sums[j], sizeof kernel_sums[j]);
+        }
         int still_active = 0;
         for (int k = 0; k < active_count; ++k) {
             Fit& fit = fits[active[k]];
