@@ -193,7 +193,7 @@ Table generated_table(Rng& rng, int n, int kind) {
         const double eta = base + effect * ((g1 + g2) % 2) - 0.2 * g1;
         t.labels[s] = rng.uniform() < std::exp(eta) / (1 + std::exp(eta));
     }
-    if (kind & 32) std::fill(t.labels.begin(), t.labels.end(), (kind & 64) ? 1 : 0);
+    if ((kind & 96) == 96) std::fill(t.labels.begin(), t.labels.end(), (kind >> 1) & 1);
     // The rare genotype's sample is a case: its coefficient runs off.
     if ((kind & 4) && n > 0)
         for (int s = 0; s < n; ++s)
