@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -178,6 +179,23 @@ void transform_block(const unsigned char* block, size_t block_bytes, int sample_
     }
 }
 
+// What the kernel says a new allocation may take without swapping; the
+// physical memory when it does not say.
+uint64_t available_memory() {
+    if (FILE* meminfo = std::fopen("/proc/meminfo", "r")) {
+        char line[256];
+        unsigned long long kib = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, meminfo))
+            found = std::sscanf(line, "MemAvailable: %llu kB", &kib) == 1;
+        std::fclose(meminfo);
+        if (found) return static_cast<uint64_t>(kib) * 1024;
+    }
+    const long pages = ::sysconf(_SC_PHYS_PAGES), page_size = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page_size <= 0) return UINT64_MAX;
+    return static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size);
+}
+
 // Variant IDs (column 2) of every .bim line, in order.
 bool read_variant_ids(const std::string& path, std::vector<std::string>& names, std::string& error) {
     std::string text;
@@ -264,6 +282,24 @@ bool parse_plink_fileset(const std::string& bed_path, GenotypeData& data, std::s
                                             std::to_string(sample_count) + " samples need " +
                                             std::to_string(expected)));
 
+    // A fileset too big for the machine is refused before anything is
+    // allocated, rather than ending in an allocation failure or in swapping.
+    const uint64_t words = (static_cast<uint64_t>(sample_count) + 63) / 64;
+    const size_t blocks_per_read =
+        block_bytes > 0 ? std::min<size_t>(locus_count, std::max<size_t>(1, READ_CHUNK / block_bytes)) : 0;
+    const uint64_t need = static_cast<uint64_t>(locus_count) * 2 * words * sizeof(uint64_t)  // planes
+                          + words * sizeof(uint64_t) + static_cast<uint64_t>(sample_count)  // class plane, classes
+                          + blocks_per_read * block_bytes;                                  // read buffer
+    const uint64_t available = available_memory();
+    if (need > available) {
+        const uint64_t mib = uint64_t{1} << 20;
+        return fail(data, error,
+                    "The data file " + quoted(bed_path) + " holds " + std::to_string(locus_count) + " loci and " +
+                        std::to_string(sample_count) + " samples, which need " +
+                        std::to_string((need + mib - 1) / mib) + " MiB of memory; only " +
+                        std::to_string(available / mib) + " MiB are available");
+    }
+
     allocate_genotype_data(data, locus_count, sample_count);
     names.emplace_back(PLINK_CLASS_COLUMN_NAME);
     data.locus_names = std::move(names);
@@ -271,7 +307,6 @@ bool parse_plink_fileset(const std::string& bed_path, GenotypeData& data, std::s
 
     // Whole variant blocks per read, so that no block straddles two reads.
     if (block_bytes > 0 && locus_count > 0) {
-        const size_t blocks_per_read = std::max<size_t>(1, READ_CHUNK / block_bytes);
         std::vector<unsigned char> buffer(blocks_per_read * block_bytes);
         const int words = data.words_per_locus;
         for (int locus = 0; locus < locus_count;) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <map>
 #include <sstream>
 #include <string>
@@ -315,6 +316,38 @@ TEST(PlinkLoader, RefusesMalformedOrMissingFilesWithOneLine) {
         EXPECT_EQ(error, expected);
         expect_empty(data);
     }
+}
+
+TEST(PlinkLoader, RefusesAFilesetLargerThanMemoryBeforeAllocating) {
+    // 1,000,000 variants x 1,000,000 samples need 2 bits each, about 2.5 x
+    // 10^11 bytes, from two 12 MB text files and a sparse .bed of the right
+    // size, which occupies no disk.
+    ScratchDir dir;
+    const int count = 1000000;
+    std::string bim, fam;
+    for (int i = 0; i < count; ++i) bim += "1 v 0 0 A G\n";
+    for (int i = 0; i < count; ++i) fam += "f i 0 0 0 2\n";
+    dir.write("huge.bim", bim);
+    dir.write("huge.fam", fam);
+    dir.write("huge.bed", "\x6c\x1b\x01");
+    ASSERT_EQ(::truncate(dir.file("huge.bed").c_str(), 3 + off_t{count} * (count / 4)), 0);
+
+    GenotypeData data;
+    std::string error;
+    EXPECT_FALSE(parse_plink_fileset(dir.file("huge.bed"), data, error));
+    const std::string head =
+        "The data file \"" + dir.file("huge.bed") + "\" holds 1000000 loci and 1000000 samples, which need ";
+    ASSERT_EQ(error.compare(0, head.size(), head), 0) << error;
+    unsigned long long need = 0, available = 0;
+    char tail[64] = "";
+    ASSERT_EQ(std::sscanf(error.c_str() + head.size(), "%llu MiB of memory; only %llu MiB are %63s", &need,
+                          &available, tail),
+              3)
+        << error;
+    EXPECT_STREQ(tail, "available");
+    EXPECT_GE(need, (uint64_t{count} * 2 * ((count + 63) / 64) * 8) >> 20);
+    EXPECT_LT(available, need);
+    expect_empty(data);
 }
 
 TEST(PlinkLoader, FindsTheCompanionsBesideTheBed) {
