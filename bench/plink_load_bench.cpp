@@ -1,8 +1,8 @@
 // Load time and memory of the PLINK fileset reader, to be run under
 // /usr/bin/time -v for the peak resident size:
 //
-//   plink_load_bench write PREFIX LOCI SAMPLES [SEED]   writes PREFIX.bed/.bim/.fam
-//   plink_load_bench load FILE.bed                      loads it once and reports
+//   epifront-plink-load-bench write PREFIX LOCI SAMPLES [SEED]   writes PREFIX.bed/.bim/.fam
+//   epifront-plink-load-bench load FILE.bed                      loads it once and reports
 //
 // The written genotypes come from a fixed splitmix64 stream (about 1 % missing
 // calls, classes half and half), so the same arguments give the same bytes.
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
         return write_fileset(argv[2], std::atoi(argv[3]), std::atoi(argv[4]),
                              argc == 6 ? std::strtoull(argv[5], nullptr, 10) : 1);
     if (mode == "load" && argc == 3) return load_fileset(argv[2]);
-    std::fprintf(stderr, "usage: plink_load_bench write PREFIX LOCI SAMPLES [SEED]\n"
-                         "       plink_load_bench load FILE.bed\n");
+    std::fprintf(stderr, "usage: epifront-plink-load-bench write PREFIX LOCI SAMPLES [SEED]\n"
+                         "       epifront-plink-load-bench load FILE.bed\n");
     return 2;
 }
