@@ -23,7 +23,8 @@ constexpr SpreadTable SPREAD;
 
 // The additions below are written acc + term; the per-sample formula adds
 // term + acc. IEEE addition is commutative in value, and within a pass every
-// NaN is the processor's one default NaN, so the operand order cannot show.
+// NaN is the processor's one default NaN (within a deviance sum, the one that
+// |NaN| leaves), so the operand order cannot show.
 
 template <int K>
 void pass_sums_sse2(const uint8_t* const* codes, const double* const* tables, int n,
@@ -34,7 +35,9 @@ void pass_sums_sse2(const uint8_t* const* codes, const double* const* tables, in
     for (int s = 0; s < n; ++s) {
         for (int k = 0; k < K; ++k) {
             const double* row = tables[k] + static_cast<unsigned>(codes[k][s]) * AIC_LANES;
-            for (int v = 0; v < 8; ++v) acc[k][v] = _mm_add_pd(acc[k][v], _mm_loadu_pd(row + 2 * v));
+            // Aligned loads fold into the additions; sixteen accumulators
+            // take every SSE register.
+            for (int v = 0; v < 8; ++v) acc[k][v] = _mm_add_pd(acc[k][v], _mm_load_pd(row + 2 * v));
         }
     }
     for (int k = 0; k < K; ++k)

@@ -44,8 +44,9 @@ uint32_t aic_build_joint_codes_avx2(const GenotypeData& data, Combination pair, 
 
 // For k < slot_count: sums[k][l] = sequential sum over s < sample_count, from
 // 0.0, of tables[k][codes[k][s] * AIC_LANES + l]. Every lane is its own chain,
-// so each sum has exactly the roundings of a per-sample loop. The AVX2 kernel
-// is used when the processor has it; both kernels give the same bits.
+// so each sum has exactly the roundings of a per-sample loop. Tables must be
+// 16-byte aligned. The AVX2 kernel is used when the processor has it; both
+// kernels give the same bits.
 void aic_pass_sums(int slot_count, const uint8_t* const* codes, const double* const* tables,
                    int sample_count, double (*sums)[AIC_LANES]);
 // The two kernels by name, for the test that they agree. The AVX2 ones may

@@ -5,17 +5,25 @@
 // g1*g2) and the coefficients θ of the pass,
 //   η = x3*θ3 + (x2*θ2 + (x1*θ1 + (x0*θ0 + 0.0)))
 //   p = exp(η) / (exp(η) + 1),  w = (1 - p) * p,  z = (w*η + y) - p,
-// so a pass evaluates them once per cell (16 codes pairs) and reduces every
-// sum over the samples to a sum of table entries in sample order, which has
-// exactly the roundings of the per-sample loop (aic_kernel.h).
+// so a pass evaluates them once per cell (the 16 pairs of codes) and reduces
+// every sum over the samples to a sum of table entries in sample order, which
+// has exactly the roundings of the per-sample loop (aic_kernel.h). A pass
+// that starts from θ = 0, the first one, needs no sample loop at all: its
+// sums are exact and follow from the counts of the joint codes.
+//
+// Pairs are fitted four at a time in lockstep, since a sum over the samples
+// is one long chain of dependent additions; a pair that has converged hands
+// its slot to the next pair of the batch, and its deviance sum waits until
+// four of them can run side by side.
 //
 // X'WX has 16 sums (x_r*w)*x_c, but only 12 distinct term sequences, which
 // with the 4 sums x_r*z of X'z fill the kernel's 16 lanes:
 //  - (0,c) and (c,0): (1*w)*x_c and (x_c*w)*1 are both the single rounding
 //    of w*x_c;
-//  - (1,2) and (2,1): (g1*w)*g2 and (g2*w)*g1 with codes 0..3 differ only in
-//    the order of the factors 2 and 3, and a factor 2 is exact, so both are
-//    2*round(3*w) (a factor 0 or 1 is exact as well);
+//  - (1,2) and (2,1): with codes 0..3, (g1*w)*g2 and (g2*w)*g1 can differ
+//    only for the codes 2 and 3, and doubling is exact at every magnitude
+//    (w <= 1/4 cannot overflow), so both are 2*round(3*w); factors 0 and 1
+//    are exact too;
 //  - (1,3), (3,1), (2,3), (3,2) really differ (for the codes 3 and 3,
 //    round(round(3w)*9) is not always round(round(9w)*3)), so each has a lane.
 // The sums of identical term sequences are identical, so the matrix handed
@@ -62,7 +70,7 @@ struct Fit {
 };
 
 // Step 5 of a pass, once per cell instead of once per sample. Cells with the
-// same η share one exp (all of them in the first pass, where η = 0).
+// same η share one exp.
 void fill_pass_table(Fit& fit) {
     double seen_eta[AIC_CELLS], seen_p[AIC_CELLS];
     int seen = 0;
@@ -105,7 +113,8 @@ void fill_pass_table(Fit& fit) {
     }
 }
 
-// The first pass (θ = 0) straight from the joint-code counts. There every η
+// A pass from θ = 0 (the first one) straight from the joint-code counts.
+// There every η
 // is +0.0 (x*0 is a zero and +0.0 + ±0.0 = +0.0), p = 1/2, w = 1/4 and
 // z = y - 1/2, so every term (x_r/4)*x_c and x_r*(±1/2) is a multiple of 1/4
 // below 21 in magnitude: each partial sum of at most 2^31 of them is a
