@@ -12,18 +12,18 @@ inline void code_masks(uint64_t lo, uint64_t hi, uint64_t masks[3]) {
     masks[2] = lo & hi;   // v = 3
 }
 
-}  // namespace
-
-ContingencyTable build_contingency_table(const GenotypeData& data, Combination pair) {
-    assert(pair.locus[0] >= 0 && pair.locus[0] < data.locus_count);
-    assert(pair.locus[1] >= 0 && pair.locus[1] < data.locus_count);
+// The counting loop, inlined twice: into a function built for the
+// processor's popcount instruction and into one without it (where the
+// compiler calls a library routine). Counts are integers, so both give the
+// same table.
+inline __attribute__((always_inline)) void count_cells(const GenotypeData& data, Combination pair,
+                                                       long long totals[CELL_COUNT],
+                                                       long long case_counts[CELL_COUNT]) {
     const uint64_t* a_lo = locus_plane(data, pair.locus[0], 0);
     const uint64_t* a_hi = locus_plane(data, pair.locus[0], 1);
     const uint64_t* b_lo = locus_plane(data, pair.locus[1], 0);
     const uint64_t* b_hi = locus_plane(data, pair.locus[1], 1);
     const uint64_t* cases = data.class_plane.data();
-
-    long long totals[CELL_COUNT] = {}, case_counts[CELL_COUNT] = {};
     for (int w = 0; w < data.words_per_locus; ++w) {
         uint64_t a[3], b[3];
         code_masks(a_lo[w], a_hi[w], a);
@@ -36,6 +36,29 @@ ContingencyTable build_contingency_table(const GenotypeData& data, Combination p
                 case_counts[i * 3 + j] += __builtin_popcountll(cell & case_word);
             }
     }
+}
+
+__attribute__((target("popcnt"))) void count_cells_popcnt(const GenotypeData& data, Combination pair,
+                                                          long long totals[CELL_COUNT],
+                                                          long long case_counts[CELL_COUNT]) {
+    count_cells(data, pair, totals, case_counts);
+}
+
+void count_cells_portable(const GenotypeData& data, Combination pair, long long totals[CELL_COUNT],
+                          long long case_counts[CELL_COUNT]) {
+    count_cells(data, pair, totals, case_counts);
+}
+
+const bool HAS_POPCNT = __builtin_cpu_supports("popcnt");
+
+}  // namespace
+
+ContingencyTable build_contingency_table(const GenotypeData& data, Combination pair) {
+    assert(pair.locus[0] >= 0 && pair.locus[0] < data.locus_count);
+    assert(pair.locus[1] >= 0 && pair.locus[1] < data.locus_count);
+    long long totals[CELL_COUNT] = {}, case_counts[CELL_COUNT] = {};
+    if (HAS_POPCNT) count_cells_popcnt(data, pair, totals, case_counts);
+    else count_cells_portable(data, pair, totals, case_counts);
 
     ContingencyTable table;
     for (int cell = 0; cell < CELL_COUNT; ++cell) {
