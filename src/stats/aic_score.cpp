@@ -253,41 +253,55 @@ void aic_scores(const GenotypeData& data, const Combination* pairs, int count, d
         pending_count = 0;
     };
 
+    auto retire = [&](Fit& fit) {
+        PendingDeviance& done = pending[pending_count++];
+        fill_deviance_table(fit, done.table);
+        done.buffer = fit.buffer;
+        done.index = fit.index;
+        if (pending_count == AIC_MAX_SLOTS) flush_pending();
+    };
+    // Runs the passes that need no sample loop, so that every slot that goes
+    // to the kernel has work for it; false when the slot is left empty.
+    auto settle = [&](Fit& fit) {
+        double sums[AIC_LANES];
+        while (closed_form_first_pass(fit, sums)) {
+            finish_pass(fit, sums);
+            if (fit_goes_on(fit)) continue;
+            retire(fit);
+            if (next >= count) return false;
+            start(fit);
+        }
+        return true;
+    };
+
     while (active_count < AIC_MAX_SLOTS && next < count) {
         start(fits[active_count]);
         active[active_count] = active_count;
         ++active_count;
     }
-    while (active_count > 0) {
+    for (;;) {
+        int settled = 0;
+        for (int k = 0; k < active_count; ++k)
+            if (settle(fits[active[k]])) active[settled++] = active[k];
+        active_count = settled;
+        if (active_count == 0) break;
+
         const uint8_t* codes[AIC_MAX_SLOTS];
         const double* tables[AIC_MAX_SLOTS];
         double sums[AIC_MAX_SLOTS][AIC_LANES];
-        double kernel_sums[AIC_MAX_SLOTS][AIC_LANES];
-        int kernel_slot[AIC_MAX_SLOTS];
-        int kernel_count = 0;
         for (int k = 0; k < active_count; ++k) {
             Fit& fit = fits[active[k]];
-            if (closed_form_first_pass(fit, sums[k])) continue;
             fill_pass_table(fit);
-            codes[kernel_count] = buffer_codes(fit.buffer);
-            tables[kernel_count] = fit.table;
-            kernel_slot[kernel_count++] = k;
+            codes[k] = buffer_codes(fit.buffer);
+            tables[k] = fit.table;
         }
-        if (kernel_count > 0) {
-            aic_pass_sums(kernel_count, codes, tables, n, kernel_sums);
-            for (int j = 0; j < kernel_count; ++j)
-                std::memcpy(sums[kernel_slot[j]], kernel_sums[j], sizeof kernel_sums[j]);
-        }
+        aic_pass_sums(active_count, codes, tables, n, sums);
         int still_active = 0;
         for (int k = 0; k < active_count; ++k) {
             Fit& fit = fits[active[k]];
             finish_pass(fit, sums[k]);
             if (!fit_goes_on(fit)) {
-                PendingDeviance& done = pending[pending_count++];
-                fill_deviance_table(fit, done.table);
-                done.buffer = fit.buffer;
-                done.index = fit.index;
-                if (pending_count == AIC_MAX_SLOTS) flush_pending();
+                retire(fit);
                 if (next >= count) continue;
                 start(fit);
             }
