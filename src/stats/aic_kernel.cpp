@@ -194,26 +194,29 @@ __attribute__((target("avx2,popcnt"))) uint32_t aic_build_joint_codes_avx2(const
                                                                           Combination pair, uint8_t* codes,
                                                                           uint32_t* counts) {
     const Planes p = planes_of(data, pair);
-    // Kept local: the byte stores to `codes` could alias `counts`.
-    uint32_t local[AIC_JOINT_CODES] = {};
     const __m256i w16 = _mm256_set1_epi8(16), w8 = _mm256_set1_epi8(8), w4 = _mm256_set1_epi8(4),
                   w2 = _mm256_set1_epi8(2), w1 = _mm256_set1_epi8(1);
     for (int w = 0; w < data.words_per_locus; ++w) {
-        const uint64_t a0 = p.a0[w], a1 = p.a1[w], b0 = p.b0[w], b1 = p.b1[w], y = p.y[w];
         for (int half = 0; half < 2; ++half) {
             const int shift = 32 * half;
+            const __m256i a1 = spread_bits(static_cast<uint32_t>(p.a1[w] >> shift));
+            const __m256i a0 = spread_bits(static_cast<uint32_t>(p.a0[w] >> shift));
+            const __m256i b1 = spread_bits(static_cast<uint32_t>(p.b1[w] >> shift));
+            const __m256i b0 = spread_bits(static_cast<uint32_t>(p.b0[w] >> shift));
+            const __m256i y = spread_bits(static_cast<uint32_t>(p.y[w] >> shift));
             const __m256i bytes = _mm256_or_si256(
-                _mm256_or_si256(_mm256_and_si256(spread_bits(static_cast<uint32_t>(a1 >> shift)), w16),
-                                _mm256_and_si256(spread_bits(static_cast<uint32_t>(a0 >> shift)), w8)),
-                _mm256_or_si256(
-                    _mm256_or_si256(_mm256_and_si256(spread_bits(static_cast<uint32_t>(b1 >> shift)), w4),
-                                    _mm256_and_si256(spread_bits(static_cast<uint32_t>(b0 >> shift)), w2)),
-                    _mm256_and_si256(spread_bits(static_cast<uint32_t>(y >> shift)), w1)));
+                _mm256_or_si256(_mm256_and_si256(a1, w16), _mm256_and_si256(a0, w8)),
+                _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(b1, w4), _mm256_and_si256(b0, w2)),
+                                _mm256_and_si256(y, w1)));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(codes + static_cast<size_t>(w) * 64 + shift), bytes);
         }
-        count_word(a0, a1, b0, b1, y, valid_mask(data.sample_count, w), local,
-                   [](uint64_t m) { return static_cast<uint32_t>(__builtin_popcountll(m)); });
     }
+    // A loop of its own: with the vector work beside them the 32 counters
+    // no longer fit in registers.
+    uint32_t local[AIC_JOINT_CODES] = {};
+    for (int w = 0; w < data.words_per_locus; ++w)
+        count_word(p.a0[w], p.a1[w], p.b0[w], p.b1[w], p.y[w], valid_mask(data.sample_count, w), local,
+                   [](uint64_t m) { return static_cast<uint32_t>(__builtin_popcountll(m)); });
     std::memcpy(counts, local, sizeof local);
     return cells_of(counts);
 }
