@@ -55,15 +55,18 @@ private:
 
 // Both scores of every pair, with the progress lines; the front comes back
 // in ascending combination index.
-std::vector<ScoredPair> scoring_phase(const GenotypeData& data, const Parameters& params, int64_t combinations) {
+std::vector<ScoredPair> scoring_phase(const GenotypeData& data, const Parameters& params, int64_t combinations,
+                                      const DistributedScan* distributed) {
     std::cout << std::endl;
     std::cout << "Computing K2 score and AIC score..." << std::endl;
     const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
     ProgressPrinter progress(combinations);
     progress.on_scored(0);
+    const int threads = resolve_thread_count(params.threads);
+    const ScoredPrefixCallback on_progress = [&](int64_t scored) { progress.on_scored(scored); };
     const NondominatedFront front =
-        score_pairs(data, log_factorials, ScoringRange{0, combinations}, resolve_thread_count(params.threads),
-                    [&](int64_t scored) { progress.on_scored(scored); });
+        distributed ? distributed->scan(data, log_factorials, combinations, threads, on_progress)
+                    : score_pairs(data, log_factorials, ScoringRange{0, combinations}, threads, on_progress);
     return sorted_members(front);
 }
 
@@ -95,7 +98,7 @@ void print_elapsed(int64_t start) {
 
 }  // namespace
 
-int run_epifront() {
+int run_epifront(const DistributedScan* distributed) {
     const int64_t start = clock_milliseconds();
     // A p-value is computed for any statistic; GSL must return, not abort.
     gsl_set_error_handler_off();
@@ -119,11 +122,12 @@ int run_epifront() {
 
     GenotypeData data;
     if (!load_genotype_data(params.infile, data)) return 1;
+    if (distributed && !distributed->ready(data)) return 1;
 
     const int64_t combinations = binomial_coefficient(data.locus_count, 2);
     const double bonferroni_threshold = params.alpha / static_cast<double>(combinations);
 
-    const std::vector<ScoredPair> front = scoring_phase(data, params, combinations);
+    const std::vector<ScoredPair> front = scoring_phase(data, params, combinations, distributed);
     std::cout << "Nondominated sorting..." << std::endl;
 
     ResultsFile results;

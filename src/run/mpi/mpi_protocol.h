@@ -1,0 +1,105 @@
+#pragma once
+// What rank 0 (the coordinator, which runs the ordinary driver) and the other
+// ranks (silent workers) say to each other during one scan.
+//
+//   worker -> 0   HEARTBEAT*  while it reads its settings and loads the data
+//   worker -> 0   STATUS      exactly once: loaded (with a fingerprint of its
+//                             data set), failed (with the cause), or abandoned
+//   0 -> worker   ORDER       exactly once: GO, or ABANDON with the exit status
+//   worker -> 0   PROGRESS*   its scored prefix, also as a heartbeat
+//   worker -> 0   DONE, FRONT* its front in chunks, or FAILED with the cause
+//
+// Every message is a byte buffer, probed with any tag so that the messages of
+// one sender are taken in the order they were sent. The ranks are assumed to
+// share one architecture (a cluster's nodes do), so records go as raw bytes.
+
+#include <mpi.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "data/genotype_data.h"
+#include "search/nondominated_front.h"
+
+namespace mpi_scan {
+
+enum Tag : int { HEARTBEAT = 1, STATUS, ORDER, PROGRESS, DONE, FRONT, FAILED };
+
+enum StatusKind : int32_t { LOADED = 1, LOAD_FAILED, ABANDONED };
+enum OrderKind : int32_t { GO = 1, ABANDON };
+
+struct StatusHeader {
+    int32_t kind;
+    int32_t locus_count;
+    int32_t sample_count;
+    int32_t reserved;
+    uint64_t fingerprint;
+};
+
+struct Order {
+    int32_t kind;
+    int32_t exit_status;  // for ABANDON: the status the worker exits with
+};
+
+// Members of a front travel in chunks of at most this many, well below the
+// int count that one MPI message can carry.
+constexpr int64_t FRONT_CHUNK_MEMBERS = int64_t{1} << 20;
+
+// A worker that has not been heard of for this long is taken as lost: its
+// heartbeats come every second whatever it is doing.
+#ifndef EPIFRONT_MPI_SILENCE_SECONDS
+#define EPIFRONT_MPI_SILENCE_SECONDS 120
+#endif
+constexpr int SILENCE_LIMIT_SECONDS = EPIFRONT_MPI_SILENCE_SECONDS;
+constexpr std::chrono::milliseconds HEARTBEAT_INTERVAL{1000};
+
+using Clock = std::chrono::steady_clock;
+
+// Hash of everything in a data set that the scores read, so that rank 0 can
+// tell that every rank loaded the same data.
+inline uint64_t data_fingerprint(const GenotypeData& data) {
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(data.locus_count) ^
+                 (static_cast<uint64_t>(data.sample_count) << 32);
+    auto mix = [&h](uint64_t word) {
+        h ^= word;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 29;
+    };
+    for (uint64_t word : data.planes) mix(word);
+    for (uint64_t word : data.class_plane) mix(word);
+    return h;
+}
+
+template <typename T>
+void append_bytes(std::vector<char>& buffer, const T& value) {
+    const size_t at = buffer.size();
+    buffer.resize(at + sizeof value);
+    std::memcpy(buffer.data() + at, &value, sizeof value);
+}
+
+template <typename T>
+T read_bytes(const std::vector<char>& buffer, size_t offset = 0) {
+    T value{};
+    if (buffer.size() >= offset + sizeof value) std::memcpy(&value, buffer.data() + offset, sizeof value);
+    return value;
+}
+
+inline std::string mpi_error_text(int code) {
+    char text[MPI_MAX_ERROR_STRING];
+    int length = 0;
+    if (MPI_Error_string(code, text, &length) != MPI_SUCCESS) return "MPI error " + std::to_string(code);
+    return std::string(text, static_cast<size_t>(length));
+}
+
+}  // namespace mpi_scan
+
+namespace mpi_scan {
+
+// The two sides of a job, on a communicator whose errors return.
+int run_coordinator(MPI_Comm comm, int size);
+int run_worker(MPI_Comm comm, int rank, int size);
+
+}  // namespace mpi_scan

@@ -1,0 +1,24 @@
+#include "run/mpi/mpi_run.h"
+
+#include <mpi.h>
+
+#include "run/mpi/mpi_protocol.h"
+
+int run_epifront_mpi(int argc, char** argv) {
+    // Only the main thread of each rank calls MPI; scoring threads never do.
+    int provided = 0;
+    MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided);
+    // A failed call must come back to us, so that rank 0 can name the rank
+    // it lost instead of the library ending the job on its own terms.
+    MPI_Comm comm;
+    MPI_Comm_dup(MPI_COMM_WORLD, &comm);
+    MPI_Comm_set_errhandler(comm, MPI_ERRORS_RETURN);
+    int rank = 0, size = 1;
+    MPI_Comm_rank(comm, &rank);
+    MPI_Comm_size(comm, &size);
+
+    const int status = rank == 0 ? mpi_scan::run_coordinator(comm, size) : mpi_scan::run_worker(comm, rank, size);
+    MPI_Comm_free(&comm);
+    MPI_Finalize();
+    return status;
+}

@@ -1,0 +1,6 @@
+#pragma once
+// The run under mpirun: rank 0 runs the ordinary driver with the scan spread
+// over every rank of the job, each other rank scores its share in silence.
+// Started without mpirun, it is a job of one process and runs as the plain
+// program does. Returns the process exit status.
+int run_epifront_mpi(int argc, char** argv);

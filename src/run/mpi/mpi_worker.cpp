@@ -1,0 +1,215 @@
+// Every rank but 0: reads parameters.txt and the data file itself, as rank 0
+// does, scores its share of the pairs with its threads and hands rank 0 its
+// progress and its front. It prints nothing; what would have been its error
+// line goes to rank 0, which names the rank in front of it.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <new>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "data/load_genotype_data.h"
+#include "run/mpi/mpi_protocol.h"
+#include "run/mpi/pair_partition.h"
+#include "run/parameters.h"
+#include "search/combinations.h"
+
+namespace mpi_scan {
+namespace {
+
+constexpr std::chrono::milliseconds POLL_WAIT{5};
+// Progress goes out at most this often; unchanged progress still goes out
+// once per heartbeat interval.
+constexpr std::chrono::milliseconds PROGRESS_INTERVAL_TIME{25};
+// A cause longer than this is cut, so that every status fits in one small
+// message.
+constexpr size_t MAX_CAUSE_LENGTH = 2000;
+
+static_assert(sizeof(ScoredPair) == 24, "front members travel as raw records");
+
+// Nothing this rank can say reaches the user, so a broken link only ends it;
+// rank 0 notices the loss.
+void send_or_end(MPI_Comm comm, const void* data, size_t bytes, int tag) {
+    if (MPI_Send(data, static_cast<int>(bytes), MPI_BYTE, 0, tag, comm) != MPI_SUCCESS) {
+        MPI_Abort(MPI_COMM_WORLD, 1);
+        std::_Exit(1);
+    }
+}
+
+std::vector<char> status_message(int32_t kind, const GenotypeData* data, const std::string& cause) {
+    StatusHeader header{kind, 0, 0, 0, 0};
+    if (data) {
+        header.locus_count = data->locus_count;
+        header.sample_count = data->sample_count;
+        header.fingerprint = data_fingerprint(*data);
+    }
+    std::vector<char> bytes;
+    append_bytes(bytes, header);
+    const std::string text = cause.substr(0, MAX_CAUSE_LENGTH);
+    bytes.resize(sizeof header + text.size());
+    std::memcpy(bytes.data() + sizeof header, text.data(), text.size());
+    return bytes;
+}
+
+std::string last_line(const std::string& text) {
+    size_t end = text.size();
+    while (end > 0 && (text[end - 1] == '\n' || text[end - 1] == '\r')) --end;
+    const size_t begin = text.rfind('\n', end == 0 ? 0 : end - 1);
+    return text.substr(begin == std::string::npos ? 0 : begin + 1, end - (begin == std::string::npos ? 0 : begin + 1));
+}
+
+// The same settings and the same data set as rank 0, found the same way.
+std::vector<char> load(Parameters& params, GenotypeData& data, const std::ostringstream& console) {
+    const char* const PARAMETER_FILE = "parameters.txt";
+    // Defaults would only lead to an empty data path; the missing file is
+    // the cause worth naming.
+    if (FILE* file = std::fopen(PARAMETER_FILE, "r")) {
+        std::fclose(file);
+    } else {
+        return status_message(LOAD_FAILED, nullptr,
+                              std::string("Cannot open the parameter file \"") + PARAMETER_FILE + "\"");
+    }
+    read_parameters(PARAMETER_FILE, params);
+    if (params.dim_epi != 2)
+        return status_message(LOAD_FAILED, nullptr,
+                              "Its parameter file sets dim_epi " + std::to_string(params.dim_epi));
+    try {
+        if (!load_genotype_data(params.infile, data)) {
+            const std::string cause = last_line(console.str());
+            return status_message(LOAD_FAILED, nullptr,
+                                  cause.empty() ? "Cannot read the data file \"" + params.infile + "\"" : cause);
+        }
+    } catch (const std::bad_alloc&) {
+        return status_message(LOAD_FAILED, nullptr, "Out of memory while loading \"" + params.infile + "\"");
+    }
+    return status_message(LOADED, &data, std::string());
+}
+
+}  // namespace
+
+int run_worker(MPI_Comm comm, int rank, int size) {
+    // Only rank 0 speaks. The loader's lines are kept to name a failure.
+    std::fflush(stdout);
+    const int null_output = open("/dev/null", O_WRONLY);
+    if (null_output >= 0) {
+        dup2(null_output, STDOUT_FILENO);
+        close(null_output);
+    }
+    std::ostringstream console;
+    std::streambuf* const standard_output = std::cout.rdbuf(console.rdbuf());
+
+    Parameters params;
+    GenotypeData data;
+    std::vector<char> status;
+    std::atomic<bool> loaded{false};
+    std::thread loader([&] {
+        status = load(params, data, console);
+        loaded.store(true);
+    });
+
+    // Heartbeats while loading. An order that comes before the status can
+    // only be ABANDON: rank 0 stopped before its scan and waits for no data.
+    Clock::time_point last_sent = Clock::now();
+    while (!loaded.load()) {
+        int flag = 0;
+        MPI_Iprobe(0, ORDER, comm, &flag, MPI_STATUS_IGNORE);
+        if (flag) {
+            Order order{};
+            MPI_Recv(&order, sizeof order, MPI_BYTE, 0, ORDER, comm, MPI_STATUS_IGNORE);
+            const std::vector<char> abandoned = status_message(ABANDONED, nullptr, std::string());
+            send_or_end(comm, abandoned.data(), abandoned.size(), STATUS);
+            // The loader cannot be interrupted; the process ends under it.
+            MPI_Comm_free(&comm);
+            MPI_Finalize();
+            std::_Exit(order.exit_status);
+        }
+        if (Clock::now() - last_sent >= HEARTBEAT_INTERVAL) {
+            send_or_end(comm, nullptr, 0, HEARTBEAT);
+            last_sent = Clock::now();
+        }
+        std::this_thread::sleep_for(POLL_WAIT);
+    }
+    loader.join();
+    send_or_end(comm, status.data(), status.size(), STATUS);
+
+    // Rank 0 may still be loading: wait without spinning on a core (a
+    // blocking receive polls at full speed).
+    Order order{};
+    for (int flag = 0; !flag;) {
+        if (MPI_Iprobe(0, ORDER, comm, &flag, MPI_STATUS_IGNORE) != MPI_SUCCESS) {
+            MPI_Abort(MPI_COMM_WORLD, 1);
+            std::_Exit(1);
+        }
+        if (!flag) std::this_thread::sleep_for(POLL_WAIT);
+    }
+    if (MPI_Recv(&order, sizeof order, MPI_BYTE, 0, ORDER, comm, MPI_STATUS_IGNORE) != MPI_SUCCESS) {
+        MPI_Abort(MPI_COMM_WORLD, 1);
+        std::_Exit(1);
+    }
+    if (order.kind != GO) {
+        std::cout.rdbuf(standard_output);
+        return order.exit_status;
+    }
+
+    const int64_t combinations = binomial_coefficient(data.locus_count, 2);
+    const ScoringRange range = partition_range(combinations, size, rank);
+    const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
+    NondominatedFront front;
+    std::string failure;
+    std::atomic<int64_t> scored{0};
+    std::atomic<bool> finished{false};
+    std::thread scorer([&] {
+        try {
+            front = score_pairs(data, log_factorials, range, resolve_thread_count(params.threads),
+                                [&](int64_t prefix) { scored.store(prefix); });
+        } catch (const std::bad_alloc&) {
+            failure = "Out of memory while scoring";
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        finished.store(true);
+    });
+
+    int64_t sent = 0;
+    last_sent = Clock::now();
+    while (!finished.load()) {
+        const int64_t now_scored = scored.load();
+        const Clock::duration since = Clock::now() - last_sent;
+        if ((now_scored != sent && since >= PROGRESS_INTERVAL_TIME) || since >= HEARTBEAT_INTERVAL) {
+            send_or_end(comm, &now_scored, sizeof now_scored, PROGRESS);
+            sent = now_scored;
+            last_sent = Clock::now();
+        }
+        std::this_thread::sleep_for(POLL_WAIT);
+    }
+    scorer.join();
+    std::cout.rdbuf(standard_output);
+    if (!failure.empty()) {
+        // Rank 0 ends the job when it reads this.
+        send_or_end(comm, failure.data(), std::min(failure.size(), MAX_CAUSE_LENGTH), FAILED);
+        return 1;
+    }
+
+    std::vector<ScoredPair> members = front.members;
+    members.insert(members.end(), front.nan_members.begin(), front.nan_members.end());
+    const int64_t count = static_cast<int64_t>(members.size());
+    send_or_end(comm, &count, sizeof count, DONE);
+    for (int64_t first = 0; first < count; first += FRONT_CHUNK_MEMBERS) {
+        const int64_t chunk = std::min(FRONT_CHUNK_MEMBERS, count - first);
+        send_or_end(comm, members.data() + first, static_cast<size_t>(chunk) * sizeof(ScoredPair), FRONT);
+    }
+    release_genotype_data(data);
+    return 0;
+}
+
+}  // namespace mpi_scan

@@ -1,0 +1,354 @@
+// The program under mpirun on this machine: one scan spread over N
+// processes must print the same transcript (elapsed time aside) and write
+// the same results file as one plain process, for any N; a rank that fails
+// or is lost must end the whole job without touching the results file.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/run_program.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The single-process run that every job must reproduce: a plain build when
+// one is configured, otherwise the literal oracle.
+std::string single_process_bin() {
+    const std::string plain = EPIFRONT_PLAIN_BIN;
+    if (!plain.empty() && access(plain.c_str(), X_OK) == 0) return plain;
+    return EPIFRONT_REFERENCE_BIN;
+}
+
+const std::string MPIRUN_OPTIONS = " --allow-run-as-root --oversubscribe ";
+
+std::string job_args(int processes) {
+    return MPIRUN_OPTIONS + "-np " + std::to_string(processes) + " '" + EPIFRONT_BIN + "'";
+}
+
+// Runs mpirun in `dir` with standard output alone as the console: mpirun's
+// own notices go to its standard error, which is kept for failure messages.
+ProgramRun run_job(const std::string& dir, const std::string& args, std::string* notices = nullptr) {
+    const std::string command = "cd '" + dir + "' && '" MPIEXEC_BIN "' " + args + " 2>mpirun-stderr.txt";
+    ProgramRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) throw std::runtime_error("popen failed");
+    char buffer[65536];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.console.append(buffer, got);
+    const int status = pclose(pipe);
+    if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status)) run.exit_status = 128 + WTERMSIG(status);
+    if (notices) *notices = read_file(dir + "/mpirun-stderr.txt");
+    return run;
+}
+
+void generate(const ScratchDir& dir, const std::string& args, const std::string& name = "data.csv") {
+    const ProgramRun generated = run_in(dir.path(), EPIFRONT_GENERATE_BIN, args + " > " + name);
+    ASSERT_EQ(generated.exit_status, 0) << args;
+}
+
+std::string settings(const std::string& alpha, const std::string& threads, const std::string& outfile = "results.txt") {
+    return "dim_epi 2\nalpha " + alpha + "\ninfile data.csv\noutfile " + outfile + "\nthreads " + threads + "\n";
+}
+
+struct DataCase {
+    const char* what;
+    std::string generator_args;
+    std::string alpha;
+};
+
+// Missing codes, exact ties (duplicated loci), singular fits (constant
+// loci), NaN AIC, fewer pairs than processes, no pair at all, and enough
+// pairs for many progress lines in every process's range.
+const DataCase CASES[] = {
+    {"missing codes, planted pair", "--loci 40 --samples 300 --seed 21 --missing 0.05 --planted 3,17", "0.05"},
+    {"ties", "--loci 30 --samples 200 --seed 22 --missing 0.02 --duplicate 1:2,1:9,4:5,4:28", "100"},
+    {"constant loci", "--loci 25 --samples 150 --seed 23 --rare 1,2,7 --constant 0,11", "100"},
+    // Eight samples: many fits overflow to a NaN AIC, spread over every
+    // process's range, besides exact ties.
+    {"NaN scores", "--loci 30 --samples 8 --seed 1 --rare 1,2,14 --duplicate 3:20 --missing 0.1", "1e6"},
+    {"fewer pairs than processes", "--loci 3 --samples 50 --seed 24", "1000"},
+    {"one locus", "--loci 1 --samples 20 --seed 25", "0.05"},
+    {"many progress lines", "--loci 90 --samples 400 --seed 26 --missing 0.01 --duplicate 10:70 --rare 44", "1"},
+};
+
+TEST(MpiRun, EveryProcessCountReproducesTheSingleProcessRun) {
+    for (const DataCase& c : CASES) {
+        ScratchDir dir;
+        generate(dir, c.generator_args);
+        dir.write("parameters.txt", settings(c.alpha, "1"));
+        const ProgramRun single = run_in(dir.path(), single_process_bin());
+        ASSERT_EQ(single.exit_status, 0) << c.what << "\n" << single.console;
+        const std::string expected_console = mask_elapsed_time(single.console);
+        const std::string expected_results = dir.read("results.txt");
+
+        for (int processes : {1, 2, 3, 5}) {
+            // Two threads per process: the threads' blocks and the
+            // processes' ranges both split the scan.
+            dir.write("parameters.txt", settings(c.alpha, processes == 5 ? "1" : "2"));
+            dir.write("results.txt", "");
+            std::string notices;
+            const ProgramRun job = run_job(dir.path(), job_args(processes), &notices);
+            EXPECT_EQ(job.exit_status, 0) << c.what << ", " << processes << " processes\n" << notices;
+            EXPECT_EQ(mask_elapsed_time(job.console), expected_console) << c.what << ", " << processes << " processes";
+            EXPECT_EQ(dir.read("results.txt"), expected_results) << c.what << ", " << processes << " processes";
+        }
+    }
+}
+
+// Runs that rank 0 ends before its scan (a refused order, a results file
+// that cannot be written, a data file that cannot be read) end the same way,
+// with the same exit status, and the other ranks go with them.
+TEST(MpiRun, RunsThatEndBeforeTheScanEndAsTheSingleProcessRunDoes) {
+    struct EarlyEnd {
+        const char* what;
+        std::string parameters;
+        int exit_status;
+    };
+    const EarlyEnd cases[] = {
+        {"refused order", "dim_epi 3\nalpha 0.05\ninfile data.csv\noutfile results.txt\n", 0},
+        {"results file in a missing folder", settings("0.05", "1", "missing/results.txt"), 1},
+        {"missing data file", "dim_epi 2\nalpha 0.05\ninfile absent.csv\noutfile results.txt\n", 1},
+    };
+    for (const EarlyEnd& c : cases) {
+        ScratchDir dir;
+        generate(dir, "--loci 12 --samples 60 --seed 27");
+        dir.write("parameters.txt", c.parameters);
+        dir.write("results.txt", "earlier results\n");
+        const ProgramRun single = run_in(dir.path(), single_process_bin());
+        ASSERT_EQ(single.exit_status, c.exit_status) << c.what << "\n" << single.console;
+        for (int processes : {2, 5}) {
+            const ProgramRun job = run_job(dir.path(), job_args(processes));
+            EXPECT_EQ(job.exit_status, c.exit_status) << c.what << ", " << processes << " processes";
+            EXPECT_EQ(job.console, single.console) << c.what << ", " << processes << " processes";
+            EXPECT_EQ(dir.read("results.txt"), "earlier results\n") << c.what;
+        }
+    }
+}
+
+// The console of rank 0 up to the end of loading, as the plain run prints it.
+std::string loading_transcript(const std::string& console) {
+    const std::string key = "Number of samples: ";
+    const size_t at = console.find(key);
+    if (at == std::string::npos) return "no loading lines in:\n" + console;
+    return console.substr(0, console.find('\n', at) + 1);
+}
+
+std::string last_console_line(const std::string& console) {
+    std::string text = console;
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text.substr(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+}
+
+// Rank 0 runs in folder a/, ranks 1 and 2 in folder b/, which is set up
+// differently: a cluster node that sees other files. The job must end after
+// loading with one line naming rank 1 and the cause, and exit status 1.
+TEST(MpiRun, ARankThatCannotLoadTheSameDataEndsTheJobWithOneLine) {
+    struct RankFault {
+        const char* what;
+        std::string b_parameters;  // empty: no parameters.txt in b/
+        std::string b_data_args;   // generator arguments; empty: b_data_text
+        std::string b_data_text;   // both empty: no data file in b/
+        std::string expected_cause;  // empty: the plain run's own error line in b/
+    };
+    const std::string params = settings("0.05", "1");
+    const std::string data_args = "--loci 10 --samples 300 --seed 28";
+    const RankFault cases[] = {
+        {"no data file", params, "", "", ""},
+        {"no parameter file", "", data_args, "", ""},
+        {"malformed data file", params, "", "rs1,rs2,class\n0,1,0\n0,7,1\n", ""},
+        {"another order", "dim_epi 3\ninfile data.csv\n", data_args, "", "Its parameter file sets dim_epi 3"},
+        {"fewer loci", params, "--loci 9 --samples 300 --seed 28", "",
+         "Its data set has 9 loci and 300 samples, rank 0's has 10 loci and 300 samples"},
+        {"other genotypes", params, "--loci 10 --samples 300 --seed 29", "", "Its data set differs from rank 0's"},
+    };
+    for (const RankFault& c : cases) {
+        ScratchDir dir;
+        const std::string a = dir.file("a"), b = dir.file("b");
+        ASSERT_EQ(std::system(("mkdir '" + a + "' '" + b + "'").c_str()), 0);
+        generate(dir, data_args, "a/data.csv");
+        write_file(a + "/parameters.txt", params);
+        if (!c.b_parameters.empty()) write_file(b + "/parameters.txt", c.b_parameters);
+        if (!c.b_data_args.empty()) generate(dir, c.b_data_args, "b/data.csv");
+        if (!c.b_data_text.empty()) write_file(b + "/data.csv", c.b_data_text);
+
+        const ProgramRun single = run_in(a, single_process_bin());
+        ASSERT_EQ(single.exit_status, 0) << single.console;
+        std::string cause = c.expected_cause;
+        if (cause.empty()) {
+            // The plain program's own line for the same fault.
+            const ProgramRun plain_in_b = run_in(b, single_process_bin());
+            cause = c.b_parameters.empty() ? plain_in_b.console.substr(0, plain_in_b.console.find('\n'))
+                                           : last_console_line(plain_in_b.console);
+        }
+
+        write_file(a + "/results.txt", "earlier results\n");
+        const std::string args = MPIRUN_OPTIONS + "-np 1 -wdir '" + a + "' '" + EPIFRONT_BIN + "' : -np 2 -wdir '" +
+                                 b + "' '" + EPIFRONT_BIN + "'";
+        const ProgramRun job = run_job(dir.path(), args);
+        EXPECT_NE(job.exit_status, 0) << c.what;
+        EXPECT_EQ(job.console, loading_transcript(single.console) + "Rank 1: " + cause + "\n") << c.what;
+        EXPECT_EQ(read_file(a + "/results.txt"), "earlier results\n") << c.what;
+    }
+}
+
+// --- Losing a rank in the middle of the scan -------------------------------
+
+// mpirun started in the background, its standard output in a file.
+struct BackgroundJob {
+    pid_t pid = -1;
+    std::string console_path;
+
+    BackgroundJob(const std::string& dir, int processes) {
+        console_path = dir + "/console.txt";
+        pid = fork();
+        if (pid == 0) {
+            if (chdir(dir.c_str()) != 0) _exit(127);
+            const int out = open("console.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = open("mpirun-stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(out, 1);
+            dup2(err, 2);
+            const std::string np = std::to_string(processes);
+            execl(MPIEXEC_BIN, MPIEXEC_BIN, "--allow-run-as-root", "--oversubscribe", "-np", np.c_str(), EPIFRONT_BIN,
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+
+    // Waits up to `limit` for the job's end; -1 when it is still running.
+    int wait_for_end(std::chrono::seconds limit) {
+        const Clock::time_point until = Clock::now() + limit;
+        while (Clock::now() < until) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+
+    ~BackgroundJob() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+bool wait_for_console_text(const std::string& path, const std::string& text, std::chrono::seconds limit) {
+    const Clock::time_point until = Clock::now() + limit;
+    while (Clock::now() < until) {
+        if (read_file(path).find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// The pid of the process of `rank` among the children of mpirun.
+pid_t rank_pid(pid_t mpirun, int rank) {
+    const std::string wanted = "OMPI_COMM_WORLD_RANK=" + std::to_string(rank);
+    DIR* proc = opendir("/proc");
+    if (!proc) return -1;
+    pid_t found = -1;
+    while (dirent* entry = readdir(proc)) {
+        const pid_t pid = std::atoi(entry->d_name);
+        if (pid <= 0) continue;
+        const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+        const size_t close_paren = stat.rfind(')');
+        if (close_paren == std::string::npos) continue;
+        int parent = 0;
+        char state = 0;
+        if (std::sscanf(stat.c_str() + close_paren + 1, " %c %d", &state, &parent) != 2 || parent != mpirun)
+            continue;
+        const std::string environment = read_file("/proc/" + std::to_string(pid) + "/environ");
+        for (size_t at = 0; at < environment.size();) {
+            size_t end = environment.find('\0', at);
+            if (end == std::string::npos) end = environment.size();
+            if (environment.compare(at, end - at, wanted) == 0) found = pid;
+            at = end + 1;
+        }
+    }
+    closedir(proc);
+    return found;
+}
+
+// A scan long enough for a rank to be hit while it is scoring, whatever the
+// speed of the kernels: 8 million pairs on one thread per process.
+void write_long_scan(const ScratchDir& dir) {
+    generate(dir, "--loci 4000 --samples 1000 --seed 30 --missing 0.01");
+    dir.write("parameters.txt", settings("0.05", "1"));
+    dir.write("results.txt", "earlier results\n");
+}
+
+TEST(MpiRun, AKilledRankEndsTheJobAndLeavesTheResultsFile) {
+    ScratchDir dir;
+    write_long_scan(dir);
+    BackgroundJob job(dir.path(), 3);
+    ASSERT_TRUE(wait_for_console_text(job.console_path, "th/ ", std::chrono::seconds(120)))
+        << "no progress line:\n" << read_file(job.console_path);
+    const pid_t victim = rank_pid(job.pid, 2);
+    ASSERT_GT(victim, 0) << "rank 2 not found";
+    ASSERT_EQ(kill(victim, SIGKILL), 0);
+
+    const int status = job.wait_for_end(std::chrono::seconds(60));
+    ASSERT_NE(status, -1) << "the job did not end after losing a rank";
+    EXPECT_NE(status, 0);
+    const std::string console = read_file(job.console_path);
+    EXPECT_EQ(console.find("Nondominated sorting..."), std::string::npos) << console;
+    EXPECT_EQ(dir.read("results.txt"), "earlier results\n");
+}
+
+// A rank that stops answering (here: stopped by a signal, as a node that
+// hangs) is given up after the configured silence and the job ends. Until
+// then the progress lines of the ranges before its own keep coming.
+TEST(MpiRun, ARankThatFallsSilentEndsTheJobAndLeavesTheResultsFile) {
+    if (EPIFRONT_MPI_SILENCE_SECONDS > 30)
+        GTEST_SKIP() << "configure with -DEPIFRONT_MPI_SILENCE_SECONDS=10 or less to run this test";
+    // Ranges that take a second or so: rank 2 is still scoring when it is
+    // stopped, ranks 0 and 1 are done long before the silence runs out.
+    ScratchDir dir;
+    generate(dir, "--loci 1200 --samples 1000 --seed 31 --missing 0.01");
+    dir.write("parameters.txt", settings("0.05", "1"));
+    dir.write("results.txt", "earlier results\n");
+    const int64_t combinations = int64_t{1200} * 1199 / 2;
+
+    BackgroundJob job(dir.path(), 3);
+    ASSERT_TRUE(wait_for_console_text(job.console_path, "th/ ", std::chrono::seconds(120)))
+        << "no progress line:\n" << read_file(job.console_path);
+    const pid_t victim = rank_pid(job.pid, 2);
+    ASSERT_GT(victim, 0) << "rank 2 not found";
+    ASSERT_EQ(kill(victim, SIGSTOP), 0);
+
+    const int status = job.wait_for_end(std::chrono::seconds(EPIFRONT_MPI_SILENCE_SECONDS + 60));
+    if (status == -1) kill(victim, SIGKILL);
+    ASSERT_NE(status, -1) << "the job did not end after a rank fell silent";
+    EXPECT_NE(status, 0);
+    const std::string console = read_file(job.console_path);
+    EXPECT_EQ(last_console_line(console), "Rank 2: Lost: nothing heard from it for " +
+                                              std::to_string(EPIFRONT_MPI_SILENCE_SECONDS) + " seconds");
+    // Ranks 0 and 1 hold the first two thirds of the pairs; line k is due
+    // once k - 1 pairs are scored.
+    const int64_t due = (combinations * 2 / 3 + 1) / 50 * 50;
+    EXPECT_NE(console.find("\n" + std::to_string(due) + "th/ " + std::to_string(combinations) + " combinations;\n"),
+              std::string::npos)
+        << "line " << due << " missing:\n" << console.substr(console.size() > 2000 ? console.size() - 2000 : 0);
+    EXPECT_EQ(console.find("Nondominated sorting..."), std::string::npos);
+    EXPECT_EQ(dir.read("results.txt"), "earlier results\n");
+}
+
+}  // namespace
