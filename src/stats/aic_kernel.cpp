@@ -101,10 +101,6 @@ __attribute__((target("avx2"))) void code_sums_avx2_4(const uint8_t* const* code
     _mm256_storeu_pd(out, acc);
 }
 
-}  // namespace
-
-namespace {
-
 // Masks of the samples with each stored value v = 0..3 at one locus, from the
 // two planes of one word.
 inline void value_masks(uint64_t lo, uint64_t hi, uint64_t masks[4]) {
@@ -116,10 +112,11 @@ inline void value_masks(uint64_t lo, uint64_t hi, uint64_t masks[4]) {
 
 // Adds the counts of one word to counts[]: a joint code is a value at each
 // locus and a class. Padding past the last sample reads as v = 0 at both
-// loci, so `valid` masks it off.
-template <typename Popcount>
+// loci, so `valid` masks it off. Inlined into the AVX2 builder, the popcount
+// becomes the processor's instruction.
 inline void count_word(uint64_t a0, uint64_t a1, uint64_t b0, uint64_t b1, uint64_t y, uint64_t valid,
-                       uint32_t* counts, Popcount popcount) {
+                       uint32_t* counts) {
+    const auto popcount = [](uint64_t m) { return static_cast<uint32_t>(__builtin_popcountll(m)); };
     uint64_t at_a[4], at_b[4];
     value_masks(a0, a1, at_a);
     value_masks(b0, b1, at_b);
@@ -183,8 +180,7 @@ uint32_t aic_build_joint_codes_portable(const GenotypeData& data, Combination pa
                 SPREAD.value[(y >> shift) & 255];
             std::memcpy(codes + static_cast<size_t>(w) * 64 + 8 * j, &bytes, 8);
         }
-        count_word(a0, a1, b0, b1, y, valid_mask(data.sample_count, w), local,
-                   [](uint64_t m) { return static_cast<uint32_t>(__builtin_popcountll(m)); });
+        count_word(a0, a1, b0, b1, y, valid_mask(data.sample_count, w), local);
     }
     std::memcpy(counts, local, sizeof local);
     return cells_of(counts);
@@ -215,8 +211,7 @@ __attribute__((target("avx2,popcnt"))) uint32_t aic_build_joint_codes_avx2(const
     // no longer fit in registers.
     uint32_t local[AIC_JOINT_CODES] = {};
     for (int w = 0; w < data.words_per_locus; ++w)
-        count_word(p.a0[w], p.a1[w], p.b0[w], p.b1[w], p.y[w], valid_mask(data.sample_count, w), local,
-                   [](uint64_t m) { return static_cast<uint32_t>(__builtin_popcountll(m)); });
+        count_word(p.a0[w], p.a1[w], p.b0[w], p.b1[w], p.y[w], valid_mask(data.sample_count, w), local);
     std::memcpy(counts, local, sizeof local);
     return cells_of(counts);
 }
