@@ -28,16 +28,21 @@ inline constexpr int AIC_LANES = 16;
 // Most pairs a pass kernel sums side by side.
 inline constexpr int AIC_MAX_SLOTS = 4;
 
-// Bytes of a joint-code buffer for `sample_count` samples: whole words of 64,
-// since codes are written 8 at a time.
+// Bytes of a joint-code buffer for `sample_count` samples: whole words of 64
+// samples, since codes are written a plane word at a time.
 inline int aic_code_buffer_size(int sample_count) { return ((sample_count + 63) / 64) * 64; }
+
+// Each operation below comes in a portable and an AVX2 version, chosen once
+// by the processor; they give the same results. The versions are named for
+// the tests that compare them, and the AVX2 ones may be called only when
+// aic_avx2_available().
+bool aic_avx2_available();
 
 // Writes the joint code of every sample of the pair to `codes` (at least
 // aic_code_buffer_size bytes; the bytes past the last sample are padding),
 // counts the samples of each joint code into counts[AIC_JOINT_CODES] and
 // returns the set of cells that occur, bit c for cell c.
 uint32_t aic_build_joint_codes(const GenotypeData& data, Combination pair, uint8_t* codes, uint32_t* counts);
-// The builders by name, for the test that they agree.
 uint32_t aic_build_joint_codes_portable(const GenotypeData& data, Combination pair, uint8_t* codes,
                                         uint32_t* counts);
 uint32_t aic_build_joint_codes_avx2(const GenotypeData& data, Combination pair, uint8_t* codes, uint32_t* counts);
@@ -45,13 +50,9 @@ uint32_t aic_build_joint_codes_avx2(const GenotypeData& data, Combination pair, 
 // For k < slot_count: sums[k][l] = sequential sum over s < sample_count, from
 // 0.0, of tables[k][codes[k][s] * AIC_LANES + l]. Every lane is its own chain,
 // so each sum has exactly the roundings of a per-sample loop. Tables must be
-// 16-byte aligned. The AVX2 kernel is used when the processor has it; both
-// kernels give the same bits.
+// 16-byte aligned.
 void aic_pass_sums(int slot_count, const uint8_t* const* codes, const double* const* tables,
                    int sample_count, double (*sums)[AIC_LANES]);
-// The two kernels by name, for the test that they agree. The AVX2 ones may
-// be called only when aic_avx2_available().
-bool aic_avx2_available();
 void aic_pass_sums_portable(int slot_count, const uint8_t* const* codes, const double* const* tables,
                             int sample_count, double (*sums)[AIC_LANES]);
 void aic_pass_sums_avx2(int slot_count, const uint8_t* const* codes, const double* const* tables,
