@@ -106,6 +106,13 @@ TEST(MpiRun, EveryProcessCountReproducesTheSingleProcessRun) {
             EXPECT_EQ(mask_elapsed_time(job.console), expected_console) << c.what << ", " << processes << " processes";
             EXPECT_EQ(dir.read("results.txt"), expected_results) << c.what << ", " << processes << " processes";
         }
+
+        // Started without mpirun, the MPI build is a job of one process.
+        dir.write("results.txt", "");
+        const ProgramRun alone = run_in(dir.path(), EPIFRONT_BIN);
+        EXPECT_EQ(alone.exit_status, 0) << c.what << " without mpirun";
+        EXPECT_EQ(mask_elapsed_time(alone.console), expected_console) << c.what << " without mpirun";
+        EXPECT_EQ(dir.read("results.txt"), expected_results) << c.what << " without mpirun";
     }
 }
 
