@@ -1,5 +1,7 @@
 #include "data/genotype_data.h"
 
+#include <cassert>
+
 void allocate_genotype_data(GenotypeData& data, int locus_count, int sample_count) {
     data.locus_count = locus_count;
     data.column_count = locus_count + 1;
@@ -12,6 +14,8 @@ void allocate_genotype_data(GenotypeData& data, int locus_count, int sample_coun
 }
 
 void set_class_label(GenotypeData& data, int sample, int label) {
+    // The loaders refuse every other label; class_totals has two entries.
+    assert(label == 0 || label == 1);
     data.classes[sample] = static_cast<uint8_t>(label);
     if (label == 1) data.class_plane[sample >> 6] |= uint64_t{1} << (sample & 63);
     data.class_totals[label] += 1;
@@ -19,5 +23,4 @@ void set_class_label(GenotypeData& data, int sample, int label) {
 
 void release_genotype_data(GenotypeData& data) {
     data = GenotypeData{};
-    data.planes.shrink_to_fit();
 }

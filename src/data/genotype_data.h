@@ -8,6 +8,7 @@
 // the last sample both read as v = 0 and drop out of every per-code mask
 // without a branch, and the whole data set costs 2 bits per genotype.
 
+#include <cassert>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -51,6 +52,7 @@ void allocate_genotype_data(GenotypeData& data, int locus_count, int sample_coun
 
 // Stores one genotype code (0..3); the slot must still hold the missing code.
 inline void set_genotype_code(GenotypeData& data, int locus, int sample, int code) {
+    assert(code >= 0 && code <= MISSING_GENOTYPE);
     const int v = encode_genotype(code);
     const uint64_t mask = uint64_t{1} << (sample & 63);
     const size_t word = static_cast<size_t>(sample >> 6);
