@@ -25,7 +25,13 @@ namespace {
 
 // 256 KiB: the kernel's copy into the buffer and the parse of it both stay in
 // the L2 cache; measured faster than buffers of 1 to 4 MiB on a 200 MB file.
+// The fuzz target builds the reader with a buffer of a few bytes, so that
+// every field and line end of its small inputs also falls across a refill.
+#ifdef EPIFRONT_CSV_BUFFER_BYTES
+constexpr size_t BUFFER_SIZE = EPIFRONT_CSV_BUFFER_BYTES;
+#else
 constexpr size_t BUFFER_SIZE = size_t{1} << 18;
+#endif
 // Zero bytes kept after the last unread byte, so that the fast field path may
 // look two bytes ahead without a bounds check: a zero never matches the
 // separators it looks for, and a real zero byte is handled by the slow path,
@@ -423,6 +429,9 @@ bool Loader::read_header() {
 }
 
 void Loader::flush_block(size_t word) {
+    // Without loci there are no planes: their data() may be null, and even an
+    // unused offset from null is undefined.
+    if (data_.locus_count == 0) return;
     const size_t words = static_cast<size_t>(data_.words_per_locus);
     uint64_t* plane = data_.planes.data() + word;
     uint64_t* block = block_.data();
