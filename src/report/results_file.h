@@ -18,6 +18,10 @@ struct ResultsFile {
 // writable regular file or device (a folder or a FIFO is refused).
 bool results_file_writable(const std::string& path);
 
+// True when both paths exist and name the same file (the same inode on the
+// same device), whatever links or folders lead to it.
+bool same_file(const std::string& a, const std::string& b);
+
 // Creates or empties the file. False (with `error` set) when it cannot.
 bool open_results_file(ResultsFile& file, const std::string& path);
 

@@ -9,6 +9,7 @@
 
 #include "data/genotype_data.h"
 #include "data/load_genotype_data.h"
+#include "data/plink_loader.h"
 #include "report/results_file.h"
 #include "run/parameters.h"
 #include "search/combinations.h"
@@ -118,6 +119,20 @@ int run_epifront(const DistributedScan* distributed) {
     if (!results_file_writable(params.outfile)) {
         std::cout << "Cannot write the results file \"" << params.outfile << "\"" << std::endl;
         return 1;
+    }
+    // Writing the results would destroy the data they come from; a fileset's
+    // .bim and .fam are its data as much as the .bed.
+    std::string data_files[3] = {params.infile};
+    if (params.infile.size() >= 4 && params.infile.compare(params.infile.size() - 4, 4, ".bed") == 0) {
+        data_files[1] = plink_companion_path(params.infile, ".bim");
+        data_files[2] = plink_companion_path(params.infile, ".fam");
+    }
+    for (const std::string& data_file : data_files) {
+        if (same_file(params.outfile, data_file)) {
+            std::cout << "The results file \"" << params.outfile << "\" is the data file \"" << data_file << "\""
+                      << std::endl;
+            return 1;
+        }
     }
 
     GenotypeData data;
