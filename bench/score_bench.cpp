@@ -23,19 +23,12 @@
 #include "stats/contingency_table.h"
 #include "stats/inverse4.h"
 #include "stats/k2_score.h"
+#include "support/literal_aic.h"
+#include "support/splitmix64.h"
 
 namespace {
 
-struct Rng {
-    uint64_t state;
-    uint64_t next() {
-        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    double uniform() { return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0); }
-};
+using Rng = SplitMix64;
 
 constexpr int LOCI = 48;  // 1128 pairs
 
@@ -79,54 +72,8 @@ void per_pair_counter(benchmark::State& state, int pairs_per_iteration) {
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// The regression as written, sample by sample, with Eigen's dynamic matrix
-// and fresh arrays per call; returns the number of passes through `passes`.
 double literal_aic(const BenchData& b, Combination pair, int* passes_out) {
-    const int n = static_cast<int>(b.labels.size());
-    const int q = 4;
-    std::vector<std::vector<int>> x(n, std::vector<int>(q));
-    std::vector<int> y(n);
-    for (int s = 0; s < n; ++s) {
-        const int g1 = b.codes[pair.locus[0]][s], g2 = b.codes[pair.locus[1]][s];
-        x[s] = {1, g1, g2, g1 * g2};
-        y[s] = b.labels[s];
-    }
-    std::vector<double> theta(q, 0.0), eta(n), p(n), w(n), z(n), e(q);
-    Eigen::MatrixXd xtwx(q, q);
-    double change = 1.0, coefficient_sum = 0.0;
-    int passes = 0;
-    while (change > 0.001 && passes < 30) {
-        const double previous = coefficient_sum;
-        for (int s = 0; s < n; ++s) {
-            eta[s] = 0.0;
-            for (int j = 0; j < q; ++j) eta[s] = static_cast<double>(x[s][j]) * theta[j] + eta[s];
-            p[s] = std::exp(eta[s]) / (std::exp(eta[s]) + 1);
-            w[s] = (1 - p[s]) * p[s];
-            z[s] = (w[s] * eta[s] + static_cast<double>(y[s])) - p[s];
-        }
-        xtwx.setZero();
-        for (int r = 0; r < q; ++r)
-            for (int c = 0; c < q; ++c)
-                for (int s = 0; s < n; ++s)
-                    xtwx(r, c) = (static_cast<double>(x[s][r]) * w[s]) * static_cast<double>(x[s][c]) + xtwx(r, c);
-        xtwx = xtwx.inverse();
-        for (int r = 0; r < q; ++r) {
-            e[r] = 0.0;
-            for (int s = 0; s < n; ++s) e[r] = static_cast<double>(x[s][r]) * z[s] + e[r];
-        }
-        for (int r = 0; r < q; ++r) {
-            theta[r] = 0.0;
-            for (int c = 0; c < q; ++c) theta[r] = xtwx(r, c) * e[c] + theta[r];
-        }
-        coefficient_sum = 0.0;
-        for (int r = 0; r < q; ++r) coefficient_sum = std::fabs(theta[r]) + coefficient_sum;
-        change = std::fabs(coefficient_sum - previous);
-        passes += 1;
-    }
-    double deviance = 0.0;
-    for (int s = 0; s < n; ++s) deviance = std::log(std::fabs(static_cast<double>(1 - y[s]) - p[s])) * (-2.0) + deviance;
-    if (passes_out) *passes_out = passes;
-    return static_cast<double>(2 * q) + deviance;
+    return ::literal_aic(b.codes[pair.locus[0]], b.codes[pair.locus[1]], b.labels, passes_out);
 }
 
 void BM_AicSingle(benchmark::State& state) {

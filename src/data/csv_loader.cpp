@@ -331,6 +331,21 @@ bool Loader::count_pass() {
     // line before it ends the count, as the filling pass refuses the file there.
     uint64_t line = 1, last_sample_line = 1, pending_empty = 0, partial = 0;
     unsigned char last_byte = 0;
+    // For each line that is not empty: true when the count is over, with
+    // `outcome` the pass's result.
+    bool outcome = true;
+    auto ends_count = [&](uint64_t number) {
+        if (pending_empty != 0) {
+            counts_.inner_empty_line = pending_empty;
+            counts_.sample_lines = pending_empty - 2;
+            return true;
+        }
+        last_sample_line = number;
+        if (last_sample_line - 1 <= MAX_COUNT) return false;
+        outcome = fail("The data file \"" + path_ + "\" has more than " + std::to_string(MAX_COUNT) +
+                       " sample lines, more than the program can count");
+        return true;
+    };
     for (;;) {
         if (in.p == in.e && !in.refill()) break;
         while (in.p < in.e) {
@@ -351,30 +366,13 @@ bool Loader::count_pass() {
                 if (pending_empty == 0) pending_empty = line;
                 continue;
             }
-            if (pending_empty != 0) {
-                counts_.inner_empty_line = pending_empty;
-                counts_.sample_lines = pending_empty - 2;
-                return true;
-            }
-            last_sample_line = line;
-            if (last_sample_line - 1 > MAX_COUNT)
-                return fail("The data file \"" + path_ + "\" has more than " + std::to_string(MAX_COUNT) +
-                            " sample lines, more than the program can count");
+            if (ends_count(line)) return outcome;
         }
     }
     if (in.read_failed) return read_error();
     if (partial > 0) {
         // An unterminated last line is a sample like any other.
-        ++line;
-        if (pending_empty != 0) {
-            counts_.inner_empty_line = pending_empty;
-            counts_.sample_lines = pending_empty - 2;
-            return true;
-        }
-        last_sample_line = line;
-        if (last_sample_line - 1 > MAX_COUNT)
-            return fail("The data file \"" + path_ + "\" has more than " + std::to_string(MAX_COUNT) +
-                        " sample lines, more than the program can count");
+        if (ends_count(++line)) return outcome;
     }
     counts_.sample_lines = last_sample_line - 1;
     counts_.total_bytes = in.bytes_read;

@@ -18,6 +18,7 @@
 
 #include "data/csv_loader.h"
 #include "support/run_program.h"
+#include "support/genotype_checks.h"
 
 namespace {
 
@@ -82,25 +83,7 @@ void expect_holds(const GenotypeData& data, const Table& table) {
     }
     EXPECT_EQ(data.class_totals[0], totals[0]);
     EXPECT_EQ(data.class_totals[1], totals[1]);
-    // Padding past the last sample must read as missing (0 in both planes)
-    // and as class 0.
-    if (samples % 64 != 0) {
-        const uint64_t padding = ~uint64_t{0} << (samples % 64);
-        for (int c = 0; c < loci; ++c)
-            for (int bit = 0; bit < 2; ++bit)
-                EXPECT_EQ(locus_plane(data, c, bit)[data.words_per_locus - 1] & padding, 0u)
-                    << "locus " << c << ", plane " << bit;
-        EXPECT_EQ(data.class_plane.back() & padding, 0u);
-    }
-}
-
-void expect_empty(const GenotypeData& data) {
-    EXPECT_EQ(data.sample_count, 0);
-    EXPECT_EQ(data.locus_count, 0);
-    EXPECT_EQ(data.column_count, 0);
-    EXPECT_TRUE(data.locus_names.empty());
-    EXPECT_TRUE(data.planes.empty());
-    EXPECT_TRUE(data.classes.empty());
+    expect_padding_clear(data);
 }
 
 std::string replace_all(std::string text, const std::string& from, const std::string& to) {

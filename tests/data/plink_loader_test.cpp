@@ -16,6 +16,7 @@
 #include "data/plink_loader.h"
 #include "support/plink_writer.h"
 #include "support/run_program.h"
+#include "support/genotype_checks.h"
 
 namespace {
 
@@ -47,27 +48,7 @@ void expect_holds_table(const GenotypeData& data, const GenotypeTable& table) {
     }
     EXPECT_EQ(data.class_totals[0], totals[0]);
     EXPECT_EQ(data.class_totals[1], totals[1]);
-    if (table.sample_count() % 64 != 0) {
-        const uint64_t padding = ~uint64_t{0} << (table.sample_count() % 64);
-        for (int c = 0; c < table.locus_count(); ++c)
-            for (int bit = 0; bit < 2; ++bit)
-                EXPECT_EQ(locus_plane(data, c, bit)[data.words_per_locus - 1] & padding, 0u)
-                    << "locus " << c << ", plane " << bit;
-        EXPECT_EQ(data.class_plane.back() & padding, 0u);
-    }
-}
-
-void expect_empty(const GenotypeData& data) {
-    EXPECT_EQ(data.sample_count, 0);
-    EXPECT_EQ(data.locus_count, 0);
-    EXPECT_EQ(data.column_count, 0);
-    EXPECT_EQ(data.words_per_locus, 0);
-    EXPECT_TRUE(data.planes.empty());
-    EXPECT_TRUE(data.class_plane.empty());
-    EXPECT_TRUE(data.classes.empty());
-    EXPECT_TRUE(data.locus_names.empty());
-    EXPECT_EQ(data.class_totals[0], 0);
-    EXPECT_EQ(data.class_totals[1], 0);
+    expect_padding_clear(data);
 }
 
 struct Shape {

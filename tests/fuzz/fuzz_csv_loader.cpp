@@ -14,6 +14,7 @@
 
 #include "data/csv_loader.h"
 #include "fuzz_file.h"
+#include "support/empty_data.h"
 
 namespace {
 
@@ -93,12 +94,6 @@ std::optional<Table> model(const std::string& text) {
     return table;
 }
 
-bool empty(const GenotypeData& data) {
-    return data.sample_count == 0 && data.locus_count == 0 && data.column_count == 0 &&
-           data.locus_names.empty() && data.planes.empty() && data.class_plane.empty() && data.classes.empty() &&
-           data.class_totals[0] == 0 && data.class_totals[1] == 0;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -111,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (!ok) {
         FUZZ_CHECK(!expected);
-        FUZZ_CHECK(empty(loaded));
+        FUZZ_CHECK(is_empty_data(loaded));
         const std::string prefix = "Malformed data file \"" + file.path() + "\": ";
         FUZZ_CHECK(error.compare(0, prefix.size(), prefix) == 0);
         FUZZ_CHECK(error.size() > prefix.size());

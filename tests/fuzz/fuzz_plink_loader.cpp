@@ -18,6 +18,7 @@
 
 #include "data/plink_loader.h"
 #include "fuzz_file.h"
+#include "support/empty_data.h"
 
 namespace {
 
@@ -74,12 +75,6 @@ std::optional<std::vector<std::vector<std::string>>> model_lines(const std::stri
     return lines;
 }
 
-bool empty(const GenotypeData& data) {
-    return data.sample_count == 0 && data.locus_count == 0 && data.column_count == 0 &&
-           data.locus_names.empty() && data.planes.empty() && data.class_plane.empty() && data.classes.empty() &&
-           data.class_totals[0] == 0 && data.class_totals[1] == 0;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -124,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (!ok) {
         FUZZ_CHECK(!accept);
-        FUZZ_CHECK(empty(loaded));
+        FUZZ_CHECK(is_empty_data(loaded));
         FUZZ_CHECK(!error.empty() && error.find('\n') == std::string::npos);
         return 0;
     }

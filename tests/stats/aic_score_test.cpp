@@ -13,20 +13,12 @@
 #include <Eigen/Dense>
 
 #include "stats/aic_score.h"
+#include "support/literal_aic.h"
+#include "support/splitmix64.h"
 
 namespace {
 
-struct Rng {
-    uint64_t state;
-    uint64_t next() {
-        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    double uniform() { return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0); }
-    int below(int n) { return static_cast<int>(next() % static_cast<uint64_t>(n)); }
-};
+using Rng = SplitMix64;
 
 // Codes per locus (loci x samples) and the class labels.
 struct Table {
@@ -45,55 +37,8 @@ GenotypeData make_data(const Table& table) {
     return data;
 }
 
-// The regression as written, sample by sample, with Eigen's dynamic matrix.
 double literal_aic(const Table& table, int a, int b) {
-    const int n = static_cast<int>(table.labels.size());
-    const int q = 4;
-    std::vector<std::vector<int>> x(n, std::vector<int>(q));
-    std::vector<int> y(n);
-    for (int s = 0; s < n; ++s) {
-        const int g1 = table.codes[a][s], g2 = table.codes[b][s];
-        x[s] = {1, g1, g2, g1 * g2};
-        y[s] = table.labels[s];
-    }
-    std::vector<double> theta(q, 0.0), eta(n), p(n), w(n), z(n), e(q);
-    Eigen::MatrixXd xtwx(q, q);
-    double change = 1.0, coefficient_sum = 0.0;
-    int passes = 0;
-    while (change > 0.001 && passes < 30) {
-        const double previous = coefficient_sum;
-        for (int s = 0; s < n; ++s) {
-            eta[s] = 0.0;
-            for (int j = 0; j < q; ++j) eta[s] = static_cast<double>(x[s][j]) * theta[j] + eta[s];
-            p[s] = std::exp(eta[s]) / (std::exp(eta[s]) + 1);
-            w[s] = (1 - p[s]) * p[s];
-            z[s] = (w[s] * eta[s] + static_cast<double>(y[s])) - p[s];
-        }
-        xtwx.setZero();
-        for (int r = 0; r < q; ++r)
-            for (int c = 0; c < q; ++c)
-                for (int s = 0; s < n; ++s)
-                    xtwx(r, c) = (static_cast<double>(x[s][r]) * w[s]) * static_cast<double>(x[s][c]) + xtwx(r, c);
-        xtwx = xtwx.inverse();
-        for (int r = 0; r < q; ++r) {
-            e[r] = 0.0;
-            for (int s = 0; s < n; ++s) e[r] = static_cast<double>(x[s][r]) * z[s] + e[r];
-        }
-        for (int r = 0; r < q; ++r) {
-            theta[r] = 0.0;
-            for (int c = 0; c < q; ++c) theta[r] = xtwx(r, c) * e[c] + theta[r];
-        }
-        coefficient_sum = 0.0;
-        for (int r = 0; r < q; ++r) coefficient_sum = std::fabs(theta[r]) + coefficient_sum;
-        change = std::fabs(coefficient_sum - previous);
-        passes += 1;
-    }
-    double deviance = 0.0;
-    for (int s = 0; s < n; ++s) {
-        const double d = std::fabs(static_cast<double>(1 - y[s]) - p[s]);
-        deviance = std::log(d) * (-2.0) + deviance;
-    }
-    return static_cast<double>(2 * q) + deviance;
+    return ::literal_aic(table.codes[a], table.codes[b], table.labels);
 }
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }

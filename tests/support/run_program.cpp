@@ -46,10 +46,9 @@ void write_file(const std::string& path, const std::string& content) {
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-ProgramRun run_in(const std::string& dir, const std::string& program, const std::string& args) {
-    const std::string command = "cd '" + dir + "' && '" + program + "' " + args + " 2>&1";
+ProgramRun run_command(const std::string& shell_command) {
     ProgramRun run;
-    FILE* pipe = popen(command.c_str(), "r");
+    FILE* pipe = popen(shell_command.c_str(), "r");
     if (!pipe) throw std::runtime_error("popen failed");
     char buffer[65536];
     size_t got;
@@ -58,6 +57,10 @@ ProgramRun run_in(const std::string& dir, const std::string& program, const std:
     if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
     else if (WIFSIGNALED(status)) run.exit_status = 128 + WTERMSIG(status);
     return run;
+}
+
+ProgramRun run_in(const std::string& dir, const std::string& program, const std::string& args) {
+    return run_command("cd '" + dir + "' && '" + program + "' " + args + " 2>&1");
 }
 
 std::string mask_elapsed_time(const std::string& console) {

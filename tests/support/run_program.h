@@ -29,6 +29,9 @@ private:
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& content);
 
+// Runs a shell command and returns what it writes to standard output.
+ProgramRun run_command(const std::string& shell_command);
+
 // Runs `program` with `args` (already shell-quoted where needed) with `dir` as
 // its working directory.
 ProgramRun run_in(const std::string& dir, const std::string& program, const std::string& args = "");

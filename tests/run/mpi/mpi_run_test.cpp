@@ -41,16 +41,8 @@ std::string job_args(int processes) {
 // Runs mpirun in `dir` with standard output alone as the console: mpirun's
 // own notices go to its standard error, which is kept for failure messages.
 ProgramRun run_job(const std::string& dir, const std::string& args, std::string* notices = nullptr) {
-    const std::string command = "cd '" + dir + "' && '" MPIEXEC_BIN "' " + args + " 2>mpirun-stderr.txt";
-    ProgramRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) throw std::runtime_error("popen failed");
-    char buffer[65536];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.console.append(buffer, got);
-    const int status = pclose(pipe);
-    if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status)) run.exit_status = 128 + WTERMSIG(status);
+    const ProgramRun run =
+        run_command("cd '" + dir + "' && '" MPIEXEC_BIN "' " + args + " 2>mpirun-stderr.txt");
     if (notices) *notices = read_file(dir + "/mpirun-stderr.txt");
     return run;
 }
