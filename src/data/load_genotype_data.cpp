@@ -8,8 +8,8 @@
 bool load_genotype_data(const std::string& infile, GenotypeData& data) {
     std::cout << "-------------Reading data-------------" << std::endl;
     std::string error;
-    const bool plink = infile.size() >= 4 && infile.compare(infile.size() - 4, 4, ".bed") == 0;
-    const bool parsed = plink ? parse_plink_fileset(infile, data, error) : parse_genotype_csv(infile, data, error);
+    const bool parsed =
+        is_plink_bed_path(infile) ? parse_plink_fileset(infile, data, error) : parse_genotype_csv(infile, data, error);
     if (!parsed) {
         std::cout << error << std::endl;
         return false;

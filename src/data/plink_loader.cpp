@@ -242,7 +242,7 @@ bool fail(GenotypeData& data, std::string& error, std::string message) {
 
 std::string plink_companion_path(const std::string& bed_path, const char* extension) {
     const size_t n = bed_path.size();
-    if (n >= 4 && bed_path.compare(n - 4, 4, ".bed") == 0) return bed_path.substr(0, n - 4) + extension;
+    if (is_plink_bed_path(bed_path)) return bed_path.substr(0, n - 4) + extension;
     return bed_path + extension;
 }
 

@@ -21,6 +21,12 @@ inline constexpr const char* PLINK_CLASS_COLUMN_NAME = "PHENOTYPE";
 // what is wrong; `data` is then left empty.
 bool parse_plink_fileset(const std::string& bed_path, GenotypeData& data, std::string& error);
 
+// True when `path` names a fileset's .bed, which is read as a PLINK fileset;
+// every other path is read as a CSV table.
+inline bool is_plink_bed_path(const std::string& path) {
+    return path.size() >= 4 && path.compare(path.size() - 4, 4, ".bed") == 0;
+}
+
 // The path of a companion file: `bed_path` with its ".bed" ending replaced by
 // `extension` (".bim" or ".fam"), or with `extension` appended when it has no
 // such ending.

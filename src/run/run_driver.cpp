@@ -90,6 +90,29 @@ void post_processing_phase(ResultsFile& results, const GenotypeData& data, const
                            });
 }
 
+// Checked before the scan, which may take hours, so that its results cannot
+// be lost to a path that was never writable, nor destroy the data they come
+// from (a fileset's .bim and .fam are its data as much as the .bed).
+bool results_path_acceptable(const Parameters& params) {
+    if (!results_file_writable(params.outfile)) {
+        std::cout << "Cannot write the results file \"" << params.outfile << "\"" << std::endl;
+        return false;
+    }
+    std::vector<std::string> data_files = {params.infile};
+    if (is_plink_bed_path(params.infile)) {
+        data_files.push_back(plink_companion_path(params.infile, ".bim"));
+        data_files.push_back(plink_companion_path(params.infile, ".fam"));
+    }
+    for (const std::string& data_file : data_files) {
+        if (same_file(params.outfile, data_file)) {
+            std::cout << "The results file \"" << params.outfile << "\" is the data file \"" << data_file << "\""
+                      << std::endl;
+            return false;
+        }
+    }
+    return true;
+}
+
 void print_elapsed(int64_t start) {
     const int64_t end = clock_milliseconds();
     const double seconds = static_cast<double>(end - start) / 1000.0;
@@ -114,26 +137,7 @@ int run_epifront(const DistributedScan* distributed) {
         return 0;
     }
 
-    // Checked before the scan, which may take hours, so that its results
-    // cannot be lost to a path that was never writable.
-    if (!results_file_writable(params.outfile)) {
-        std::cout << "Cannot write the results file \"" << params.outfile << "\"" << std::endl;
-        return 1;
-    }
-    // Writing the results would destroy the data they come from; a fileset's
-    // .bim and .fam are its data as much as the .bed.
-    std::string data_files[3] = {params.infile};
-    if (params.infile.size() >= 4 && params.infile.compare(params.infile.size() - 4, 4, ".bed") == 0) {
-        data_files[1] = plink_companion_path(params.infile, ".bim");
-        data_files[2] = plink_companion_path(params.infile, ".fam");
-    }
-    for (const std::string& data_file : data_files) {
-        if (same_file(params.outfile, data_file)) {
-            std::cout << "The results file \"" << params.outfile << "\" is the data file \"" << data_file << "\""
-                      << std::endl;
-            return 1;
-        }
-    }
+    if (!results_path_acceptable(params)) return 1;
 
     GenotypeData data;
     if (!load_genotype_data(params.infile, data)) return 1;
