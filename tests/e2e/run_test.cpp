@@ -184,4 +184,62 @@ TEST(EndToEnd, FullDiskIsReportedWithAFailingStatus) {
         << run.console;
 }
 
+// Malformed data refused by the program itself: one line naming file, line,
+// field and fault after the loading banner, exit 1, no scoring, the earlier
+// results file untouched.
+TEST(EndToEnd, MalformedDataIsRefusedBeforeScoring) {
+    struct Case {
+        std::string data;
+        std::string message;
+    };
+    const std::string bad = "Malformed data file \"data.csv\": ";
+    const Case cases[] = {
+        {"a,b,class\n0,1,0\n0,1\n", bad + "line 3: 2 fields, the header has 3"},
+        {"a,b,class\n0,1,0\n0,1,1,1\n", bad + "line 3: 4 fields, the header has 3"},
+        {"a,b,class\n0,,0\n", bad + "line 2, field 2 (locus b): \"\" is not an integer"},
+        {"a,b,class\nx,1,0\n", bad + "line 2, field 1 (locus a): \"x\" is not an integer"},
+        {"a,b,class\n0,4,0\n", bad + "line 2, field 2 (locus b): genotype code 4 is outside 0..3"},
+        {"a,b,class\n0,-1,0\n", bad + "line 2, field 2 (locus b): genotype code -1 is outside 0..3"},
+        {"a,b,class\n0,1,2\n", bad + "line 2, field 3 (class column): class label 2 is not 0 or 1"},
+        {"a,b,class\n0,1,0\n\n1,1,1\n", bad + "line 3: empty line followed by further sample lines"},
+        {"", bad + "line 1: no header line"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        dir.write("parameters.txt", parameters("0.05"));
+        dir.write("data.csv", c.data);
+        dir.write("results.txt", "earlier results\n");
+        const ProgramRun run = run_in(dir.path(), EPIFRONT_BIN);
+        EXPECT_EQ(run.exit_status, 1) << c.message;
+        EXPECT_EQ(run.console, echo("2", "0.05", "data.csv", "results.txt") +
+                                   "-------------Reading data-------------\n" + c.message + "\n");
+        EXPECT_EQ(dir.read("results.txt"), "earlier results\n") << c.message;
+    }
+}
+
+// Accepted as sound: an unterminated last line, empty lines at the very end,
+// CR LF line ends, and fields with text after the digits or blanks around
+// them, which read as the number.
+TEST(EndToEnd, SoundVariantsOfTheFormatReadAsTheirPlainForm) {
+    const std::string variants[] = {
+        "a,b,class\n0,0,0\n0,0,0\n1,1,1\n1,1,1",
+        "a,b,class\n0,0,0\n0,0,0\n1,1,1\n1,1,1\n\n\n",
+        "a,b,class\r\n0,0,0\r\n0,0,0\r\n1,1,1\r\n1,1,1\r\n\r\n",
+        "a,b,class\n 0 ,0x,0\n0,0,+0\n1,1 ,1\n1,1,1z\n",
+    };
+    for (const std::string& data : variants) {
+        ScratchDir dir;
+        dir.write("parameters.txt", parameters("0.9"));
+        dir.write("data.csv", data);
+        const ProgramRun run = run_in(dir.path(), EPIFRONT_BIN);
+        EXPECT_EQ(run.exit_status, 0) << data;
+        EXPECT_EQ(mask_elapsed_time(run.console),
+                  echo("2", "0.9", "data.csv", "results.txt") + loaded(2, 4) + SCORING + TAIL)
+            << data;
+        EXPECT_EQ(dir.read("results.txt"), HEAD1 + SEPARATING_ROW + HEAD2 +
+                                               "a         b         4                   0.857123            \n")
+            << data;
+    }
+}
+
 }  // namespace
