@@ -41,25 +41,28 @@ std::string parameters(const std::string& alpha, const std::string& data = "data
 const std::string SEPARATING = "a,b,class\n0,0,0\n0,0,0\n1,1,1\n1,1,1\n";
 const std::string SEPARATING_ROW = "a         b         2.19722             13.5452             \n";
 
-TEST(EndToEnd, SignificantPairIsReported) {
-    ScratchDir dir;
-    dir.write("parameters.txt", parameters("0.9"));
-    dir.write("data.csv", SEPARATING);
-    const ProgramRun run = run_in(dir.path(), EPIFRONT_BIN);
-    EXPECT_EQ(run.exit_status, 0);
-    EXPECT_EQ(mask_elapsed_time(run.console),
-              echo("2", "0.9", "data.csv", "results.txt") + loaded(2, 4) + SCORING + TAIL);
-    EXPECT_EQ(dir.read("results.txt"), HEAD1 + SEPARATING_ROW + HEAD2 +
-                                           "a         b         4                   0.857123            \n");
-}
-
-TEST(EndToEnd, NoPairPasses) {
-    ScratchDir dir;
-    dir.write("parameters.txt", parameters("0.05"));
-    dir.write("data.csv", SEPARATING);
-    const ProgramRun run = run_in(dir.path(), EPIFRONT_BIN);
-    EXPECT_EQ(run.exit_status, 0);
-    EXPECT_EQ(dir.read("results.txt"), HEAD1 + SEPARATING_ROW + HEAD2);
+// With alpha 0.9 the pair's p-value 0.857123 lies below the threshold
+// (C = 1); with 0.05 it does not and the second table is its head alone.
+TEST(EndToEnd, PairIsReportedOnlyBelowTheThreshold) {
+    struct Case {
+        std::string alpha;
+        std::string final_rows;
+    };
+    const Case cases[] = {
+        {"0.9", "a         b         4                   0.857123            \n"},
+        {"0.05", ""},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        dir.write("parameters.txt", parameters(c.alpha));
+        dir.write("data.csv", SEPARATING);
+        const ProgramRun run = run_in(dir.path(), EPIFRONT_BIN);
+        EXPECT_EQ(run.exit_status, 0) << c.alpha;
+        EXPECT_EQ(mask_elapsed_time(run.console),
+                  echo("2", c.alpha, "data.csv", "results.txt") + loaded(2, 4) + SCORING + TAIL)
+            << c.alpha;
+        EXPECT_EQ(dir.read("results.txt"), HEAD1 + SEPARATING_ROW + HEAD2 + c.final_rows) << c.alpha;
+    }
 }
 
 TEST(EndToEnd, OneLocusHasNoPairs) {

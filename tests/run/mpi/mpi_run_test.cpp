@@ -294,15 +294,22 @@ void write_long_scan(const ScratchDir& dir) {
     dir.write("results.txt", "earlier results\n");
 }
 
+// Waits for the job's first progress line, then sends `signal` to `rank`,
+// whose process id goes to `victim`.
+void signal_rank_after_first_progress(const BackgroundJob& job, int rank, int signal, pid_t& victim) {
+    ASSERT_TRUE(wait_for_console_text(job.console_path, "th/ ", std::chrono::seconds(120)))
+        << "no progress line:\n" << read_file(job.console_path);
+    victim = rank_pid(job.pid, rank);
+    ASSERT_GT(victim, 0) << "rank " << rank << " not found";
+    ASSERT_EQ(kill(victim, signal), 0);
+}
+
 TEST(MpiRun, AKilledRankEndsTheJobAndLeavesTheResultsFile) {
     ScratchDir dir;
     write_long_scan(dir);
     BackgroundJob job(dir.path(), 3);
-    ASSERT_TRUE(wait_for_console_text(job.console_path, "th/ ", std::chrono::seconds(120)))
-        << "no progress line:\n" << read_file(job.console_path);
-    const pid_t victim = rank_pid(job.pid, 2);
-    ASSERT_GT(victim, 0) << "rank 2 not found";
-    ASSERT_EQ(kill(victim, SIGKILL), 0);
+    pid_t victim = 0;
+    ASSERT_NO_FATAL_FAILURE(signal_rank_after_first_progress(job, 2, SIGKILL, victim));
 
     const int status = job.wait_for_end(std::chrono::seconds(60));
     ASSERT_NE(status, -1) << "the job did not end after losing a rank";
@@ -327,11 +334,8 @@ TEST(MpiRun, ARankThatFallsSilentEndsTheJobAndLeavesTheResultsFile) {
     const int64_t combinations = int64_t{1200} * 1199 / 2;
 
     BackgroundJob job(dir.path(), 3);
-    ASSERT_TRUE(wait_for_console_text(job.console_path, "th/ ", std::chrono::seconds(120)))
-        << "no progress line:\n" << read_file(job.console_path);
-    const pid_t victim = rank_pid(job.pid, 2);
-    ASSERT_GT(victim, 0) << "rank 2 not found";
-    ASSERT_EQ(kill(victim, SIGSTOP), 0);
+    pid_t victim = 0;
+    ASSERT_NO_FATAL_FAILURE(signal_rank_after_first_progress(job, 2, SIGSTOP, victim));
 
     const int status = job.wait_for_end(std::chrono::seconds(EPIFRONT_MPI_SILENCE_SECONDS + 60));
     if (status == -1) kill(victim, SIGKILL);
