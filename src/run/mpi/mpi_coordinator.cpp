@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "run/mpi/mpi_protocol.h"
-#include "run/mpi/pair_partition.h"
+#include "search/pair_partition.h"
 #include "run/run_driver.h"
 
 namespace mpi_scan {

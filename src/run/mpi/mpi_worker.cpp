@@ -20,7 +20,7 @@
 
 #include "data/load_genotype_data.h"
 #include "run/mpi/mpi_protocol.h"
-#include "run/mpi/pair_partition.h"
+#include "search/pair_partition.h"
 #include "run/parameters.h"
 #include "search/combinations.h"
 

@@ -72,7 +72,7 @@ TEST(PlinkEndToEnd, GeneratedDataGivesTheSameRunAsItsCsvTable) {
     EXPECT_NE(runs.csv_results.find("\nrs5       rs18      "), std::string::npos) << runs.csv_results;
 }
 
-// The fileset that PLINK 1.9 made (fixtures/plink/make-fixture.sh), against
+// The fileset that PLINK 1.9 made (tests/data/fixtures/plink/make-fixture.sh), against
 // the CSV table of the same genotypes counted by its .bim's A1.
 TEST(PlinkEndToEnd, FilesetMadeByPlinkGivesTheSameRunAsItsCsvTable) {
     const std::string fixture = std::string(EPIFRONT_SOURCE_DIR) + "/tests/data/fixtures/plink/small";

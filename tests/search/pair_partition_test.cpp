@@ -1,5 +1,5 @@
 // The split of one scan over the processes of a job.
-#include "run/mpi/pair_partition.h"
+#include "search/pair_partition.h"
 
 #include <gtest/gtest.h>
 
