@@ -1,7 +1,5 @@
 #include "data/csv_loader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +11,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "data/regular_file.h"
 
 // The file is read twice through one fixed-size buffer: a counting pass that
 // finds the number of columns and sample lines with memchr, so that every
@@ -103,20 +103,6 @@ private:
 
     int fd_;
     std::vector<char> storage_;
-};
-
-class FileHandle {
-public:
-    explicit FileHandle(int fd) : fd_(fd) {}
-    ~FileHandle() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
 };
 
 inline bool is_space(unsigned char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); }
@@ -223,26 +209,6 @@ std::string shown_text(const unsigned char* text, uint64_t length) {
     }
     if (length > SHOWN_CHARACTERS) out += "...";
     return out;
-}
-
-uint64_t available_memory() {
-    if (FILE* meminfo = std::fopen("/proc/meminfo", "r")) {
-        char line[256];
-        unsigned long long kib = 0;
-        bool found = false;
-        while (std::fgets(line, sizeof line, meminfo)) {
-            if (std::sscanf(line, "MemAvailable: %llu kB", &kib) == 1) {
-                found = true;
-                break;
-            }
-        }
-        std::fclose(meminfo);
-        if (found) return static_cast<uint64_t>(kib) * 1024;
-    }
-    const long pages = ::sysconf(_SC_PHYS_PAGES);
-    const long page_size = ::sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || page_size <= 0) return UINT64_MAX;
-    return static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size);
 }
 
 struct Counts {
@@ -387,12 +353,7 @@ bool Loader::check_memory() {
                           + loci * 2 * sizeof(uint64_t)                              // block
                           + counts_.columns * (sizeof(std::string) + 1) + counts_.header_bytes  // names
                           + BUFFER_SIZE;
-    const uint64_t available = available_memory();
-    if (need <= available) return true;
-    const uint64_t mib = uint64_t{1} << 20;
-    return fail("The data file \"" + path_ + "\" holds " + std::to_string(loci) + " loci and " +
-                std::to_string(samples) + " samples, which need " + std::to_string((need + mib - 1) / mib) +
-                " MiB of memory; only " + std::to_string(available / mib) + " MiB are available");
+    return memory_suffices(path_, loci, samples, need, error_);
 }
 
 bool Loader::read_header() {
@@ -589,17 +550,14 @@ bool Loader::check_tail() {
 bool parse_genotype_csv(const std::string& path, GenotypeData& data, std::string& error) {
     data = GenotypeData{};
     error.clear();
-    FileHandle file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.get() < 0) {
-        error = "Cannot open the data file \"" + path + "\"";
+    RegularFile file;
+    const RegularFile::Outcome opened = file.open(path);
+    if (opened != RegularFile::OPENED) {
+        error = "Cannot open the data file \"" + path + "\"" +
+                (opened == RegularFile::NOT_REGULAR ? " (not a regular file)" : "");
         return false;
     }
-    struct stat st;
-    if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = "Cannot open the data file \"" + path + "\" (not a regular file)";
-        return false;
-    }
-    Loader loader(path, file.get(), data, error);
+    Loader loader(path, file.fd(), data, error);
     if (loader.run()) return true;
     release_genotype_data(data);
     return false;

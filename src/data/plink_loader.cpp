@@ -1,9 +1,5 @@
 #include "data/plink_loader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -12,6 +8,8 @@
 #include <cstring>
 #include <string_view>
 #include <vector>
+
+#include "data/regular_file.h"
 
 namespace {
 
@@ -35,47 +33,9 @@ std::string malformed_line(const std::string& path, size_t line, const std::stri
 std::string cannot_open(const std::string& path) { return "Cannot open the data file " + quoted(path); }
 std::string cannot_read(const std::string& path) { return "Cannot read the data file " + quoted(path); }
 
-// Owns a descriptor of a regular file. Opening never blocks (a FIFO with no
-// writer would), and anything that is not a regular file is turned away like
-// a missing one, so a folder or a device never reaches the parsers.
-class RegularFile {
-public:
-    bool open(const std::string& path) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd_ < 0) return false;
-        struct stat st;
-        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-        size_ = static_cast<uint64_t>(st.st_size);
-        return true;
-    }
-    ~RegularFile() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    uint64_t size() const { return size_; }
-
-    // Reads up to `count` bytes; fewer only at the end of the file. Returns
-    // the number read, or -1 on an error.
-    long long read_up_to(void* buffer, size_t count) {
-        char* out = static_cast<char*>(buffer);
-        size_t got = 0;
-        while (got < count) {
-            const ssize_t n = ::read(fd_, out + got, count - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return -1;
-            if (n == 0) break;
-            got += static_cast<size_t>(n);
-        }
-        return static_cast<long long>(got);
-    }
-
-private:
-    int fd_ = -1;
-    uint64_t size_ = 0;
-};
-
 bool read_whole(const std::string& path, std::string& text, std::string& error) {
     RegularFile file;
-    if (!file.open(path)) {
+    if (file.open(path) != RegularFile::OPENED) {
         error = cannot_open(path);
         return false;
     }
@@ -179,23 +139,6 @@ void transform_block(const unsigned char* block, size_t block_bytes, int sample_
     }
 }
 
-// What the kernel says a new allocation may take without swapping; the
-// physical memory when it does not say.
-uint64_t available_memory() {
-    if (FILE* meminfo = std::fopen("/proc/meminfo", "r")) {
-        char line[256];
-        unsigned long long kib = 0;
-        bool found = false;
-        while (!found && std::fgets(line, sizeof line, meminfo))
-            found = std::sscanf(line, "MemAvailable: %llu kB", &kib) == 1;
-        std::fclose(meminfo);
-        if (found) return static_cast<uint64_t>(kib) * 1024;
-    }
-    const long pages = ::sysconf(_SC_PHYS_PAGES), page_size = ::sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || page_size <= 0) return UINT64_MAX;
-    return static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size);
-}
-
 // Variant IDs (column 2) of every .bim line, in order.
 bool read_variant_ids(const std::string& path, std::vector<std::string>& names, std::string& error) {
     std::string text;
@@ -254,7 +197,7 @@ bool parse_plink_fileset(const std::string& bed_path, GenotypeData& data, std::s
     // The .bed header first: a file that is not a SNP-major .bed at all is
     // the likeliest mistake, and says more than a count mismatch would.
     RegularFile bed;
-    if (!bed.open(bed_path)) return fail(data, error, cannot_open(bed_path));
+    if (bed.open(bed_path) != RegularFile::OPENED) return fail(data, error, cannot_open(bed_path));
     unsigned char header[BED_HEADER];
     const long long header_got = bed.read_up_to(header, BED_HEADER);
     if (header_got < 0) return fail(data, error, cannot_read(bed_path));
@@ -290,15 +233,8 @@ bool parse_plink_fileset(const std::string& bed_path, GenotypeData& data, std::s
     const uint64_t need = static_cast<uint64_t>(locus_count) * 2 * words * sizeof(uint64_t)  // planes
                           + words * sizeof(uint64_t) + static_cast<uint64_t>(sample_count)  // class plane, classes
                           + blocks_per_read * block_bytes;                                  // read buffer
-    const uint64_t available = available_memory();
-    if (need > available) {
-        const uint64_t mib = uint64_t{1} << 20;
-        return fail(data, error,
-                    "The data file " + quoted(bed_path) + " holds " + std::to_string(locus_count) + " loci and " +
-                        std::to_string(sample_count) + " samples, which need " +
-                        std::to_string((need + mib - 1) / mib) + " MiB of memory; only " +
-                        std::to_string(available / mib) + " MiB are available");
-    }
+    std::string refusal;
+    if (!memory_suffices(bed_path, locus_count, sample_count, need, refusal)) return fail(data, error, refusal);
 
     allocate_genotype_data(data, locus_count, sample_count);
     names.emplace_back(PLINK_CLASS_COLUMN_NAME);

@@ -69,8 +69,9 @@ struct Fit {
     int index;       // position in the caller's arrays
 };
 
-// Step 5 of a pass, once per cell instead of once per sample. Cells with the
-// same η share one exp.
+// The per-sample values of a pass (η = x·θ, p, the weight w = (1 - p) * p,
+// the working response z, and the terms of XᵀWX and Xᵀz), once per cell
+// instead of once per sample. Cells with the same η share one exp.
 void fill_pass_table(Fit& fit) {
     double seen_eta[AIC_CELLS], seen_p[AIC_CELLS];
     int seen = 0;
@@ -158,7 +159,9 @@ bool closed_form_first_pass(Fit& fit, double* sums) {
     return true;
 }
 
-// Steps 7 to 10 of a pass, from the sample sums of steps 6 and 8.
+// The end of a pass, from its sums of XᵀWX and Xᵀz over the samples: the
+// inverse of XᵀWX, the new θ = (XᵀWX)⁻¹ Xᵀz, the sum of |θ| and its change
+// from the previous pass, which decides whether the fit goes on.
 void finish_pass(Fit& fit, const double* sums) {
     const double previous_sum = fit.coefficient_sum;
     // Column-major: xtwx[c * 4 + r] is element (r, c).
@@ -185,7 +188,8 @@ void finish_pass(Fit& fit, const double* sums) {
 
 bool fit_goes_on(const Fit& fit) { return fit.change > CONVERGENCE_THRESHOLD && fit.passes < PASS_LIMIT; }
 
-// Terms ln(d) * (-2.0) of step 11 for every joint code, from the last pass.
+// The deviance terms ln(d) * (-2.0), with d = |1 - y - p|, for every joint
+// code, from the probabilities of the last pass.
 void fill_deviance_table(const Fit& fit, double* table) {
     for (int cell = 0; cell < AIC_CELLS; ++cell) {
         if (!(fit.cells & (uint32_t{1} << cell))) continue;
