@@ -3,12 +3,12 @@
 #include <sched.h>
 
 #include <algorithm>
-#include <atomic>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "search/combinations.h"
+#include "search/parallel_for.h"
 #include "stats/aic_score.h"
 #include "stats/contingency_table.h"
 
@@ -64,37 +64,26 @@ NondominatedFront score_pairs(const GenotypeData& data, const LogFactorialTable&
     const int64_t block_pairs =
         std::max<int64_t>(1, std::min<int64_t>(MAX_BLOCK_PAIRS, total / (int64_t{threads} * 8)));
     const int64_t block_count = (total + block_pairs - 1) / block_pairs;
-    const int workers = static_cast<int>(std::min<int64_t>(std::max(threads, 1), block_count));
+    const int workers = parallel_workers(threads, block_count);
 
     BlockLedger ledger;
     ledger.done.assign(static_cast<size_t>(block_count), 0);
-    std::atomic<int64_t> next_block{0};
-    std::vector<NondominatedFront> fronts(workers);
+    std::vector<NondominatedFront> fronts(static_cast<size_t>(workers));
+    std::vector<std::vector<Combination>> pairs(static_cast<size_t>(workers));
+    std::vector<std::vector<double>> aic(static_cast<size_t>(workers));
 
-    auto work = [&](int worker) {
-        std::vector<Combination> pairs;
-        std::vector<double> aic;
-        for (;;) {
-            const int64_t block = next_block.fetch_add(1);
-            if (block >= block_count) return;
-            const int64_t first = range.begin + block * block_pairs;
-            const int64_t count = std::min(block_pairs, range.end - first);
-            score_block(data, log_factorials, first, count, pairs, aic, fronts[worker]);
+    parallel_for(workers, block_count, [&](int worker, int64_t block) {
+        const int64_t first = range.begin + block * block_pairs;
+        const int64_t count = std::min(block_pairs, range.end - first);
+        score_block(data, log_factorials, first, count, pairs[worker], aic[worker], fronts[worker]);
 
-            std::lock_guard<std::mutex> guard(ledger.lock);
-            ledger.done[block] = 1;
-            const int64_t before = ledger.next_unreported;
-            while (ledger.next_unreported < block_count && ledger.done[ledger.next_unreported])
-                ++ledger.next_unreported;
-            if (ledger.next_unreported != before && on_progress)
-                on_progress(std::min(total, ledger.next_unreported * block_pairs));
-        }
-    };
-
-    std::vector<std::thread> pool;
-    for (int w = 1; w < workers; ++w) pool.emplace_back(work, w);
-    work(0);
-    for (std::thread& thread : pool) thread.join();
+        std::lock_guard<std::mutex> guard(ledger.lock);
+        ledger.done[block] = 1;
+        const int64_t before = ledger.next_unreported;
+        while (ledger.next_unreported < block_count && ledger.done[ledger.next_unreported]) ++ledger.next_unreported;
+        if (ledger.next_unreported != before && on_progress)
+            on_progress(std::min(total, ledger.next_unreported * block_pairs));
+    });
 
     for (const NondominatedFront& front : fronts) merge_fronts(result, front);
     return result;

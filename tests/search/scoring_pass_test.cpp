@@ -1,0 +1,132 @@
+// The scoring pass over a range of combination indices, and the parallel-for
+// that spreads it over threads.
+#include "search/scoring_pass.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "search/combinations.h"
+#include "search/parallel_for.h"
+#include "stats/aic_score.h"
+#include "stats/contingency_table.h"
+#include "support/splitmix64.h"
+
+namespace {
+
+// Random codes with a few missing calls; 70 samples leave padding in the
+// last plane word.
+GenotypeData random_data(int loci, int samples, uint64_t seed) {
+    SplitMix64 random{seed};
+    GenotypeData data;
+    allocate_genotype_data(data, loci, samples);
+    for (int s = 0; s < samples; ++s) {
+        for (int locus = 0; locus < loci; ++locus) {
+            const int roll = random.below(20);
+            set_genotype_code(data, locus, s, roll == 0 ? MISSING_GENOTYPE : roll % 3);
+        }
+        set_class_label(data, s, random.below(2));
+    }
+    return data;
+}
+
+// Every pair of [begin, end) scored one at a time, with the pairs counted
+// out by two nested loops rather than by the pass's own pair arithmetic.
+NondominatedFront front_one_pair_at_a_time(const GenotypeData& data, const LogFactorialTable& log_factorials,
+                                           ScoringRange range) {
+    NondominatedFront front;
+    int64_t index = 0;
+    for (int first = 0; first < data.locus_count; ++first)
+        for (int second = first + 1; second < data.locus_count; ++second, ++index) {
+            if (index < range.begin || index >= range.end) continue;
+            const Combination pair{{first, second}};
+            offer_to_front(front, ScoredPair{index, k2_score(build_contingency_table(data, pair), log_factorials),
+                                             aic_score(data, pair)});
+        }
+    return front;
+}
+
+void expect_same_members(const std::vector<ScoredPair>& got, const std::vector<ScoredPair>& expected,
+                         const std::string& what) {
+    ASSERT_EQ(got.size(), expected.size()) << what;
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].index, expected[i].index) << what;
+        EXPECT_EQ(got[i].k2, expected[i].k2) << what;
+        EXPECT_EQ(got[i].aic, expected[i].aic) << what;
+    }
+}
+
+TEST(ScoringPass, ARangeThatDoesNotStartAtZeroScoresExactlyItsOwnPairs) {
+    const GenotypeData data = random_data(40, 70, 11);
+    const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
+    const int64_t combinations = binomial_coefficient(data.locus_count, 2);
+    const ScoringRange ranges[] = {{1, combinations}, {300, 517}, {39, 40}, {combinations - 1, combinations},
+                                   {250, 250}};
+    for (const ScoringRange& range : ranges) {
+        const std::vector<ScoredPair> expected =
+            sorted_members(front_one_pair_at_a_time(data, log_factorials, range));
+        for (int threads : {1, 3, 8}) {
+            const std::string what = "range [" + std::to_string(range.begin) + ", " + std::to_string(range.end) +
+                                     "), " + std::to_string(threads) + " threads";
+            std::vector<int64_t> reports;
+            const NondominatedFront front = score_pairs(data, log_factorials, range, threads,
+                                                        [&](int64_t scored) { reports.push_back(scored); });
+            expect_same_members(sorted_members(front), expected, what);
+            // Progress counts from the range's start, grows, and ends at its size.
+            EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end())) << what;
+            if (range.end > range.begin) {
+                ASSERT_FALSE(reports.empty()) << what;
+                EXPECT_EQ(reports.back(), range.end - range.begin) << what;
+                EXPECT_GT(reports.front(), 0) << what;
+            } else {
+                EXPECT_TRUE(reports.empty()) << what;
+            }
+        }
+    }
+}
+
+TEST(ParallelFor, EveryIndexRunsOnceOnAWorkerWithinTheCount) {
+    for (int threads : {1, 2, 7}) {
+        for (int64_t count : {0, 1, 5, 1000}) {
+            const int workers = parallel_workers(threads, count);
+            EXPECT_GE(workers, 1);
+            EXPECT_LE(workers, std::max<int64_t>(1, std::min<int64_t>(threads, count)));
+            std::vector<std::atomic<int>> runs(static_cast<size_t>(count));
+            std::atomic<bool> worker_out_of_range{false};
+            parallel_for(threads, count, [&](int worker, int64_t index) {
+                if (worker < 0 || worker >= workers) worker_out_of_range = true;
+                runs[static_cast<size_t>(index)].fetch_add(1);
+            });
+            EXPECT_FALSE(worker_out_of_range) << threads << " threads, " << count << " indices";
+            for (int64_t i = 0; i < count; ++i)
+                EXPECT_EQ(runs[static_cast<size_t>(i)].load(), 1) << threads << " threads, index " << i;
+        }
+    }
+}
+
+// A failure on any thread comes back to the caller, whose type it keeps,
+// after every thread has ended (a thread still running would end the process
+// in std::terminate when its std::thread is destroyed).
+TEST(ParallelFor, TheFirstFailureOfAnyThreadIsRethrownToTheCaller) {
+    for (int threads : {1, 4}) {
+        std::atomic<int> entered{0}, left{0};
+        EXPECT_THROW(parallel_for(threads, 400,
+                                  [&](int, int64_t index) {
+                                      entered.fetch_add(1);
+                                      const bool fail = index == 37;
+                                      left.fetch_add(1);
+                                      if (fail) throw std::bad_alloc();
+                                  }),
+                     std::bad_alloc)
+            << threads << " threads";
+        EXPECT_EQ(entered.load(), left.load()) << threads << " threads";
+        EXPECT_THROW(parallel_for(threads, 10, [](int, int64_t) { throw std::runtime_error("no"); }),
+                     std::runtime_error);
+    }
+}
+
+}  // namespace
