@@ -3,7 +3,8 @@
 
 #include "data/genotype_data.h"
 
-// Loads the data file named by `infile` with the loader's console lines.
-// Returns false after printing the one error line when the file cannot be
-// read or is malformed.
-bool load_genotype_data(const std::string& infile, GenotypeData& data);
+// Loads the data file named by `infile`: a PLINK fileset for a .bed path, a
+// CSV table otherwise. Prints nothing. Returns false with the one console
+// line (without its end) in `error` when the file cannot be read or is
+// malformed; `data` is then left empty.
+bool load_genotype_data(const std::string& infile, GenotypeData& data, std::string& error);

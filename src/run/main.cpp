@@ -1,9 +1,43 @@
+// Every failure that a phase throws rather than returns (running out of
+// memory on any thread, or an internal fault) ends here, in one line and
+// exit status 1, in the plain and the MPI build alike.
+
+#include <exception>
+#include <iostream>
+#include <new>
+
 #include "run/run_driver.h"
 
 #ifdef EPIFRONT_WITH_MPI
 #include "run/mpi/mpi_run.h"
-
-int main(int argc, char** argv) { return run_epifront_mpi(argc, argv); }
-#else
-int main() { return run_epifront(); }
 #endif
+
+namespace {
+
+int fail(const char* line) {
+    std::cout << line << std::endl;
+#ifdef EPIFRONT_WITH_MPI
+    // The other processes would otherwise wait for this one until they
+    // give it up as lost.
+    end_mpi_job(1);
+#endif
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+#ifdef EPIFRONT_WITH_MPI
+        return run_epifront_mpi(argc, argv);
+#else
+        (void)argc;
+        (void)argv;
+        return run_epifront();
+#endif
+    } catch (const std::bad_alloc&) {
+        return fail("Out of memory");
+    } catch (const std::exception& error) {
+        return fail(error.what());
+    }
+}

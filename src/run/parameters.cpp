@@ -1,15 +1,13 @@
 #include "run/parameters.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "data/regular_file.h"
 
 namespace {
 
@@ -90,30 +88,12 @@ void apply_parameter_line(const std::string& line, Parameters& params) {
     else if (starts_with(line, "alpha")) params.alpha = read_real(line, 5);
 }
 
-namespace {
-
-// Only a regular file is read. A FIFO would block the open until some writer
-// came, and a device such as /dev/zero would never end, so both are met like
-// a file that is not there. The open itself must not block either.
-FILE* open_regular_file(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    FILE* file = nullptr;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) file = ::fdopen(fd, "r");
-    if (!file) ::close(fd);
-    return file;
-}
-
-}  // namespace
-
-void read_parameters(const std::string& path, Parameters& params) {
-    FILE* file = open_regular_file(path);
-    if (!file) {
-        std::printf("Cannot open the parameter file \"%s\"\n", path.c_str());
-        std::fflush(stdout);
-        return;
-    }
+bool read_parameters(const std::string& path, Parameters& params) {
+    RegularFile regular;
+    if (regular.open(path) != RegularFile::OPENED) return false;
+    FILE* file = ::fdopen(regular.fd(), "r");
+    if (!file) return false;
+    regular.release();
     char buffer[LINE_PIECE + 1];
     while (std::fgets(buffer, sizeof buffer, file)) {
         // Text stops at a NUL byte, as it does for any C string.
@@ -125,4 +105,9 @@ void read_parameters(const std::string& path, Parameters& params) {
         apply_parameter_line(piece, params);
     }
     std::fclose(file);
+    return true;
+}
+
+std::string unopened_parameter_file_line(const std::string& path) {
+    return "Cannot open the parameter file \"" + path + "\"";
 }

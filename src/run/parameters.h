@@ -10,9 +10,12 @@ struct Parameters {
 };
 
 // Reads the settings file at `path` into `params`, keeping the defaults for
-// every setting that it does not mention. Prints the one message of a file
-// that cannot be opened.
-void read_parameters(const std::string& path, Parameters& params);
+// every setting that it does not mention. Prints nothing; false when the file
+// cannot be opened (missing, or not a regular file), the defaults then stand.
+bool read_parameters(const std::string& path, Parameters& params);
+
+// The console line of a settings file that cannot be opened.
+std::string unopened_parameter_file_line(const std::string& path);
 
 // Applies one line of the settings file (without its line end).
 void apply_parameter_line(const std::string& line, Parameters& params);

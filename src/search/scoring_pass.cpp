@@ -56,7 +56,9 @@ int resolve_thread_count(int configured) {
 }
 
 NondominatedFront score_pairs(const GenotypeData& data, const LogFactorialTable& log_factorials,
-                              ScoringRange range, int threads, const ScoredPrefixCallback& on_progress) {
+                              ScoringRange range, const ScanOptions& options) {
+    const int threads = std::max(options.threads, 1);
+    const ScoredPrefixCallback& on_progress = options.on_progress;
     const int64_t total = range.end - range.begin;
     NondominatedFront result;
     if (total <= 0) return result;

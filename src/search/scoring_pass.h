@@ -19,11 +19,17 @@ struct ScoringRange {
     int64_t end = 0;    // one past the last
 };
 
-// Scores the pairs of `range` with `threads` worker threads (at least 1) and
-// returns the front of those pairs. The result does not depend on the number
-// of threads.
+// How a scan runs, as opposed to what it scores.
+struct ScanOptions {
+    int threads = 1;                   // worker threads, at least 1
+    ScoredPrefixCallback on_progress;  // may be empty
+};
+
+// Scores the pairs of `range` and returns the front of those pairs. The
+// result does not depend on the number of threads. A failure on any thread
+// (out of memory included) is thrown here once every thread has ended.
 NondominatedFront score_pairs(const GenotypeData& data, const LogFactorialTable& log_factorials,
-                              ScoringRange range, int threads, const ScoredPrefixCallback& on_progress);
+                              ScoringRange range, const ScanOptions& options);
 
 // Thread count for a setting of 0 (all hardware threads) or more.
 int resolve_thread_count(int configured);

@@ -73,8 +73,9 @@ TEST(ScoringPass, ARangeThatDoesNotStartAtZeroScoresExactlyItsOwnPairs) {
             const std::string what = "range [" + std::to_string(range.begin) + ", " + std::to_string(range.end) +
                                      "), " + std::to_string(threads) + " threads";
             std::vector<int64_t> reports;
-            const NondominatedFront front = score_pairs(data, log_factorials, range, threads,
-                                                        [&](int64_t scored) { reports.push_back(scored); });
+            const NondominatedFront front =
+                score_pairs(data, log_factorials, range,
+                            ScanOptions{threads, [&](int64_t scored) { reports.push_back(scored); }});
             expect_same_members(sorted_members(front), expected, what);
             // Progress counts from the range's start, grows, and ends at its size.
             EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end())) << what;

@@ -3,17 +3,16 @@
 // every rank's front has arrived, so a job that fails leaves it untouched.
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <iostream>
-#include <new>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "run/mpi/local_share.h"
 #include "run/mpi/mpi_protocol.h"
-#include "search/pair_partition.h"
 #include "run/run_driver.h"
+#include "search/pair_partition.h"
 
 namespace mpi_scan {
 namespace {
@@ -41,9 +40,11 @@ public:
     Coordinator(MPI_Comm comm, int size)
         : comm_(comm), size_(size), last_heard_(static_cast<size_t>(size)), statuses_(static_cast<size_t>(size)) {}
 
-    bool ready(const GenotypeData& data);
+    // The line that ends the run when another rank cannot scan the same
+    // data set, or "" once every rank has been told to scan.
+    std::string ready(const GenotypeData& data);
     NondominatedFront scan(const GenotypeData& data, const LogFactorialTable& log_factorials, int64_t combinations,
-                           int threads, const ScoredPrefixCallback& on_progress);
+                           const ScanOptions& options);
     // For a run that ended before its scan: the workers are sent away with
     // the run's exit status once each has answered.
     void release(int exit_status);
@@ -153,19 +154,18 @@ std::string Coordinator::status_failure(int rank, const GenotypeData& data, uint
     return std::string();
 }
 
-bool Coordinator::ready(const GenotypeData& data) {
-    if (size_ == 1) return true;
+std::string Coordinator::ready(const GenotypeData& data) {
+    if (size_ == 1) return std::string();
     collect_statuses();
     const uint64_t fingerprint = data_fingerprint(data);
     for (int r = 1; r < size_; ++r) {
         const std::string failure = status_failure(r, data, fingerprint);
         if (failure.empty()) continue;
-        std::cout << failure << std::endl;
         send_orders(ABANDON, 1);
-        return false;
+        return failure;
     }
     send_orders(GO, 0);
-    return true;
+    return std::string();
 }
 
 void Coordinator::release(int exit_status) {
@@ -175,27 +175,13 @@ void Coordinator::release(int exit_status) {
 }
 
 NondominatedFront Coordinator::scan(const GenotypeData& data, const LogFactorialTable& log_factorials,
-                                    int64_t combinations, int threads, const ScoredPrefixCallback& on_progress) {
+                                    int64_t combinations, const ScanOptions& options) {
     std::vector<ScoringRange> ranges;
     for (int r = 0; r < size_; ++r) ranges.push_back(partition_range(combinations, size_, r));
 
-    // This rank's own share runs on threads of its own, so that this thread
-    // is free to listen to the others and print progress as it comes.
+    // This thread listens to the others and prints progress as it comes.
     NondominatedFront front;
-    std::string own_failure;
-    std::atomic<int64_t> own_scored{0};
-    std::atomic<bool> own_finished{false};
-    std::thread own([&] {
-        try {
-            front = score_pairs(data, log_factorials, ranges[0], threads,
-                                [&](int64_t scored) { own_scored.store(scored); });
-        } catch (const std::bad_alloc&) {
-            own_failure = "Out of memory while scoring";
-        } catch (const std::exception& error) {
-            own_failure = error.what();
-        }
-        own_finished.store(true);
-    });
+    LocalShare own(data, log_factorials, ranges[0], options.threads);
 
     std::vector<int64_t> scored(static_cast<size_t>(size_), 0);
     std::vector<char> expecting(static_cast<size_t>(size_), 1);
@@ -235,19 +221,19 @@ NondominatedFront Coordinator::scan(const GenotypeData& data, const LogFactorial
                 --remaining;
             }
         }
-        if (!own_done && own_finished.load()) {
-            own.join();
+        if (!own_done && own.finished()) {
+            const std::string own_failure = own.join(front);
             if (!own_failure.empty()) end_job(rank_line(0, own_failure));
             own_done = true;
             scored[0] = ranges[0].end - ranges[0].begin;
         } else if (!own_done) {
-            scored[0] = own_scored.load();
+            scored[0] = own.scored();
         }
 
         const int64_t prefix = scored_prefix(ranges, scored);
         if (prefix > reported) {
             reported = prefix;
-            on_progress(prefix);
+            if (options.on_progress) options.on_progress(prefix);
         }
         if (own_done && remaining == 0) break;
         if (!heard) {
@@ -266,8 +252,8 @@ int run_coordinator(MPI_Comm comm, int size) {
     DistributedScan distributed;
     distributed.ready = [&](const GenotypeData& data) { return coordinator.ready(data); };
     distributed.scan = [&](const GenotypeData& data, const LogFactorialTable& log_factorials, int64_t combinations,
-                           int threads, const ScoredPrefixCallback& on_progress) {
-        return coordinator.scan(data, log_factorials, combinations, threads, on_progress);
+                           const ScanOptions& options) {
+        return coordinator.scan(data, log_factorials, combinations, options);
     };
     const int status = run_epifront(&distributed);
     coordinator.release(status);

@@ -22,3 +22,10 @@ int run_epifront_mpi(int argc, char** argv) {
     MPI_Finalize();
     return status;
 }
+
+void end_mpi_job(int exit_status) {
+    int initialized = 0, finalized = 0;
+    MPI_Initialized(&initialized);
+    MPI_Finalized(&finalized);
+    if (initialized && !finalized) MPI_Abort(MPI_COMM_WORLD, exit_status);
+}

@@ -4,3 +4,6 @@
 // Started without mpirun, it is a job of one process and runs as the plain
 // program does. Returns the process exit status.
 int run_epifront_mpi(int argc, char** argv);
+
+// Ends every process of the job with `exit_status`, when MPI is running.
+void end_mpi_job(int exit_status);

@@ -1,7 +1,7 @@
-// Every rank but 0: reads parameters.txt and the data file itself, as rank 0
-// does, scores its share of the pairs with its threads and hands rank 0 its
-// progress and its front. It prints nothing; what would have been its error
-// line goes to rank 0, which names the rank in front of it.
+// Every rank but 0: the phases of the run that it shares with rank 0 (the
+// settings, the data set, a scan of its share of the pairs), composed
+// quietly. It prints nothing; what would have been its error line goes to
+// rank 0, which names the rank in front of it.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,18 +11,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <new>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "data/load_genotype_data.h"
+#include "run/mpi/local_share.h"
 #include "run/mpi/mpi_protocol.h"
-#include "search/pair_partition.h"
-#include "run/parameters.h"
+#include "run/run_phases.h"
 #include "search/combinations.h"
+#include "search/pair_partition.h"
 
 namespace mpi_scan {
 namespace {
@@ -61,34 +60,18 @@ std::vector<char> status_message(int32_t kind, const GenotypeData* data, const s
     return bytes;
 }
 
-std::string last_line(const std::string& text) {
-    size_t end = text.size();
-    while (end > 0 && (text[end - 1] == '\n' || text[end - 1] == '\r')) --end;
-    const size_t begin = text.rfind('\n', end == 0 ? 0 : end - 1);
-    return text.substr(begin == std::string::npos ? 0 : begin + 1, end - (begin == std::string::npos ? 0 : begin + 1));
-}
-
-// The same settings and the same data set as rank 0, found the same way.
-std::vector<char> load(Parameters& params, GenotypeData& data, const std::ostringstream& console) {
-    const char* const PARAMETER_FILE = "parameters.txt";
+// The settings and the data set, as rank 0 finds them, for rank 0 to check.
+std::vector<char> load(Parameters& params, GenotypeData& data) {
     // Defaults would only lead to an empty data path; the missing file is
     // the cause worth naming.
-    if (FILE* file = std::fopen(PARAMETER_FILE, "r")) {
-        std::fclose(file);
-    } else {
-        return status_message(LOAD_FAILED, nullptr,
-                              std::string("Cannot open the parameter file \"") + PARAMETER_FILE + "\"");
-    }
-    read_parameters(PARAMETER_FILE, params);
-    if (params.dim_epi != 2)
+    if (!read_parameters(PARAMETER_FILE, params))
+        return status_message(LOAD_FAILED, nullptr, unopened_parameter_file_line(PARAMETER_FILE));
+    if (!supported_order(params))
         return status_message(LOAD_FAILED, nullptr,
                               "Its parameter file sets dim_epi " + std::to_string(params.dim_epi));
+    std::string error;
     try {
-        if (!load_genotype_data(params.infile, data)) {
-            const std::string cause = last_line(console.str());
-            return status_message(LOAD_FAILED, nullptr,
-                                  cause.empty() ? "Cannot read the data file \"" + params.infile + "\"" : cause);
-        }
+        if (!load_genotype_data(params.infile, data, error)) return status_message(LOAD_FAILED, nullptr, error);
     } catch (const std::bad_alloc&) {
         return status_message(LOAD_FAILED, nullptr, "Out of memory while loading \"" + params.infile + "\"");
     }
@@ -98,22 +81,20 @@ std::vector<char> load(Parameters& params, GenotypeData& data, const std::ostrin
 }  // namespace
 
 int run_worker(MPI_Comm comm, int rank, int size) {
-    // Only rank 0 speaks. The loader's lines are kept to name a failure.
+    // Only rank 0 speaks.
     std::fflush(stdout);
     const int null_output = open("/dev/null", O_WRONLY);
     if (null_output >= 0) {
         dup2(null_output, STDOUT_FILENO);
         close(null_output);
     }
-    std::ostringstream console;
-    std::streambuf* const standard_output = std::cout.rdbuf(console.rdbuf());
 
     Parameters params;
     GenotypeData data;
     std::vector<char> status;
     std::atomic<bool> loaded{false};
     std::thread loader([&] {
-        status = load(params, data, console);
+        status = load(params, data);
         loaded.store(true);
     });
 
@@ -156,34 +137,17 @@ int run_worker(MPI_Comm comm, int rank, int size) {
         MPI_Abort(MPI_COMM_WORLD, 1);
         std::_Exit(1);
     }
-    if (order.kind != GO) {
-        std::cout.rdbuf(standard_output);
-        return order.exit_status;
-    }
+    if (order.kind != GO) return order.exit_status;
 
     const int64_t combinations = binomial_coefficient(data.locus_count, 2);
     const ScoringRange range = partition_range(combinations, size, rank);
     const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
-    NondominatedFront front;
-    std::string failure;
-    std::atomic<int64_t> scored{0};
-    std::atomic<bool> finished{false};
-    std::thread scorer([&] {
-        try {
-            front = score_pairs(data, log_factorials, range, resolve_thread_count(params.threads),
-                                [&](int64_t prefix) { scored.store(prefix); });
-        } catch (const std::bad_alloc&) {
-            failure = "Out of memory while scoring";
-        } catch (const std::exception& error) {
-            failure = error.what();
-        }
-        finished.store(true);
-    });
+    LocalShare share(data, log_factorials, range, resolve_thread_count(params.threads));
 
     int64_t sent = 0;
     last_sent = Clock::now();
-    while (!finished.load()) {
-        const int64_t now_scored = scored.load();
+    while (!share.finished()) {
+        const int64_t now_scored = share.scored();
         const Clock::duration since = Clock::now() - last_sent;
         if ((now_scored != sent && since >= PROGRESS_INTERVAL_TIME) || since >= HEARTBEAT_INTERVAL) {
             send_or_end(comm, &now_scored, sizeof now_scored, PROGRESS);
@@ -192,8 +156,8 @@ int run_worker(MPI_Comm comm, int rank, int size) {
         }
         std::this_thread::sleep_for(POLL_WAIT);
     }
-    scorer.join();
-    std::cout.rdbuf(standard_output);
+    NondominatedFront front;
+    const std::string failure = share.join(front);
     if (!failure.empty()) {
         // Rank 0 ends the job when it reads this.
         send_or_end(comm, failure.data(), std::min(failure.size(), MAX_CAUSE_LENGTH), FAILED);

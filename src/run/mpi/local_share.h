@@ -1,0 +1,56 @@
+#pragma once
+// This rank's own share of the pairs, scored on threads of its own so that
+// the calling thread stays free to talk to the other ranks (only it calls
+// MPI) while the share is scored.
+
+#include <atomic>
+#include <exception>
+#include <new>
+#include <string>
+#include <thread>
+
+#include "search/scoring_pass.h"
+
+namespace mpi_scan {
+
+class LocalShare {
+public:
+    LocalShare(const GenotypeData& data, const LogFactorialTable& log_factorials, ScoringRange range, int threads)
+        : thread_([this, &data, &log_factorials, range, threads] {
+              try {
+                  front_ = score_pairs(data, log_factorials, range,
+                                       ScanOptions{threads, [this](int64_t scored) { scored_.store(scored); }});
+              } catch (const std::bad_alloc&) {
+                  failure_ = "Out of memory while scoring";
+              } catch (const std::exception& error) {
+                  failure_ = error.what();
+              }
+              finished_.store(true);
+          }) {}
+    LocalShare(const LocalShare&) = delete;
+    LocalShare& operator=(const LocalShare&) = delete;
+    ~LocalShare() {
+        if (thread_.joinable()) thread_.join();
+    }
+
+    bool finished() const { return finished_.load(); }
+    // Pairs scored from the start of the range without a gap.
+    int64_t scored() const { return scored_.load(); }
+
+    // Waits for the share. Returns the cause of its failure, or "" with its
+    // front in `front`.
+    std::string join(NondominatedFront& front) {
+        thread_.join();
+        if (failure_.empty()) front = std::move(front_);
+        return failure_;
+    }
+
+private:
+    NondominatedFront front_;
+    std::string failure_;
+    std::atomic<int64_t> scored_{0};
+    std::atomic<bool> finished_{false};
+    std::thread thread_;  // last: starts once every other member is made
+};
+
+}  // namespace mpi_scan

@@ -1,0 +1,60 @@
+#pragma once
+// The phases of one run. Each returns what it found and prints nothing: the
+// plain driver and rank 0 of an MPI job (run_driver.cpp) turn what they
+// return into the console transcript, the other ranks of a job
+// (mpi/mpi_worker.cpp) into their status for rank 0.
+//
+//   settings   read_parameters (run/parameters.h), supported_order,
+//              results_path_refusal
+//   data       load_genotype_data (data/load_genotype_data.h)
+//   scan       scan_all_pairs, or score_pairs on a share of the pairs
+//   results    write_front_table, write_screen_table
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/genotype_data.h"
+#include "report/results_file.h"
+#include "run/parameters.h"
+#include "search/nondominated_front.h"
+#include "search/scoring_pass.h"
+#include "stats/k2_score.h"
+
+inline constexpr const char* PARAMETER_FILE = "parameters.txt";
+
+// Only pairs of loci are searched.
+inline bool supported_order(const Parameters& params) { return params.dim_epi == 2; }
+
+// The console line that refuses the results path, or "" when it is usable.
+// Checked before the scan, which may take hours, so that its results cannot
+// be lost to a path that was never writable, nor destroy the data they come
+// from (a fileset's .bim and .fam are its data as much as the .bed).
+std::string results_path_refusal(const Parameters& params);
+
+// A scan of every pair spread over several processes (run/mpi/), which a run
+// uses in place of its own scoring pass when one is given.
+struct DistributedScan {
+    // Called once the data set is loaded: the console line that ends the run
+    // with exit status 1, or "" when every process is ready to scan.
+    std::function<std::string(const GenotypeData& data)> ready;
+    // The front of all `combinations` pairs. Calls `options.on_progress` on
+    // the calling thread, in increasing order, with the number of pairs
+    // scored from index 0 without a gap.
+    std::function<NondominatedFront(const GenotypeData& data, const LogFactorialTable& log_factorials,
+                                    int64_t combinations, const ScanOptions& options)>
+        scan;
+};
+
+// The front of every pair of the data set, in ascending combination index:
+// this process's own scoring pass, or `distributed` when given.
+std::vector<ScoredPair> scan_all_pairs(const GenotypeData& data, const ScanOptions& options,
+                                       const DistributedScan* distributed);
+
+// The results file's two tables: the front with its scores, then the pairs
+// of the front's loci that pass the screen. Each stops at the first write
+// error, which stays in `results.error`.
+void write_front_table(ResultsFile& results, const GenotypeData& data, const std::vector<ScoredPair>& front);
+void write_screen_table(ResultsFile& results, const GenotypeData& data, const std::vector<ScoredPair>& front,
+                        double bonferroni_threshold);
