@@ -78,28 +78,26 @@ std::vector<char> load(Parameters& params, GenotypeData& data) {
     return status_message(LOADED, &data, std::string());
 }
 
-}  // namespace
-
-int run_worker(MPI_Comm comm, int rank, int size) {
-    // Only rank 0 speaks.
+// What nobody will read goes nowhere.
+void silence_console() {
     std::fflush(stdout);
     const int null_output = open("/dev/null", O_WRONLY);
     if (null_output >= 0) {
         dup2(null_output, STDOUT_FILENO);
         close(null_output);
     }
+}
 
-    Parameters params;
-    GenotypeData data;
+// Loads beside heartbeats and sends rank 0 the status. An order that comes
+// before the status can only be ABANDON: rank 0 stopped before its scan and
+// waits for no data, so the process ends there with the order's status.
+void load_and_report(MPI_Comm comm, Parameters& params, GenotypeData& data) {
     std::vector<char> status;
     std::atomic<bool> loaded{false};
     std::thread loader([&] {
         status = load(params, data);
         loaded.store(true);
     });
-
-    // Heartbeats while loading. An order that comes before the status can
-    // only be ABANDON: rank 0 stopped before its scan and waits for no data.
     Clock::time_point last_sent = Clock::now();
     while (!loaded.load()) {
         int flag = 0;
@@ -122,9 +120,11 @@ int run_worker(MPI_Comm comm, int rank, int size) {
     }
     loader.join();
     send_or_end(comm, status.data(), status.size(), STATUS);
+}
 
-    // Rank 0 may still be loading: wait without spinning on a core (a
-    // blocking receive polls at full speed).
+// Rank 0 may still be loading: waits without spinning on a core (a blocking
+// receive polls at full speed).
+Order wait_for_order(MPI_Comm comm) {
     Order order{};
     for (int flag = 0; !flag;) {
         if (MPI_Iprobe(0, ORDER, comm, &flag, MPI_STATUS_IGNORE) != MPI_SUCCESS) {
@@ -137,15 +137,17 @@ int run_worker(MPI_Comm comm, int rank, int size) {
         MPI_Abort(MPI_COMM_WORLD, 1);
         std::_Exit(1);
     }
-    if (order.kind != GO) return order.exit_status;
+    return order;
+}
 
-    const int64_t combinations = binomial_coefficient(data.locus_count, 2);
-    const ScoringRange range = partition_range(combinations, size, rank);
+// Scores `range` and tells rank 0 how far it has come, also as a heartbeat.
+// Returns the cause of a failure, or "" with the front in `front`.
+std::string scan_share(MPI_Comm comm, const GenotypeData& data, ScoringRange range, int threads,
+                       NondominatedFront& front) {
     const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
-    LocalShare share(data, log_factorials, range, resolve_thread_count(params.threads));
-
+    LocalShare share(data, log_factorials, range, threads);
     int64_t sent = 0;
-    last_sent = Clock::now();
+    Clock::time_point last_sent = Clock::now();
     while (!share.finished()) {
         const int64_t now_scored = share.scored();
         const Clock::duration since = Clock::now() - last_sent;
@@ -156,14 +158,10 @@ int run_worker(MPI_Comm comm, int rank, int size) {
         }
         std::this_thread::sleep_for(POLL_WAIT);
     }
-    NondominatedFront front;
-    const std::string failure = share.join(front);
-    if (!failure.empty()) {
-        // Rank 0 ends the job when it reads this.
-        send_or_end(comm, failure.data(), std::min(failure.size(), MAX_CAUSE_LENGTH), FAILED);
-        return 1;
-    }
+    return share.join(front);
+}
 
+void send_front(MPI_Comm comm, const NondominatedFront& front) {
     std::vector<ScoredPair> members = front.members;
     members.insert(members.end(), front.nan_members.begin(), front.nan_members.end());
     const int64_t count = static_cast<int64_t>(members.size());
@@ -172,6 +170,32 @@ int run_worker(MPI_Comm comm, int rank, int size) {
         const int64_t chunk = std::min(FRONT_CHUNK_MEMBERS, count - first);
         send_or_end(comm, members.data() + first, static_cast<size_t>(chunk) * sizeof(ScoredPair), FRONT);
     }
+}
+
+}  // namespace
+
+int run_worker(MPI_Comm comm, int rank, int size) {
+    silence_console();
+
+    // Settings and data set, checked by rank 0 against its own.
+    Parameters params;
+    GenotypeData data;
+    load_and_report(comm, params, data);
+    const Order order = wait_for_order(comm);
+    if (order.kind != GO) return order.exit_status;
+
+    // The scan of this rank's share of the pairs.
+    const ScoringRange range = partition_range(binomial_coefficient(data.locus_count, 2), size, rank);
+    NondominatedFront front;
+    const std::string failure = scan_share(comm, data, range, resolve_thread_count(params.threads), front);
+    if (!failure.empty()) {
+        // Rank 0 ends the job when it reads this.
+        send_or_end(comm, failure.data(), std::min(failure.size(), MAX_CAUSE_LENGTH), FAILED);
+        return 1;
+    }
+
+    // The results: the front goes to rank 0, which writes the file.
+    send_front(comm, front);
     release_genotype_data(data);
     return 0;
 }
