@@ -245,4 +245,34 @@ TEST(EndToEnd, SoundVariantsOfTheFormatReadAsTheirPlainForm) {
     }
 }
 
+// A failure on a scoring thread (here: threads that cannot start in a small
+// address space) ends the run with one line and exit status 1, before the
+// results file is touched, instead of aborting the process.
+TEST(EndToEnd, AThreadThatFailsEndsTheRunWithOneLine) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#endif
+#endif
+    ScratchDir dir;
+    // 1770 pairs in blocks of one pair for 200 threads; each thread's stack
+    // alone takes megabytes of address space.
+    ASSERT_EQ(run_command("'" + std::string(EPIFRONT_GENERATE_BIN) + "' --loci 60 --samples 200 --seed 3 > '" +
+                          dir.file("data.csv") + "'")
+                  .exit_status,
+              0);
+    dir.write("parameters.txt", parameters("0.05") + "threads 200\n");
+    dir.write("results.txt", "earlier results\n");
+    const ProgramRun run =
+        run_command("cd '" + dir.path() + "' && ulimit -v 300000 && '" + EPIFRONT_BIN + "' 2>&1");
+    EXPECT_EQ(run.exit_status, 1) << run.console;
+    const size_t last = run.console.rfind('\n', run.console.size() - 2);
+    const std::string last_line = run.console.substr(last + 1);
+    EXPECT_TRUE(last_line == "Resource temporarily unavailable\n" || last_line == "Out of memory\n") << run.console;
+    EXPECT_EQ(run.console.find("Nondominated sorting..."), std::string::npos) << run.console;
+    EXPECT_EQ(dir.read("results.txt"), "earlier results\n");
+}
+
 }  // namespace
