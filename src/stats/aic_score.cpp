@@ -37,23 +37,13 @@
 #include <vector>
 
 #include "stats/aic_kernel.h"
+#include "stats/aic_pass.h"
 #include "stats/inverse4.h"
 
 namespace {
 
-constexpr int THETA_SIZE = 4;
-constexpr double CONVERGENCE_THRESHOLD = 0.001;
-constexpr int PASS_LIMIT = 30;
+constexpr int THETA_SIZE = AIC_THETA_SIZE;
 constexpr double DEVIANCE_FACTOR = -2.0;
-
-// Lanes of a pass-table row.
-enum Lane {
-    XTWX_00, XTWX_01, XTWX_02, XTWX_03,  // = (1,0), (2,0), (3,0) as well
-    XTWX_11, XTWX_12,                     // (1,2) = (2,1)
-    XTWX_13, XTWX_22, XTWX_23, XTWX_31, XTWX_32, XTWX_33,
-    XTZ_0, XTZ_1, XTZ_2, XTZ_3,
-};
-static_assert(XTZ_3 + 1 == AIC_LANES, "every lane is used");
 
 // One pair being fitted.
 struct Fit {
@@ -77,11 +67,9 @@ void fill_pass_table(Fit& fit) {
     int seen = 0;
     for (int cell = 0; cell < AIC_CELLS; ++cell) {
         if (!(fit.cells & (uint32_t{1} << cell))) continue;
-        const int g1 = decode_genotype(cell >> 2), g2 = decode_genotype(cell & 3);
-        const double x[THETA_SIZE] = {1.0, static_cast<double>(g1), static_cast<double>(g2),
-                                      static_cast<double>(g1 * g2)};
-        double eta = 0.0;
-        for (int j = 0; j < THETA_SIZE; ++j) eta = x[j] * fit.theta[j] + eta;
+        double x[THETA_SIZE];
+        aic_cell_design(cell, x);
+        const double eta = aic_cell_eta(x, fit.theta);
         int match = 0;
         while (match < seen && !(seen_eta[match] == eta)) ++match;
         if (match == seen) {
@@ -114,48 +102,12 @@ void fill_pass_table(Fit& fit) {
     }
 }
 
-// A pass from θ = 0 (the first one) straight from the joint-code counts.
-// There every η
-// is +0.0 (x*0 is a zero and +0.0 + ±0.0 = +0.0), p = 1/2, w = 1/4 and
-// z = y - 1/2, so every term (x_r/4)*x_c and x_r*(±1/2) is a multiple of 1/4
-// below 21 in magnitude: each partial sum of at most 2^31 of them is a
-// multiple of 1/4 below 2^36, exact in a double, and the sequential sums
-// are the exact sums, which integer arithmetic gives. A sum starts at +0.0,
-// and additions in round-to-nearest never turn it into -0.0, so a zero sum is
-// +0.0 as well. Sets the cells' probabilities for the deviance; returns false
-// (nothing else touched) when θ is not all zero or exp(0) is not 1.
+// The first pass (from θ = 0) needs no sample loop; it also sets the cells'
+// probabilities, 1/2, for the deviance.
 bool closed_form_first_pass(Fit& fit, double* sums) {
-    for (double t : fit.theta)
-        if (t != 0.0) return false;
-    const double p = std::exp(0.0) / (std::exp(0.0) + 1);
-    if (p != 0.5) return false;
-    int64_t xx[THETA_SIZE][THETA_SIZE] = {};  // sum of x_r * x_c
-    int64_t xy[THETA_SIZE] = {};              // sum of x_r * (2y - 1)
-    for (int cell = 0; cell < AIC_CELLS; ++cell) {
-        if (!(fit.cells & (uint32_t{1} << cell))) continue;
-        fit.p[cell] = p;
-        const int64_t g1 = decode_genotype(cell >> 2), g2 = decode_genotype(cell & 3);
-        const int64_t x[THETA_SIZE] = {1, g1, g2, g1 * g2};
-        const int64_t controls = fit.counts[cell * 2], cases = fit.counts[cell * 2 + 1];
-        for (int r = 0; r < THETA_SIZE; ++r) {
-            for (int c = 0; c < THETA_SIZE; ++c) xx[r][c] += x[r] * x[c] * (controls + cases);
-            xy[r] += x[r] * (cases - controls);
-        }
-    }
-    const auto quarter = [&](int r, int c) { return static_cast<double>(xx[r][c]) * 0.25; };
-    sums[XTWX_00] = quarter(0, 0);
-    sums[XTWX_01] = quarter(0, 1);
-    sums[XTWX_02] = quarter(0, 2);
-    sums[XTWX_03] = quarter(0, 3);
-    sums[XTWX_11] = quarter(1, 1);
-    sums[XTWX_12] = quarter(1, 2);
-    sums[XTWX_13] = quarter(1, 3);
-    sums[XTWX_22] = quarter(2, 2);
-    sums[XTWX_23] = quarter(2, 3);
-    sums[XTWX_31] = quarter(3, 1);
-    sums[XTWX_32] = quarter(3, 2);
-    sums[XTWX_33] = quarter(3, 3);
-    for (int r = 0; r < THETA_SIZE; ++r) sums[XTZ_0 + r] = static_cast<double>(xy[r]) * 0.5;
+    if (!aic_first_pass_sums(fit.counts, fit.theta, sums)) return false;
+    for (int cell = 0; cell < AIC_CELLS; ++cell)
+        if (fit.cells & (uint32_t{1} << cell)) fit.p[cell] = 0.5;
     return true;
 }
 
@@ -164,29 +116,13 @@ bool closed_form_first_pass(Fit& fit, double* sums) {
 // from the previous pass, which decides whether the fit goes on.
 void finish_pass(Fit& fit, const double* sums) {
     const double previous_sum = fit.coefficient_sum;
-    // Column-major: xtwx[c * 4 + r] is element (r, c).
-    const double xtwx[16] = {
-        sums[XTWX_00], sums[XTWX_01], sums[XTWX_02], sums[XTWX_03],  // column 0
-        sums[XTWX_01], sums[XTWX_11], sums[XTWX_12], sums[XTWX_31],  // column 1
-        sums[XTWX_02], sums[XTWX_12], sums[XTWX_22], sums[XTWX_32],  // column 2
-        sums[XTWX_03], sums[XTWX_13], sums[XTWX_23], sums[XTWX_33],  // column 3
-    };
-    double inverse[16];
-    inverse_4x4_partial_pivot(xtwx, inverse);
-    const double* e = sums + XTZ_0;
-    for (int r = 0; r < THETA_SIZE; ++r) {
-        double theta = 0.0;
-        for (int c = 0; c < THETA_SIZE; ++c) theta = inverse[c * 4 + r] * e[c] + theta;
-        fit.theta[r] = theta;
-    }
-    double sum = 0.0;
-    for (int r = 0; r < THETA_SIZE; ++r) sum = std::fabs(fit.theta[r]) + sum;
-    fit.coefficient_sum = sum;
-    fit.change = std::fabs(sum - previous_sum);
+    aic_newton_step(sums, fit.theta);
+    fit.coefficient_sum = aic_coefficient_sum(fit.theta);
+    fit.change = std::fabs(fit.coefficient_sum - previous_sum);
     fit.passes += 1;
 }
 
-bool fit_goes_on(const Fit& fit) { return fit.change > CONVERGENCE_THRESHOLD && fit.passes < PASS_LIMIT; }
+bool fit_goes_on(const Fit& fit) { return fit.change > AIC_CONVERGENCE_THRESHOLD && fit.passes < AIC_PASS_LIMIT; }
 
 // The deviance terms ln(d) * (-2.0), with d = |1 - y - p|, for every joint
 // code, from the probabilities of the last pass.
@@ -320,4 +256,63 @@ double aic_score(const GenotypeData& data, Combination pair) {
     double result;
     aic_scores(data, &pair, 1, &result);
     return result;
+}
+
+bool aic_first_pass_sums(const uint32_t counts[AIC_JOINT_CODES], const double theta[AIC_THETA_SIZE],
+                         double sums[AIC_LANES]) {
+    // There every η is +0.0 (x*0 is a zero and +0.0 + ±0.0 = +0.0), p = 1/2,
+    // w = 1/4 and z = y - 1/2, so every term (x_r/4)*x_c and x_r*(±1/2) is a
+    // multiple of 1/4 below 21 in magnitude: each partial sum of at most 2^31
+    // of them is a multiple of 1/4 below 2^36, exact in a double, and the
+    // sequential sums are the exact sums, which integer arithmetic gives. A
+    // sum starts at +0.0, and additions in round-to-nearest never turn it into
+    // -0.0, so a zero sum is +0.0 as well.
+    for (int r = 0; r < THETA_SIZE; ++r)
+        if (theta[r] != 0.0) return false;
+    if (std::exp(0.0) / (std::exp(0.0) + 1) != 0.5) return false;
+    int64_t xx[THETA_SIZE][THETA_SIZE] = {};  // sum of x_r * x_c
+    int64_t xy[THETA_SIZE] = {};              // sum of x_r * (2y - 1)
+    for (int cell = 0; cell < AIC_CELLS; ++cell) {
+        const int64_t controls = counts[cell * 2], cases = counts[cell * 2 + 1];
+        if (controls + cases == 0) continue;
+        const int64_t g1 = decode_genotype(cell >> 2), g2 = decode_genotype(cell & 3);
+        const int64_t x[THETA_SIZE] = {1, g1, g2, g1 * g2};
+        for (int r = 0; r < THETA_SIZE; ++r) {
+            for (int c = 0; c < THETA_SIZE; ++c) xx[r][c] += x[r] * x[c] * (controls + cases);
+            xy[r] += x[r] * (cases - controls);
+        }
+    }
+    const auto quarter = [&](int r, int c) { return static_cast<double>(xx[r][c]) * 0.25; };
+    sums[XTWX_00] = quarter(0, 0);
+    sums[XTWX_01] = quarter(0, 1);
+    sums[XTWX_02] = quarter(0, 2);
+    sums[XTWX_03] = quarter(0, 3);
+    sums[XTWX_11] = quarter(1, 1);
+    sums[XTWX_12] = quarter(1, 2);
+    sums[XTWX_13] = quarter(1, 3);
+    sums[XTWX_22] = quarter(2, 2);
+    sums[XTWX_23] = quarter(2, 3);
+    sums[XTWX_31] = quarter(3, 1);
+    sums[XTWX_32] = quarter(3, 2);
+    sums[XTWX_33] = quarter(3, 3);
+    for (int r = 0; r < THETA_SIZE; ++r) sums[XTZ_0 + r] = static_cast<double>(xy[r]) * 0.5;
+    return true;
+}
+
+void aic_newton_step(const double sums[AIC_LANES], double theta[AIC_THETA_SIZE]) {
+    // Column-major: xtwx[c * 4 + r] is element (r, c).
+    const double xtwx[16] = {
+        sums[XTWX_00], sums[XTWX_01], sums[XTWX_02], sums[XTWX_03],  // column 0
+        sums[XTWX_01], sums[XTWX_11], sums[XTWX_12], sums[XTWX_31],  // column 1
+        sums[XTWX_02], sums[XTWX_12], sums[XTWX_22], sums[XTWX_32],  // column 2
+        sums[XTWX_03], sums[XTWX_13], sums[XTWX_23], sums[XTWX_33],  // column 3
+    };
+    double inverse[16];
+    inverse_4x4_partial_pivot(xtwx, inverse);
+    const double* e = sums + XTZ_0;
+    for (int r = 0; r < THETA_SIZE; ++r) {
+        double value = 0.0;
+        for (int c = 0; c < THETA_SIZE; ++c) value = inverse[c * 4 + r] * e[c] + value;
+        theta[r] = value;
+    }
 }

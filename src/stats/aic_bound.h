@@ -1,0 +1,36 @@
+#pragma once
+// What the logistic-regression AIC of a pair can be, known from its joint-code
+// counts alone, before the per-sample fit is run.
+//
+// The fit (aic_score.h) walks every sample in every pass, yet all samples of
+// one cell (a pair of stored codes, the missing code included) share one η,
+// one p, one w and one z in every pass, so the whole fit is a function of the
+// 32 counts up to the roundings of the long per-sample sums. This file
+// re-runs the fit on the 16 aggregated cells and keeps, pass by pass, a
+// rigorous bound on how far the per-sample coefficients can be from the
+// aggregated ones. When that bound certifies the number of passes and keeps
+// every η far from overflow, the result is certain: the exact AIC is not NaN
+// and is at least `lower`. The argument and its margins are in aic_bound.cpp.
+//
+// The bound reads nothing but the counts: a fit over fewer samples (for
+// example one that leaves out every sample with a missing code) is bounded by
+// passing the counts with the left-out cells set to 0.
+
+#include <cstdint>
+
+#include "stats/aic_kernel.h"
+
+struct AicBound {
+    bool certified = false;  // false: nothing is known, fit exactly
+    double lower = 0.0;      // certified: aic_score is not NaN and is >= lower
+    int passes = 0;          // certified: the passes that the exact fit runs
+};
+
+// counts[(v1 * 4 + v2) * 2 + y] samples with stored values v1, v2 (aic_kernel.h)
+// and class y.
+AicBound aic_lower_bound(const uint32_t counts[AIC_JOINT_CODES]);
+
+// True only when the exact AIC is certainly not NaN and certainly greater
+// than `threshold`; the same decision as aic_lower_bound(counts).lower >
+// threshold, with the parts that cannot change it left out.
+bool aic_certainly_exceeds(const uint32_t counts[AIC_JOINT_CODES], double threshold);

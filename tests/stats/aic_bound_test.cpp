@@ -1,0 +1,165 @@
+// The certificate of the AIC from the joint-code counts against the literal
+// per-sample fit: whenever it certifies, the fit runs the certified number of
+// passes, is not NaN and is not below the bound, in whatever order the
+// samples come. The tables are drawn to sit on the edges of the argument:
+// few samples and rare cells (infinite and NaN AICs), near-separation,
+// near-singular designs, one class, and plain null tables, where the bound
+// must also be tight enough to prune.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "stats/aic_bound.h"
+#include "support/literal_aic.h"
+#include "support/splitmix64.h"
+
+namespace {
+
+using Rng = SplitMix64;
+
+struct Samples {
+    std::vector<int> g1, g2, labels;
+};
+
+// The samples of a count table, in an order drawn from the stream.
+Samples samples_of(const uint32_t counts[AIC_JOINT_CODES], Rng& rng) {
+    Samples s;
+    for (int code = 0; code < AIC_JOINT_CODES; ++code)
+        for (uint32_t k = 0; k < counts[code]; ++k) {
+            s.g1.push_back(decode_genotype(code >> 3));
+            s.g2.push_back(decode_genotype((code >> 1) & 3));
+            s.labels.push_back(code & 1);
+        }
+    for (size_t i = s.labels.size(); i > 1; --i) {
+        const size_t j = static_cast<size_t>(rng.below(static_cast<int>(i)));
+        std::swap(s.g1[i - 1], s.g1[j]);
+        std::swap(s.g2[i - 1], s.g2[j]);
+        std::swap(s.labels[i - 1], s.labels[j]);
+    }
+    return s;
+}
+
+enum class Kind { null_table, strong, sparse, near_singular, one_class };
+
+// A table of `n` samples: cell frequencies and per-cell case rates by kind.
+void draw_table(Kind kind, int n, Rng& rng, uint32_t counts[AIC_JOINT_CODES]) {
+    double cell_weight[AIC_CELLS], case_rate[AIC_CELLS];
+    for (int cell = 0; cell < AIC_CELLS; ++cell) {
+        const bool missing = (cell >> 2) == 0 || (cell & 3) == 0;
+        cell_weight[cell] = missing ? 0.02 * rng.uniform() : 0.2 + rng.uniform();
+        case_rate[cell] = 0.4 + 0.2 * rng.uniform();
+    }
+    switch (kind) {
+        case Kind::null_table: break;
+        case Kind::strong:
+            for (double& rate : case_rate) rate = rng.below(2) ? 0.02 * rng.uniform() : 1.0 - 0.02 * rng.uniform();
+            break;
+        case Kind::sparse:
+            for (double& weight : cell_weight) weight = rng.below(3) ? 0.0 : rng.uniform();
+            cell_weight[rng.below(AIC_CELLS)] += 0.5;
+            break;
+        case Kind::near_singular:
+            // One locus nearly constant: every cell but its code 0 row nearly empty.
+            for (int cell = 0; cell < AIC_CELLS; ++cell)
+                if ((cell >> 2) != 1) cell_weight[cell] *= 0.003;
+            break;
+        case Kind::one_class:
+            for (double& rate : case_rate) rate = 0.0;
+            break;
+    }
+    double total = 0.0;
+    for (double weight : cell_weight) total += weight;
+    for (int code = 0; code < AIC_JOINT_CODES; ++code) counts[code] = 0;
+    for (int s = 0; s < n; ++s) {
+        double pick = rng.uniform() * total;
+        int cell = 0;
+        while (cell < AIC_CELLS - 1 && pick >= cell_weight[cell]) pick -= cell_weight[cell++];
+        counts[cell * 2 + (rng.uniform() < case_rate[cell] ? 1 : 0)] += 1;
+    }
+}
+
+TEST(AicBound, CertifiedBoundsHoldForTheLiteralFit) {
+    struct Regime {
+        const char* what;
+        Kind kind;
+        int min_n, max_n, tables;
+    };
+    const Regime regimes[] = {
+        {"null", Kind::null_table, 200, 3000, 120},
+        {"strong", Kind::strong, 20, 600, 150},
+        {"sparse, few samples", Kind::sparse, 1, 40, 400},
+        {"near-singular", Kind::near_singular, 50, 900, 150},
+        {"one class", Kind::one_class, 1, 200, 60},
+    };
+    Rng rng{20261221};
+    for (const Regime& regime : regimes) {
+        int certified = 0, tight = 0, nan_fits = 0;
+        for (int t = 0; t < regime.tables; ++t) {
+            uint32_t counts[AIC_JOINT_CODES];
+            const int n = regime.min_n + rng.below(regime.max_n - regime.min_n + 1);
+            draw_table(regime.kind, n, rng, counts);
+            const AicBound bound = aic_lower_bound(counts);
+            // Two sample orders: the bound must hold for both roundings.
+            for (int order = 0; order < 2; ++order) {
+                const Samples s = samples_of(counts, rng);
+                int passes = 0;
+                const double aic = literal_aic(s.g1, s.g2, s.labels, &passes);
+                if (std::isnan(aic)) ++nan_fits;
+                if (!bound.certified) continue;
+                const std::string where = std::string(regime.what) + " table " + std::to_string(t) + " n " +
+                                          std::to_string(n) + " order " + std::to_string(order);
+                ASSERT_FALSE(std::isnan(aic)) << where;
+                ASSERT_GE(aic, bound.lower) << where;
+                ASSERT_EQ(passes, bound.passes) << where;
+                EXPECT_EQ(aic_certainly_exceeds(counts, std::nextafter(bound.lower, 0.0)), true) << where;
+                EXPECT_EQ(aic_certainly_exceeds(counts, bound.lower), false) << where;
+                if (order == 0) {
+                    ++certified;
+                    if (aic - bound.lower <= 1e-6 * aic) ++tight;
+                }
+            }
+        }
+        // A certificate that never certifies would pass the checks above
+        // and prune nothing; on null tables it must certify nearly always,
+        // and tightly.
+        if (regime.kind == Kind::null_table) {
+            EXPECT_GE(certified, regime.tables * 9 / 10) << regime.what;
+            EXPECT_GE(tight, certified * 9 / 10) << regime.what;
+        } else {
+            EXPECT_GT(certified, 0) << regime.what;
+        }
+        std::printf("%s: %d of %d tables certified, %d tight, %d NaN fits\n", regime.what, certified,
+                    regime.tables, tight, nan_fits);
+    }
+}
+
+TEST(AicBound, CountsOnlyFits) {
+    // No samples: the fit stops after its first pass with the AIC 8.
+    uint32_t empty[AIC_JOINT_CODES] = {};
+    const AicBound none = aic_lower_bound(empty);
+    ASSERT_TRUE(none.certified);
+    EXPECT_EQ(none.passes, 1);
+    EXPECT_LE(none.lower, 8.0);
+    EXPECT_GT(none.lower, 8.0 - 1e-12);
+
+    // A constant locus makes the first pass singular: θ is NaN, the passes
+    // stop and every probability is 1/2, so the AIC is 8 + 2 n ln 2.
+    uint32_t constant[AIC_JOINT_CODES] = {};
+    const int v_code0 = encode_genotype(0);
+    for (int v2 = 1; v2 < 4; ++v2) {
+        constant[(v_code0 * 4 + v2) * 2] = 10 + v2;
+        constant[(v_code0 * 4 + v2) * 2 + 1] = 7;
+    }
+    const AicBound singular = aic_lower_bound(constant);
+    ASSERT_TRUE(singular.certified);
+    EXPECT_EQ(singular.passes, 1);
+    const double n = 11 + 12 + 13 + 21;
+    EXPECT_LE(singular.lower, 8.0 + 2.0 * n * std::log(2.0));
+    EXPECT_GT(singular.lower, 8.0 + 2.0 * n * std::log(2.0) - 1e-9);
+}
+
+}  // namespace
