@@ -7,10 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "search/combinations.h"
 #include "search/parallel_for.h"
-#include "stats/aic_score.h"
-#include "stats/contingency_table.h"
 
 namespace {
 
@@ -23,23 +20,6 @@ struct BlockLedger {
     std::vector<char> done;
     int64_t next_unreported = 0;  // first block not yet counted in the prefix
 };
-
-void score_block(const GenotypeData& data, const LogFactorialTable& log_factorials, int64_t first,
-                 int64_t count, std::vector<Combination>& pairs, std::vector<double>& aic,
-                 NondominatedFront& front) {
-    pairs.resize(static_cast<size_t>(count));
-    aic.resize(static_cast<size_t>(count));
-    LocusPair pair = pair_at(data.locus_count, first);
-    for (int64_t k = 0; k < count; ++k) {
-        pairs[k] = Combination{{pair.first, pair.second}};
-        advance_pair(pair, data.locus_count);
-    }
-    aic_scores(data, pairs.data(), static_cast<int>(count), aic.data());
-    for (int64_t k = 0; k < count; ++k) {
-        const double k2 = k2_score(build_contingency_table(data, pairs[k]), log_factorials);
-        offer_to_front(front, ScoredPair{first + k, k2, aic[k]});
-    }
-}
 
 }  // namespace
 
@@ -71,13 +51,15 @@ NondominatedFront score_pairs(const GenotypeData& data, const LogFactorialTable&
     BlockLedger ledger;
     ledger.done.assign(static_cast<size_t>(block_count), 0);
     std::vector<NondominatedFront> fronts(static_cast<size_t>(workers));
-    std::vector<std::vector<Combination>> pairs(static_cast<size_t>(workers));
-    std::vector<std::vector<double>> aic(static_cast<size_t>(workers));
+    std::vector<BlockWorkspace> workspaces(static_cast<size_t>(workers));
+    std::vector<ScanCounts> counts(static_cast<size_t>(workers));
+    const LocusMargins margins = options.prune_fits ? make_locus_margins(data) : LocusMargins{};
+    const BlockScoring scoring{data, log_factorials, margins, options.prune_fits};
 
     parallel_for(workers, block_count, [&](int worker, int64_t block) {
         const int64_t first = range.begin + block * block_pairs;
         const int64_t count = std::min(block_pairs, range.end - first);
-        score_block(data, log_factorials, first, count, pairs[worker], aic[worker], fronts[worker]);
+        score_block(scoring, first, count, workspaces[worker], fronts[worker], counts[worker]);
 
         std::lock_guard<std::mutex> guard(ledger.lock);
         ledger.done[block] = 1;
@@ -88,5 +70,7 @@ NondominatedFront score_pairs(const GenotypeData& data, const LogFactorialTable&
     });
 
     for (const NondominatedFront& front : fronts) merge_fronts(result, front);
+    if (options.counts)
+        for (const ScanCounts& part : counts) add_scan_counts(*options.counts, part);
     return result;
 }

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "data/genotype_data.h"
+#include "search/block_scoring.h"
 #include "search/nondominated_front.h"
 #include "stats/k2_score.h"
 
@@ -23,6 +24,11 @@ struct ScoringRange {
 struct ScanOptions {
     int threads = 1;                   // worker threads, at least 1
     ScoredPrefixCallback on_progress;  // may be empty
+    // Leave out the logistic fit of every pair that an already scored pair
+    // certainly dominates. The front is the same bits either way; off is for
+    // tests and measurements.
+    bool prune_fits = AIC_PRUNING_DEFAULT;
+    ScanCounts* counts = nullptr;      // when given, what the scan did is added to it
 };
 
 // Scores the pairs of `range` and returns the front of those pairs. The

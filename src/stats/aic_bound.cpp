@@ -57,15 +57,14 @@
 //    magnitude, and no value of E is infinite or NaN: the exact AIC is not
 //    NaN (a NaN needs an η above 709.78 or a non-finite coefficient).
 //
-// 7. The deviance. In the last pass, for a cell with ηS and Δη,
-//      pE <= σ(ηS + Δη)(1 + 6u),  fl(1 - pE) <= (σ(-(ηS - Δη)) + 6u)(1 + u),
-//    so each probability of the observed class is at most the computed dU
-//    below, and since log is within 2u, each term fl(log d) * -2 is at least
-//    (1 - 4u) times the computed -2 log dU (>= 0). The deviance, a sequential
-//    sum of n terms that are not negative, is at least (1 - (n-1)u) times
-//    their sum, and 8 + deviance rounds down by at most u. B below takes a
-//    factor (1 - 4(n + 64)u) and another (1 - 4u), four times what these
-//    roundings and the 33 of B's own sum need.
+// 7. The deviance. In the last pass every exact probability of the observed
+//    class is bounded above through ηS and Δη (deviance_bound below), and since
+//    log is within 2u, each exact term fl(log d) * -2 is at least (1 - 2u)
+//    times -2 ln d, which is at least the term computed there (taken at 0
+//    when negative). The deviance, a sequential sum of n terms that are not
+//    negative, is at least (1 - (n-1)u) times their sum, and 8 + deviance
+//    rounds down by at most u. B takes a factor (1 - 4(n + 64)u) and another
+//    (1 - 4u), four times what these roundings and the 33 of B's own sum need.
 
 #include "stats/aic_bound.h"
 
@@ -82,18 +81,40 @@ constexpr double ETA_LIMIT = 700.0;
 constexpr double DERIVATIVE_W = 0.1;   // >= sup |w'(η)| = 0.0962...
 constexpr double DERIVATIVE_Z = 0.25;  // >= sup |η w'(η)| = 0.1599...
 
-struct Cell {
+// What a cell's design row gives, the same for every pair.
+struct CellDesign {
     double x[AIC_THETA_SIZE];
+    double xx[16];    // x_r * x_c at [c * 4 + r]
+    double x_row[4];  // x_r * |x|1
+    double x_norm;    // |x|1
+};
+
+struct CellDesigns {
+    CellDesign cell[AIC_CELLS];
+    CellDesigns() {
+        for (int c = 0; c < AIC_CELLS; ++c) {
+            CellDesign& d = cell[c];
+            aic_cell_design(c, d.x);
+            d.x_norm = d.x[0] + d.x[1] + d.x[2] + d.x[3];
+            for (int r = 0; r < 4; ++r) {
+                d.x_row[r] = d.x[r] * d.x_norm;
+                for (int col = 0; col < 4; ++col) d.xx[col * 4 + r] = d.x[r] * d.x[col];
+            }
+        }
+    }
+};
+const CellDesigns DESIGNS;
+
+struct Cell {
+    const CellDesign* design;
     double n[2];  // samples of class 0 and 1
     double total;
-    double x_norm;  // |x|1
 };
 
 struct CellPass {
     double eta, eta_error;
+    double exp_eta;  // exp(η), as the pass computed it
 };
-
-double sigma(double t) { return std::exp(t) / (std::exp(t) + 1); }
 
 double norm_inf(const double m[16]) {  // column-major
     double best = 0.0;
@@ -119,7 +140,7 @@ struct Trajectory {
 };
 
 // Steps 2 to 5 for one pass after the first: S's sums, its new coefficients
-// and the bound δ'. False when a condition of the argument fails.
+// (in t.theta) and the bound δ'. False when a condition of the argument fails.
 bool bounded_pass(Trajectory& t, double sums[AIC_LANES], double& theta_error) {
     const double delta = t.theta_error;
     const double F = 2.0 * (t.n + 64.0) * U;
@@ -128,31 +149,29 @@ bool bounded_pass(Trajectory& t, double sums[AIC_LANES], double& theta_error) {
     double error_a[4] = {}, error_b[4] = {};
     for (int k = 0; k < t.cell_count; ++k) {
         const Cell& cell = t.cells[k];
+        const CellDesign& x = *cell.design;
         double theta_abs = 0.0;
-        for (int j = 0; j < AIC_THETA_SIZE; ++j) theta_abs += cell.x[j] * std::fabs(t.theta[j]);
-        const double eta = aic_cell_eta(cell.x, t.theta);
-        const double eta_error = cell.x_norm * delta + 8.0 * U * (2.0 * theta_abs + cell.x_norm * delta);
+        for (int j = 0; j < AIC_THETA_SIZE; ++j) theta_abs += x.x[j] * std::fabs(t.theta[j]);
+        const double eta = aic_cell_eta(x.x, t.theta);
+        const double eta_error = x.x_norm * delta + 8.0 * U * (2.0 * theta_abs + x.x_norm * delta);
         if (!(std::fabs(eta) + eta_error <= ETA_LIMIT)) return false;
-        t.last[k] = CellPass{eta, eta_error};
-        const double p = std::exp(eta) / (std::exp(eta) + 1);
+        const double exp_eta = std::exp(eta);
+        t.last[k] = CellPass{eta, eta_error, exp_eta};
+        const double p = exp_eta / (exp_eta + 1);
         const double w = (1 - p) * p;
         const double z[2] = {(w * eta + 0.0) - p, (w * eta + 1.0) - p};
         const double dw = DERIVATIVE_W * eta_error + 32.0 * U;
         const double dz = DERIVATIVE_Z * eta_error + 40.0 * U * (std::fabs(eta) + eta_error + 1.0);
         const double nw = cell.total * w;
         const double nz = cell.n[0] * z[0] + cell.n[1] * z[1];
-        for (int r = 0; r < 4; ++r) {
-            for (int c = 0; c < 4; ++c) a[c * 4 + r] += (cell.x[r] * cell.x[c]) * nw;
-            b[r] += cell.x[r] * nz;
-        }
+        for (int i = 0; i < 16; ++i) a[i] += x.xx[i] * nw;
         const double weight_error = cell.total * (dw + F * (w + dw));
         const double z_error =
             cell.n[0] * (dz + F * (std::fabs(z[0]) + dz)) + cell.n[1] * (dz + F * (std::fabs(z[1]) + dz));
         for (int r = 0; r < 4; ++r) {
-            double row = 0.0;
-            for (int c = 0; c < 4; ++c) row += cell.x[r] * cell.x[c];
-            error_a[r] += row * weight_error;
-            error_b[r] += cell.x[r] * z_error;
+            b[r] += x.x[r] * nz;
+            error_a[r] += x.x_row[r] * weight_error;
+            error_b[r] += x.x[r] * z_error;
         }
     }
     double delta_a = 0.0, delta_b = 0.0;
@@ -176,15 +195,11 @@ bool bounded_pass(Trajectory& t, double sums[AIC_LANES], double& theta_error) {
     sums[XTWX_33] = a[3 * 4 + 3];
     for (int r = 0; r < 4; ++r) sums[XTZ_0 + r] = b[r];
 
-    // The matrix exactly as the step will see it.
-    const double as[16] = {
-        sums[XTWX_00], sums[XTWX_01], sums[XTWX_02], sums[XTWX_03],
-        sums[XTWX_01], sums[XTWX_11], sums[XTWX_12], sums[XTWX_31],
-        sums[XTWX_02], sums[XTWX_12], sums[XTWX_22], sums[XTWX_32],
-        sums[XTWX_03], sums[XTWX_13], sums[XTWX_23], sums[XTWX_33],
-    };
-    double ms[16];
+    // The matrix and the step exactly as the fit takes them.
+    double as[16], ms[16];
+    aic_pass_matrix(sums, as);
     inverse_4x4_partial_pivot(as, ms);
+    aic_theta_from_inverse(ms, sums + XTZ_0, t.theta);
     double residual = 0.0;
     for (int r = 0; r < 4; ++r) {
         double row = 0.0;
@@ -219,18 +234,17 @@ bool certify_trajectory(const uint32_t counts[AIC_JOINT_CODES], Trajectory& t) {
         const uint32_t controls = counts[cell * 2], cases = counts[cell * 2 + 1];
         if (controls + cases == 0) continue;
         Cell& c = t.cells[t.cell_count++];
-        aic_cell_design(cell, c.x);
+        c.design = &DESIGNS.cell[cell];
         c.n[0] = controls;
         c.n[1] = cases;
         c.total = static_cast<double>(controls) + static_cast<double>(cases);
-        c.x_norm = c.x[0] + c.x[1] + c.x[2] + c.x[3];
         t.n += c.total;
     }
 
     // Pass 1: the same bits in E and S, and so the same decision.
     double sums[AIC_LANES];
     if (!aic_first_pass_sums(counts, t.theta, sums)) return false;
-    for (int k = 0; k < t.cell_count; ++k) t.last[k] = CellPass{0.0, 0.0};
+    for (int k = 0; k < t.cell_count; ++k) t.last[k] = CellPass{0.0, 0.0, 1.0};
     aic_newton_step(sums, t.theta);
     t.coefficient_sum = aic_coefficient_sum(t.theta);
     t.passes = 1;
@@ -240,9 +254,8 @@ bool certify_trajectory(const uint32_t counts[AIC_JOINT_CODES], Trajectory& t) {
     for (;;) {
         if (!(std::isfinite(t.coefficient_sum))) return false;
         double theta_error;
-        if (!bounded_pass(t, sums, theta_error)) return false;
         const double previous_sum = t.coefficient_sum;
-        aic_newton_step(sums, t.theta);
+        if (!bounded_pass(t, sums, theta_error)) return false;
         t.coefficient_sum = aic_coefficient_sum(t.theta);
         t.passes += 1;
         const double change = std::fabs(t.coefficient_sum - previous_sum);
@@ -257,20 +270,26 @@ bool certify_trajectory(const uint32_t counts[AIC_JOINT_CODES], Trajectory& t) {
     }
 }
 
-// Step 7: B from the η of the last pass.
+// Step 7: B from the η of the last pass, through ℓ(η) = ln(1 + e^η), one
+// log per cell: -2 ln σ(η) = 2(ℓ(η) - η) and -2 ln(1 - σ(η)) = 2ℓ(η), where ℓ
+// and ℓ(η) - η change by at most Δη over [ηS - Δη, ηS + Δη] (their slopes are
+// σ and σ - 1). L = log(E + 1), with E = exp(ηS) within 2u, is within
+// 3.5u + 2uL of ℓ(ηS). Against the exact terms:
+//   class 1: pE <= σ(ηS + Δη)(1 + 6u), so -2 ln pE >= 2(ℓ(ηS) - ηS - Δη) - 12u;
+//   class 0: fl(1 - pE) <= (σ(-(ηS - Δη)) + 6u)(1 + u), and 6u is a relative
+//   6u (1 + e^η) of σ(-η), so -2 ln fl(1 - pE) >= 2(ℓ(ηS) - Δη) - 12u(1 + E/(1-2u)) - 2u.
+// Every error of L and of these few operations is within
+// 64u (1 + |ηS| + L + Δη) absolute; each term is taken at 0 when the bound is below.
 double deviance_bound(const Trajectory& t) {
     double deviance = 0.0;
     for (int k = 0; k < t.cell_count; ++k) {
         const Cell& cell = t.cells[k];
         const CellPass& pass = t.last[k];
-        if (cell.n[1] > 0) {
-            const double d = std::min(1.0, sigma(pass.eta + pass.eta_error) * (1.0 + 16.0 * U));
-            deviance += cell.n[1] * std::max(0.0, -2.0 * std::log(d));
-        }
-        if (cell.n[0] > 0) {
-            const double d = std::min(1.0, (sigma(-(pass.eta - pass.eta_error)) + 16.0 * U) * (1.0 + 4.0 * U));
-            deviance += cell.n[0] * std::max(0.0, -2.0 * std::log(d));
-        }
+        const double l = std::log(pass.exp_eta + 1.0);
+        const double slack = 64.0 * U * (1.0 + std::fabs(pass.eta) + l + pass.eta_error);
+        const double case_term = 2.0 * (l - pass.eta - pass.eta_error) - slack;
+        const double control_term = 2.0 * (l - pass.eta_error) - slack - 14.0 * U * (1.0 + 1.01 * pass.exp_eta);
+        deviance += cell.n[1] * std::max(0.0, case_term) + cell.n[0] * std::max(0.0, control_term);
     }
     return (8.0 + deviance * (1.0 - 4.0 * (t.n + 64.0) * U)) * (1.0 - 4.0 * U);
 }

@@ -300,19 +300,8 @@ bool aic_first_pass_sums(const uint32_t counts[AIC_JOINT_CODES], const double th
 }
 
 void aic_newton_step(const double sums[AIC_LANES], double theta[AIC_THETA_SIZE]) {
-    // Column-major: xtwx[c * 4 + r] is element (r, c).
-    const double xtwx[16] = {
-        sums[XTWX_00], sums[XTWX_01], sums[XTWX_02], sums[XTWX_03],  // column 0
-        sums[XTWX_01], sums[XTWX_11], sums[XTWX_12], sums[XTWX_31],  // column 1
-        sums[XTWX_02], sums[XTWX_12], sums[XTWX_22], sums[XTWX_32],  // column 2
-        sums[XTWX_03], sums[XTWX_13], sums[XTWX_23], sums[XTWX_33],  // column 3
-    };
-    double inverse[16];
+    double xtwx[16], inverse[16];
+    aic_pass_matrix(sums, xtwx);
     inverse_4x4_partial_pivot(xtwx, inverse);
-    const double* e = sums + XTZ_0;
-    for (int r = 0; r < THETA_SIZE; ++r) {
-        double value = 0.0;
-        for (int c = 0; c < THETA_SIZE; ++c) value = inverse[c * 4 + r] * e[c] + value;
-        theta[r] = value;
-    }
+    aic_theta_from_inverse(inverse, sums + XTZ_0, theta);
 }

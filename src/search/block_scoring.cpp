@@ -1,0 +1,79 @@
+#include "search/block_scoring.h"
+
+#include <limits>
+
+#include "search/combinations.h"
+#include "stats/aic_bound.h"
+#include "stats/aic_score.h"
+
+namespace {
+
+// Pairs fitted side by side: enough to fill the fit's lockstep slots, few
+// enough that the front the next pairs are pruned against is recent.
+constexpr size_t FIT_BATCH = 16;
+
+// The smallest AIC among the comparable members whose K2 is at most `k2`;
+// +inf when there is none.
+//
+// The decision. A member m with m.k2 <= k2 (that is m.k2 < k2 or m.k2 == k2,
+// signed zeros comparing equal in both the front and here) and m.aic < B,
+// where B is a lower bound of the pair's exact AIC that is not NaN
+// (aic_bound.h), has m.aic < aic: with m.k2 < k2 that is domination by the
+// first rule, with m.k2 == k2 by the second; the strict m.aic < B keeps the
+// tie rule out of it, since an exact tie (m.aic == aic) is then impossible.
+// NaN members are never compared and never dominate; a pair whose AIC could
+// be NaN is never certified, so it is fitted and kept as it would be. A
+// dominated pair can be dropped unscored: the front of a set of pairs is
+// unchanged by leaving out a pair that one of its members dominates, since
+// domination is transitive (nondominated_front.h) and the member, or a pair
+// that dominates it, stays to dominate whatever the dropped pair would have.
+double smallest_aic_at_or_below(const NondominatedFront& front, double k2) {
+    double smallest = std::numeric_limits<double>::infinity();
+    for (const ScoredPair& member : front.members)
+        if (member.k2 <= k2 && member.aic < smallest) smallest = member.aic;
+    return smallest;
+}
+
+void fit_waiting_pairs(const BlockScoring& scoring, BlockWorkspace& workspace, NondominatedFront& front,
+                       ScanCounts& counts) {
+    const size_t waiting = workspace.pairs.size();
+    if (waiting == 0) return;
+    workspace.aic.resize(waiting);
+    aic_scores(scoring.data, workspace.pairs.data(), static_cast<int>(waiting), workspace.aic.data());
+    for (size_t k = 0; k < waiting; ++k)
+        offer_to_front(front, ScoredPair{workspace.indices[k], workspace.k2[k], workspace.aic[k]});
+    counts.exact_fits += static_cast<int64_t>(waiting);
+    workspace.pairs.clear();
+    workspace.indices.clear();
+    workspace.k2.clear();
+}
+
+}  // namespace
+
+void score_block(const BlockScoring& scoring, int64_t first, int64_t count, BlockWorkspace& workspace,
+                 NondominatedFront& front, ScanCounts& counts) {
+    const GenotypeData& data = scoring.data;
+    LocusPair at = pair_at(data.locus_count, first);
+    for (int64_t k = 0; k < count; ++k, advance_pair(at, data.locus_count)) {
+        const Combination pair{{at.first, at.second}};
+        const ContingencyTable table = build_contingency_table(data, pair);
+        const double k2 = k2_score(table, scoring.log_factorials);
+        counts.pairs_scored += 1;
+        if (scoring.prune) {
+            const double threshold = smallest_aic_at_or_below(front, k2);
+            if (threshold < std::numeric_limits<double>::infinity()) {
+                uint32_t joint[AIC_JOINT_CODES];
+                joint_counts_from_table(data, scoring.margins, pair, table, joint);
+                if (aic_certainly_exceeds(joint, threshold)) {
+                    counts.fits_skipped += 1;
+                    continue;
+                }
+            }
+        }
+        workspace.pairs.push_back(pair);
+        workspace.indices.push_back(first + k);
+        workspace.k2.push_back(k2);
+        if (workspace.pairs.size() >= FIT_BATCH) fit_waiting_pairs(scoring, workspace, front, counts);
+    }
+    fit_waiting_pairs(scoring, workspace, front, counts);
+}

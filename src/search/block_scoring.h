@@ -1,0 +1,53 @@
+#pragma once
+// Both scores of a block of consecutive pairs, offered to a worker's front,
+// with the logistic fit left out for every pair that a member of that front
+// certainly dominates whatever the fit would return.
+
+#include <cstdint>
+#include <vector>
+
+#include "data/genotype_data.h"
+#include "search/nondominated_front.h"
+#include "stats/contingency_table.h"
+#include "stats/joint_counts.h"
+#include "stats/k2_score.h"
+
+// What a scan did, for reports: pairs scored, logistic fits run, fits left
+// out because the pair was certainly dominated.
+struct ScanCounts {
+    int64_t pairs_scored = 0;
+    int64_t exact_fits = 0;
+    int64_t fits_skipped = 0;
+};
+
+inline void add_scan_counts(ScanCounts& total, const ScanCounts& part) {
+    total.pairs_scored += part.pairs_scored;
+    total.exact_fits += part.exact_fits;
+    total.fits_skipped += part.fits_skipped;
+}
+
+// Whether fits may be left out, unless a caller says otherwise; the build
+// option EPIFRONT_AIC_PRUNING=OFF turns it off everywhere.
+#ifndef EPIFRONT_AIC_PRUNING_DEFAULT
+#define EPIFRONT_AIC_PRUNING_DEFAULT 1
+#endif
+inline constexpr bool AIC_PRUNING_DEFAULT = EPIFRONT_AIC_PRUNING_DEFAULT != 0;
+
+// What a worker keeps from block to block.
+struct BlockWorkspace {
+    std::vector<Combination> pairs;   // pairs waiting for their fit
+    std::vector<int64_t> indices;     // their combination indices
+    std::vector<double> k2;           // their K2 scores
+    std::vector<double> aic;
+};
+
+struct BlockScoring {
+    const GenotypeData& data;
+    const LogFactorialTable& log_factorials;
+    const LocusMargins& margins;
+    bool prune;
+};
+
+// Scores the pairs first, ..., first + count - 1 into `front`.
+void score_block(const BlockScoring& scoring, int64_t first, int64_t count, BlockWorkspace& workspace,
+                 NondominatedFront& front, ScanCounts& counts);
