@@ -81,40 +81,41 @@ constexpr double ETA_LIMIT = 700.0;
 constexpr double DERIVATIVE_W = 0.1;   // >= sup |w'(η)| = 0.0962...
 constexpr double DERIVATIVE_Z = 0.25;  // >= sup |η w'(η)| = 0.1599...
 
-// What a cell's design row gives, the same for every pair.
-struct CellDesign {
-    double x[AIC_THETA_SIZE];
-    double xx[16];    // x_r * x_c at [c * 4 + r]
-    double x_row[4];  // x_r * |x|1
-    double x_norm;    // |x|1
-};
+// The genotype code of a stored value, and its powers.
+constexpr double CODE_POWER[3][4] = {{1, 1, 1, 1}, {3, 0, 1, 2}, {9, 0, 1, 4}};
 
-struct CellDesigns {
-    CellDesign cell[AIC_CELLS];
-    CellDesigns() {
-        for (int c = 0; c < AIC_CELLS; ++c) {
-            CellDesign& d = cell[c];
-            aic_cell_design(c, d.x);
-            d.x_norm = d.x[0] + d.x[1] + d.x[2] + d.x[3];
-            for (int r = 0; r < 4; ++r) {
-                d.x_row[r] = d.x[r] * d.x_norm;
-                for (int col = 0; col < 4; ++col) d.xx[col * 4 + r] = d.x[r] * d.x[col];
-            }
-        }
+// |x|1 = 1 + g1 + g2 + g1 g2 = (1 + g1)(1 + g2) of each cell.
+struct CellNorms {
+    double x_norm[AIC_CELLS];
+    CellNorms() {
+        for (int cell = 0; cell < AIC_CELLS; ++cell)
+            x_norm[cell] = (1.0 + CODE_POWER[1][cell >> 2]) * (1.0 + CODE_POWER[1][cell & 3]);
     }
 };
-const CellDesigns DESIGNS;
+const CellNorms NORMS;
 
-struct Cell {
-    const CellDesign* design;
-    double n[2];  // samples of class 0 and 1
-    double total;
-};
+// The exponents (of g1, of g2) of design column r: 1, g1, g2, g1 g2.
+constexpr int POWER_1[4] = {0, 1, 0, 1};
+constexpr int POWER_2[4] = {0, 0, 1, 1};
 
-struct CellPass {
-    double eta, eta_error;
-    double exp_eta;  // exp(η), as the pass computed it
-};
+// Σ over the cells of value[cell] g1^i g2^j for i, j <= `order`, as
+// moments[i][j], through the rows of the first locus.
+template <int ORDER>
+void cell_moments(const double value[AIC_CELLS], double moments[3][3]) {
+    double rows[4][3];
+    for (int v1 = 0; v1 < 4; ++v1)
+        for (int j = 0; j <= ORDER; ++j) {
+            double sum = 0.0;
+            for (int v2 = 0; v2 < 4; ++v2) sum += value[v1 * 4 + v2] * CODE_POWER[j][v2];
+            rows[v1][j] = sum;
+        }
+    for (int i = 0; i <= ORDER; ++i)
+        for (int j = 0; j <= ORDER; ++j) {
+            double sum = 0.0;
+            for (int v1 = 0; v1 < 4; ++v1) sum += CODE_POWER[i][v1] * rows[v1][j];
+            moments[i][j] = sum;
+        }
+}
 
 double norm_inf(const double m[16]) {  // column-major
     double best = 0.0;
@@ -126,80 +127,81 @@ double norm_inf(const double m[16]) {  // column-major
     return best;
 }
 
-// The state of the certificate between passes.
+// The state of the certificate between passes. Empty cells have counts 0 and
+// η 0, so that they add exact zeros to every sum.
 struct Trajectory {
-    Cell cells[AIC_CELLS];
-    int cell_count = 0;
+    double n0[AIC_CELLS], n1[AIC_CELLS], total[AIC_CELLS];
     double n = 0.0;
+    double weight_scale[4];  // Σ_cells N x_r |x|1: ||ΔA|| per unit of per-sample error
+    double z_scale[4];       // Σ_cells N x_r
     double theta[AIC_THETA_SIZE] = {0.0, 0.0, 0.0, 0.0};
     double theta_error = 0.0;  // δ: |θE - θS|∞ <= theta_error
     double coefficient_sum = 0.0;
     double sum_error = 0.0;    // |coefficient sum E - S|
     int passes = 0;
-    CellPass last[AIC_CELLS];  // η of the latest pass
+    // The latest pass: S's η, the bound Δη, and exp(η) as computed.
+    double eta[AIC_CELLS], eta_error[AIC_CELLS], exp_eta[AIC_CELLS];
 };
 
 // Steps 2 to 5 for one pass after the first: S's sums, its new coefficients
 // (in t.theta) and the bound δ'. False when a condition of the argument fails.
-bool bounded_pass(Trajectory& t, double sums[AIC_LANES], double& theta_error) {
-    const double delta = t.theta_error;
-    const double F = 2.0 * (t.n + 64.0) * U;
-    double a[16] = {};  // S's X'WX, column-major, both triangles
-    double b[4] = {};
-    double error_a[4] = {}, error_b[4] = {};
-    for (int k = 0; k < t.cell_count; ++k) {
-        const Cell& cell = t.cells[k];
-        const CellDesign& x = *cell.design;
-        double theta_abs = 0.0;
-        for (int j = 0; j < AIC_THETA_SIZE; ++j) theta_abs += x.x[j] * std::fabs(t.theta[j]);
-        const double eta = aic_cell_eta(x.x, t.theta);
-        const double eta_error = x.x_norm * delta + 8.0 * U * (2.0 * theta_abs + x.x_norm * delta);
-        if (!(std::fabs(eta) + eta_error <= ETA_LIMIT)) return false;
-        const double exp_eta = std::exp(eta);
-        t.last[k] = CellPass{eta, eta_error, exp_eta};
-        const double p = exp_eta / (exp_eta + 1);
-        const double w = (1 - p) * p;
-        const double z[2] = {(w * eta + 0.0) - p, (w * eta + 1.0) - p};
-        const double dw = DERIVATIVE_W * eta_error + 32.0 * U;
-        const double dz = DERIVATIVE_Z * eta_error + 40.0 * U * (std::fabs(eta) + eta_error + 1.0);
-        const double nw = cell.total * w;
-        const double nz = cell.n[0] * z[0] + cell.n[1] * z[1];
-        for (int i = 0; i < 16; ++i) a[i] += x.xx[i] * nw;
-        const double weight_error = cell.total * (dw + F * (w + dw));
-        const double z_error =
-            cell.n[0] * (dz + F * (std::fabs(z[0]) + dz)) + cell.n[1] * (dz + F * (std::fabs(z[1]) + dz));
-        for (int r = 0; r < 4; ++r) {
-            b[r] += x.x[r] * nz;
-            error_a[r] += x.x_row[r] * weight_error;
-            error_b[r] += x.x[r] * z_error;
-        }
+// The per-cell bounds of steps 2 and 3 are taken at their largest over the
+// cells (Δη <= |x|1 D <= 16 D, w <= 0.26, |z| <= 0.26 |η| + 1.01), which
+// costs a little of the margin and saves most of the work.
+bool bounded_pass(Trajectory& t, double& theta_error) {
+    double theta_max = 0.0;
+    for (double theta : t.theta) theta_max = std::max(theta_max, std::fabs(theta));
+    // Δη of a cell is |x|1 D: |x|1 δ + 4u Σ x |θE| + 4u Σ x |θS| <= |x|1 (δ (1 + 4u) + 8u ||θS||).
+    const double D = t.theta_error * (1.0 + 8.0 * U) + 16.0 * U * theta_max;
+    double reach = 0.0;  // largest |η| + Δη of a cell that occurs
+    for (int c = 0; c < AIC_CELLS; ++c) {
+        double eta = 0.0;
+        eta = CODE_POWER[0][0] * t.theta[0] + eta;
+        eta = CODE_POWER[1][c >> 2] * t.theta[1] + eta;
+        eta = CODE_POWER[1][c & 3] * t.theta[2] + eta;
+        eta = CODE_POWER[1][c >> 2] * CODE_POWER[1][c & 3] * t.theta[3] + eta;
+        const bool occurs = t.total[c] > 0.0;
+        t.eta[c] = occurs ? eta : 0.0;
+        t.eta_error[c] = NORMS.x_norm[c] * D;
+        reach = std::max(reach, occurs ? std::fabs(eta) + t.eta_error[c] : 0.0);
     }
+    if (!(reach <= ETA_LIMIT)) return false;  // also false for NaN
+    for (int c = 0; c < AIC_CELLS; ++c) t.exp_eta[c] = std::exp(t.eta[c]);
+
+    double nw[AIC_CELLS], nz[AIC_CELLS];
+    for (int c = 0; c < AIC_CELLS; ++c) {
+        const double eta = t.eta[c];
+        const double p = t.exp_eta[c] / (t.exp_eta[c] + 1);
+        const double w = (1 - p) * p;
+        nw[c] = t.total[c] * w;
+        nz[c] = t.n0[c] * ((w * eta + 0.0) - p) + t.n1[c] * ((w * eta + 1.0) - p);
+    }
+    double a_moments[3][3], b_moments[3][3];
+    cell_moments<2>(nw, a_moments);
+    cell_moments<1>(nz, b_moments);
+    double as[16], b[4];
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) as[c * 4 + r] = a_moments[POWER_1[r] + POWER_1[c]][POWER_2[r] + POWER_2[c]];
+        b[r] = b_moments[POWER_1[r]][POWER_2[r]];
+    }
+
+    const double F = 2.0 * (t.n + 64.0) * U;
+    const double eta_error_max = 16.0 * D;
+    const double dw = DERIVATIVE_W * eta_error_max + 32.0 * U;
+    const double dz = DERIVATIVE_Z * eta_error_max + 40.0 * U * (reach + 1.0);
+    const double weight_unit = dw * (1.0 + F) + F * 0.26;
+    const double z_unit = dz * (1.0 + F) + F * (0.26 * reach + 1.01);
     double delta_a = 0.0, delta_b = 0.0;
     for (int r = 0; r < 4; ++r) {
-        delta_a = std::max(delta_a, error_a[r]);
-        delta_b = std::max(delta_b, error_b[r]);
+        delta_a = std::max(delta_a, t.weight_scale[r] * weight_unit);
+        delta_b = std::max(delta_b, t.z_scale[r] * z_unit);
     }
 
-    // The lanes in the layout of the fit, so that S's step is the fit's own.
-    sums[XTWX_00] = a[0 * 4 + 0];
-    sums[XTWX_01] = a[1 * 4 + 0];
-    sums[XTWX_02] = a[2 * 4 + 0];
-    sums[XTWX_03] = a[3 * 4 + 0];
-    sums[XTWX_11] = a[1 * 4 + 1];
-    sums[XTWX_12] = a[2 * 4 + 1];
-    sums[XTWX_13] = a[3 * 4 + 1];
-    sums[XTWX_22] = a[2 * 4 + 2];
-    sums[XTWX_23] = a[3 * 4 + 2];
-    sums[XTWX_31] = a[1 * 4 + 3];
-    sums[XTWX_32] = a[2 * 4 + 3];
-    sums[XTWX_33] = a[3 * 4 + 3];
-    for (int r = 0; r < 4; ++r) sums[XTZ_0 + r] = b[r];
-
-    // The matrix and the step exactly as the fit takes them.
-    double as[16], ms[16];
-    aic_pass_matrix(sums, as);
+    // S's step. Its matrix need not be the fit's lane for lane: any matrix
+    // within ΔA of E's will do.
+    double ms[16];
     inverse_4x4_partial_pivot(as, ms);
-    aic_theta_from_inverse(ms, sums + XTZ_0, t.theta);
+    aic_theta_from_inverse(ms, b, t.theta);
     double residual = 0.0;
     for (int r = 0; r < 4; ++r) {
         double row = 0.0;
@@ -230,21 +232,32 @@ bool bounded_pass(Trajectory& t, double sums[AIC_LANES], double& theta_error) {
 
 // Follows the fit pass by pass; false when its course cannot be certified.
 bool certify_trajectory(const uint32_t counts[AIC_JOINT_CODES], Trajectory& t) {
-    for (int cell = 0; cell < AIC_CELLS; ++cell) {
-        const uint32_t controls = counts[cell * 2], cases = counts[cell * 2 + 1];
-        if (controls + cases == 0) continue;
-        Cell& c = t.cells[t.cell_count++];
-        c.design = &DESIGNS.cell[cell];
-        c.n[0] = controls;
-        c.n[1] = cases;
-        c.total = static_cast<double>(controls) + static_cast<double>(cases);
-        t.n += c.total;
+    for (int c = 0; c < AIC_CELLS; ++c) {
+        t.n0[c] = counts[c * 2];
+        t.n1[c] = counts[c * 2 + 1];
+        t.total[c] = t.n0[c] + t.n1[c];
+        t.n += t.total[c];
+        t.eta[c] = 0.0;
+        t.eta_error[c] = 0.0;
+        t.exp_eta[c] = 1.0;
+    }
+    for (int r = 0; r < 4; ++r) {
+        t.weight_scale[r] = 0.0;
+        t.z_scale[r] = 0.0;
+        for (int c = 0; c < AIC_CELLS; ++c) {
+            const double x = CODE_POWER[POWER_1[r]][c >> 2] * CODE_POWER[POWER_2[r]][c & 3];
+            t.weight_scale[r] += t.total[c] * x * NORMS.x_norm[c];
+            t.z_scale[r] += t.total[c] * x;
+        }
+        // The scales are sums of exact integers below 2^53 times 1 + 2^-40
+        // at most, so one more factor covers their roundings.
+        t.weight_scale[r] *= 1.0 + 0x1p-40;
+        t.z_scale[r] *= 1.0 + 0x1p-40;
     }
 
     // Pass 1: the same bits in E and S, and so the same decision.
     double sums[AIC_LANES];
     if (!aic_first_pass_sums(counts, t.theta, sums)) return false;
-    for (int k = 0; k < t.cell_count; ++k) t.last[k] = CellPass{0.0, 0.0, 1.0};
     aic_newton_step(sums, t.theta);
     t.coefficient_sum = aic_coefficient_sum(t.theta);
     t.passes = 1;
@@ -255,7 +268,7 @@ bool certify_trajectory(const uint32_t counts[AIC_JOINT_CODES], Trajectory& t) {
         if (!(std::isfinite(t.coefficient_sum))) return false;
         double theta_error;
         const double previous_sum = t.coefficient_sum;
-        if (!bounded_pass(t, sums, theta_error)) return false;
+        if (!bounded_pass(t, theta_error)) return false;
         t.coefficient_sum = aic_coefficient_sum(t.theta);
         t.passes += 1;
         const double change = std::fabs(t.coefficient_sum - previous_sum);
@@ -282,14 +295,14 @@ bool certify_trajectory(const uint32_t counts[AIC_JOINT_CODES], Trajectory& t) {
 // 64u (1 + |ηS| + L + Δη) absolute; each term is taken at 0 when the bound is below.
 double deviance_bound(const Trajectory& t) {
     double deviance = 0.0;
-    for (int k = 0; k < t.cell_count; ++k) {
-        const Cell& cell = t.cells[k];
-        const CellPass& pass = t.last[k];
-        const double l = std::log(pass.exp_eta + 1.0);
-        const double slack = 64.0 * U * (1.0 + std::fabs(pass.eta) + l + pass.eta_error);
-        const double case_term = 2.0 * (l - pass.eta - pass.eta_error) - slack;
-        const double control_term = 2.0 * (l - pass.eta_error) - slack - 14.0 * U * (1.0 + 1.01 * pass.exp_eta);
-        deviance += cell.n[1] * std::max(0.0, case_term) + cell.n[0] * std::max(0.0, control_term);
+    for (int c = 0; c < AIC_CELLS; ++c) {
+        if (!(t.total[c] > 0.0)) continue;
+        const double eta = t.eta[c], eta_error = t.eta_error[c], e = t.exp_eta[c];
+        const double l = std::log(e + 1.0);
+        const double slack = 64.0 * U * (1.0 + std::fabs(eta) + l + eta_error);
+        const double case_term = 2.0 * (l - eta - eta_error) - slack;
+        const double control_term = 2.0 * (l - eta_error) - slack - 14.0 * U * (1.0 + 1.01 * e);
+        deviance += t.n1[c] * std::max(0.0, case_term) + t.n0[c] * std::max(0.0, control_term);
     }
     return (8.0 + deviance * (1.0 - 4.0 * (t.n + 64.0) * U)) * (1.0 - 4.0 * U);
 }
