@@ -84,19 +84,25 @@ constexpr double DERIVATIVE_Z = 0.25;  // >= sup |η w'(η)| = 0.1599...
 // The genotype code of a stored value, and its powers.
 constexpr double CODE_POWER[3][4] = {{1, 1, 1, 1}, {3, 0, 1, 2}, {9, 0, 1, 4}};
 
-// |x|1 = 1 + g1 + g2 + g1 g2 = (1 + g1)(1 + g2) of each cell.
-struct CellNorms {
-    double x_norm[AIC_CELLS];
-    CellNorms() {
-        for (int cell = 0; cell < AIC_CELLS; ++cell)
-            x_norm[cell] = (1.0 + CODE_POWER[1][cell >> 2]) * (1.0 + CODE_POWER[1][cell & 3]);
-    }
-};
-const CellNorms NORMS;
-
 // The exponents (of g1, of g2) of design column r: 1, g1, g2, g1 g2.
 constexpr int POWER_1[4] = {0, 1, 0, 1};
 constexpr int POWER_2[4] = {0, 0, 1, 1};
+
+// Per cell: |x|1 = 1 + g1 + g2 + g1 g2 = (1 + g1)(1 + g2), and x_r, x_r |x|1.
+struct CellNorms {
+    double x_norm[AIC_CELLS];
+    double x[4][AIC_CELLS], x_row[4][AIC_CELLS];
+    CellNorms() {
+        for (int cell = 0; cell < AIC_CELLS; ++cell) {
+            x_norm[cell] = (1.0 + CODE_POWER[1][cell >> 2]) * (1.0 + CODE_POWER[1][cell & 3]);
+            for (int r = 0; r < 4; ++r) {
+                x[r][cell] = CODE_POWER[POWER_1[r]][cell >> 2] * CODE_POWER[POWER_2[r]][cell & 3];
+                x_row[r][cell] = x[r][cell] * x_norm[cell];
+            }
+        }
+    }
+};
+const CellNorms NORMS;
 
 // Σ over the cells of value[cell] g1^i g2^j for i, j <= `order`, as
 // moments[i][j], through the rows of the first locus.
@@ -141,6 +147,7 @@ struct Trajectory {
     int passes = 0;
     // The latest pass: S's η, the bound Δη, and exp(η) as computed.
     double eta[AIC_CELLS], eta_error[AIC_CELLS], exp_eta[AIC_CELLS];
+    double exp_error = 2.0 * U;  // exp_eta is within this relative error of exp(η)
 };
 
 // Steps 2 to 5 for one pass after the first: S's sums, its new coefficients
@@ -166,7 +173,32 @@ bool bounded_pass(Trajectory& t, double& theta_error) {
         reach = std::max(reach, occurs ? std::fabs(eta) + t.eta_error[c] : 0.0);
     }
     if (!(reach <= ETA_LIMIT)) return false;  // also false for NaN
-    for (int c = 0; c < AIC_CELLS; ++c) t.exp_eta[c] = std::exp(t.eta[c]);
+    // exp(η) = e^θ0 (e^θ1)^g1 (e^θ2)^g2 (e^θ3)^(g1 g2): 4 calls of exp for
+    // the 16 cells. The 4 exps (2u each) enter at most 16 times and the
+    // products round at most 15 times, so the value is within 64u of exp of
+    // the exact x·θ, which is within 4u·spread of S's η; and no partial
+    // product can overflow or underflow while the spread is at most 700.
+    const double spread =
+        std::fabs(t.theta[0]) + 3.0 * std::fabs(t.theta[1]) + 3.0 * std::fabs(t.theta[2]) + 9.0 * std::fabs(t.theta[3]);
+    if (spread <= ETA_LIMIT) {
+        double power[4][10];
+        for (int j = 0; j < 4; ++j) {
+            power[j][0] = 1.0;
+            power[j][1] = std::exp(t.theta[j]);
+            for (int k = 2; k < 10; ++k) power[j][k] = power[j][k - 1] * power[j][1];
+        }
+        for (int c = 0; c < AIC_CELLS; ++c) {
+            const int g1 = static_cast<int>(CODE_POWER[1][c >> 2]), g2 = static_cast<int>(CODE_POWER[1][c & 3]);
+            t.exp_eta[c] = ((power[0][1] * power[1][g1]) * power[2][g2]) * power[3][g1 * g2];
+        }
+        t.exp_error = 64.0 * U + 4.01 * U * spread;
+    } else {
+        for (int c = 0; c < AIC_CELLS; ++c) t.exp_eta[c] = std::exp(t.eta[c]);
+        t.exp_error = 2.0 * U;
+    }
+    // S's p is then within P of σ(ηS), and its w and z within 2.2P + 2u and
+    // (|η| + 1)(3P + 2u) of w(ηS) and z(ηS) (step 2 with P for 6u).
+    const double p_error = t.exp_error + 4.0 * U;
 
     double nw[AIC_CELLS], nz[AIC_CELLS];
     for (int c = 0; c < AIC_CELLS; ++c) {
@@ -187,8 +219,8 @@ bool bounded_pass(Trajectory& t, double& theta_error) {
 
     const double F = 2.0 * (t.n + 64.0) * U;
     const double eta_error_max = 16.0 * D;
-    const double dw = DERIVATIVE_W * eta_error_max + 32.0 * U;
-    const double dz = DERIVATIVE_Z * eta_error_max + 40.0 * U * (reach + 1.0);
+    const double dw = DERIVATIVE_W * eta_error_max + 18.0 * U + 2.2 * p_error;
+    const double dz = DERIVATIVE_Z * eta_error_max + (reach + 1.0) * (22.0 * U + 3.0 * p_error);
     const double weight_unit = dw * (1.0 + F) + F * 0.26;
     const double z_unit = dz * (1.0 + F) + F * (0.26 * reach + 1.01);
     double delta_a = 0.0, delta_b = 0.0;
@@ -245,9 +277,8 @@ bool certify_trajectory(const uint32_t counts[AIC_JOINT_CODES], Trajectory& t) {
         t.weight_scale[r] = 0.0;
         t.z_scale[r] = 0.0;
         for (int c = 0; c < AIC_CELLS; ++c) {
-            const double x = CODE_POWER[POWER_1[r]][c >> 2] * CODE_POWER[POWER_2[r]][c & 3];
-            t.weight_scale[r] += t.total[c] * x * NORMS.x_norm[c];
-            t.z_scale[r] += t.total[c] * x;
+            t.weight_scale[r] += t.total[c] * NORMS.x_row[r][c];
+            t.z_scale[r] += t.total[c] * NORMS.x[r][c];
         }
         // The scales are sums of exact integers below 2^53 times 1 + 2^-40
         // at most, so one more factor covers their roundings.
@@ -286,20 +317,20 @@ bool certify_trajectory(const uint32_t counts[AIC_JOINT_CODES], Trajectory& t) {
 // Step 7: B from the η of the last pass, through ℓ(η) = ln(1 + e^η), one
 // log per cell: -2 ln σ(η) = 2(ℓ(η) - η) and -2 ln(1 - σ(η)) = 2ℓ(η), where ℓ
 // and ℓ(η) - η change by at most Δη over [ηS - Δη, ηS + Δη] (their slopes are
-// σ and σ - 1). L = log(E + 1), with E = exp(ηS) within 2u, is within
-// 3.5u + 2uL of ℓ(ηS). Against the exact terms:
+// σ and σ - 1). L = log(E + 1), with E within exp_error of exp(ηS), is within
+// exp_error + 1.5u + 2uL of ℓ(ηS). Against the exact terms:
 //   class 1: pE <= σ(ηS + Δη)(1 + 6u), so -2 ln pE >= 2(ℓ(ηS) - ηS - Δη) - 12u;
 //   class 0: fl(1 - pE) <= (σ(-(ηS - Δη)) + 6u)(1 + u), and 6u is a relative
 //   6u (1 + e^η) of σ(-η), so -2 ln fl(1 - pE) >= 2(ℓ(ηS) - Δη) - 12u(1 + E/(1-2u)) - 2u.
 // Every error of L and of these few operations is within
-// 64u (1 + |ηS| + L + Δη) absolute; each term is taken at 0 when the bound is below.
+// (64u + 2 exp_error)(1 + |ηS| + L + Δη) absolute; each term is taken at 0 when the bound is below.
 double deviance_bound(const Trajectory& t) {
     double deviance = 0.0;
     for (int c = 0; c < AIC_CELLS; ++c) {
         if (!(t.total[c] > 0.0)) continue;
         const double eta = t.eta[c], eta_error = t.eta_error[c], e = t.exp_eta[c];
         const double l = std::log(e + 1.0);
-        const double slack = 64.0 * U * (1.0 + std::fabs(eta) + l + eta_error);
+        const double slack = (64.0 * U + 2.0 * t.exp_error) * (1.0 + std::fabs(eta) + l + eta_error);
         const double case_term = 2.0 * (l - eta - eta_error) - slack;
         const double control_term = 2.0 * (l - eta_error) - slack - 14.0 * U * (1.0 + 1.01 * e);
         deviance += t.n1[c] * std::max(0.0, case_term) + t.n0[c] * std::max(0.0, control_term);

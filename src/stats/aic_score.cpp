@@ -270,17 +270,36 @@ bool aic_first_pass_sums(const uint32_t counts[AIC_JOINT_CODES], const double th
     for (int r = 0; r < THETA_SIZE; ++r)
         if (theta[r] != 0.0) return false;
     if (std::exp(0.0) / (std::exp(0.0) + 1) != 0.5) return false;
-    int64_t xx[THETA_SIZE][THETA_SIZE] = {};  // sum of x_r * x_c
-    int64_t xy[THETA_SIZE] = {};              // sum of x_r * (2y - 1)
-    for (int cell = 0; cell < AIC_CELLS; ++cell) {
-        const int64_t controls = counts[cell * 2], cases = counts[cell * 2 + 1];
-        if (controls + cases == 0) continue;
-        const int64_t g1 = decode_genotype(cell >> 2), g2 = decode_genotype(cell & 3);
-        const int64_t x[THETA_SIZE] = {1, g1, g2, g1 * g2};
-        for (int r = 0; r < THETA_SIZE; ++r) {
-            for (int c = 0; c < THETA_SIZE; ++c) xx[r][c] += x[r] * x[c] * (controls + cases);
-            xy[r] += x[r] * (cases - controls);
+    // Integer moments: sum over the samples of g1^i g2^j (i, j <= 2) and of
+    // g1^i g2^j (2y - 1) (i, j <= 1), through the rows of the first locus;
+    // x_r x_c is g1^(i_r + i_c) g2^(j_r + j_c) with (i, j) = (0,0), (1,0),
+    // (0,1), (1,1) for the columns 1, g1, g2, g1 g2.
+    int64_t rows[4][3] = {}, signed_rows[4][2] = {};
+    for (int v1 = 0; v1 < 4; ++v1)
+        for (int v2 = 0; v2 < 4; ++v2) {
+            const int64_t controls = counts[(v1 * 4 + v2) * 2], cases = counts[(v1 * 4 + v2) * 2 + 1];
+            const int64_t g2 = decode_genotype(v2);
+            rows[v1][0] += controls + cases;
+            rows[v1][1] += (controls + cases) * g2;
+            rows[v1][2] += (controls + cases) * g2 * g2;
+            signed_rows[v1][0] += cases - controls;
+            signed_rows[v1][1] += (cases - controls) * g2;
         }
+    int64_t moment[3][3] = {}, signed_moment[2][2] = {};
+    for (int v1 = 0; v1 < 4; ++v1) {
+        const int64_t g1 = decode_genotype(v1);
+        const int64_t power[3] = {1, g1, g1 * g1};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) moment[i][j] += power[i] * rows[v1][j];
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j) signed_moment[i][j] += power[i] * signed_rows[v1][j];
+    }
+    constexpr int I[THETA_SIZE] = {0, 1, 0, 1}, J[THETA_SIZE] = {0, 0, 1, 1};
+    int64_t xx[THETA_SIZE][THETA_SIZE];  // sum of x_r * x_c
+    int64_t xy[THETA_SIZE];              // sum of x_r * (2y - 1)
+    for (int r = 0; r < THETA_SIZE; ++r) {
+        for (int c = 0; c < THETA_SIZE; ++c) xx[r][c] = moment[I[r] + I[c]][J[r] + J[c]];
+        xy[r] = signed_moment[I[r]][J[r]];
     }
     const auto quarter = [&](int r, int c) { return static_cast<double>(xx[r][c]) * 0.25; };
     sums[XTWX_00] = quarter(0, 0);

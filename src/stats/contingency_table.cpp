@@ -24,6 +24,9 @@ inline __attribute__((always_inline)) void count_cells(const GenotypeData& data,
     const uint64_t* b_lo = locus_plane(data, pair.locus[1], 0);
     const uint64_t* b_hi = locus_plane(data, pair.locus[1], 1);
     const uint64_t* cases = data.class_plane.data();
+    // Counted in locals, which stay in registers; the caller's arrays could
+    // alias the planes as far as the compiler knows.
+    long long total[CELL_COUNT] = {}, in_cases[CELL_COUNT] = {};
     for (int w = 0; w < data.words_per_locus; ++w) {
         uint64_t a[3], b[3];
         code_masks(a_lo[w], a_hi[w], a);
@@ -32,9 +35,13 @@ inline __attribute__((always_inline)) void count_cells(const GenotypeData& data,
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j) {
                 const uint64_t cell = a[i] & b[j];
-                totals[i * 3 + j] += __builtin_popcountll(cell);
-                case_counts[i * 3 + j] += __builtin_popcountll(cell & case_word);
+                total[i * 3 + j] += __builtin_popcountll(cell);
+                in_cases[i * 3 + j] += __builtin_popcountll(cell & case_word);
             }
+    }
+    for (int c = 0; c < CELL_COUNT; ++c) {
+        totals[c] += total[c];
+        case_counts[c] += in_cases[c];
     }
 }
 
