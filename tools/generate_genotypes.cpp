@@ -5,7 +5,7 @@
 //
 //   epifront-generate --loci 100 --samples 2000 --seed 1 [--missing 0.01]
 //                     [--planted 17,42 [--effect 0.3]] [--constant 3,5] [--duplicate 1:2,4:9]
-//                     [--rare 6,8] [--one-class] [--crlf]
+//                     [--rare 6,8] [--near-duplicate 1:3] [--one-class] [--crlf]
 //
 // --planted a,b   class drawn from an XOR-like penetrance on loci a and b:
 //                 case probability 0.5 + effect when exactly one of the two
@@ -14,6 +14,8 @@
 // --constant i,.. loci whose code is 0 in every sample
 // --duplicate a:b locus b is an exact copy of locus a
 // --rare i,..     loci that are 0 everywhere but for a single sample with 2
+// --near-duplicate a:b  locus b is a copy of locus a but for one sample, whose
+//                 code moves to the next of 0, 1, 2 (scores just beside a's)
 // --one-class     every sample has class label 0
 
 #include <cstdint>
@@ -43,6 +45,7 @@ std::vector<int> parse_list(const char* text) {
     std::fprintf(stderr,
                  "usage: epifront-generate --loci N --samples N [--seed S] [--missing RATE]\n"
                  "       [--planted A,B [--effect E]] [--constant I,..] [--duplicate A:B,..] [--rare I,..]\n"
+                 "       [--near-duplicate A:B,..]\n"
                  "       [--one-class] [--crlf]\n");
     std::exit(2);
 }
@@ -53,7 +56,7 @@ int main(int argc, char** argv) {
     long loci = -1, samples = -1;
     uint64_t seed = 1;
     double missing = 0.0, effect = 0.3;
-    std::vector<int> planted, constant, duplicate, rare;
+    std::vector<int> planted, constant, duplicate, rare, near_duplicate;
     bool one_class = false, crlf = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -67,11 +70,13 @@ int main(int argc, char** argv) {
         else if (arg == "--constant" && has_value) constant = parse_list(argv[++i]);
         else if (arg == "--duplicate" && has_value) duplicate = parse_list(argv[++i]);
         else if (arg == "--rare" && has_value) rare = parse_list(argv[++i]);
+        else if (arg == "--near-duplicate" && has_value) near_duplicate = parse_list(argv[++i]);
         else if (arg == "--one-class") one_class = true;
         else if (arg == "--crlf") crlf = true;
         else usage();
     }
-    if (loci < 0 || samples < 0 || (!planted.empty() && planted.size() != 2) || duplicate.size() % 2)
+    if (loci < 0 || samples < 0 || (!planted.empty() && planted.size() != 2) || duplicate.size() % 2 ||
+        near_duplicate.size() % 2)
         usage();
     for (int locus : planted)
         if (locus < 0 || locus >= loci) usage();
@@ -106,6 +111,14 @@ int main(int argc, char** argv) {
         for (size_t d = 0; d + 1 < duplicate.size(); d += 2)
             if (duplicate[d] >= 0 && duplicate[d] < loci && duplicate[d + 1] >= 0 && duplicate[d + 1] < loci)
                 row[duplicate[d + 1]] = row[duplicate[d]];
+        // The changed sample of each near copy follows from the two loci alone,
+        // so that the option draws nothing from the stream.
+        for (size_t d = 0; d + 1 < near_duplicate.size(); d += 2) {
+            const int from = near_duplicate[d], to = near_duplicate[d + 1];
+            if (from < 0 || from >= loci || to < 0 || to >= loci) continue;
+            row[to] = row[from];
+            if (s == (from * 7919L + to * 104729L) % samples && row[to] != 3) row[to] = (row[to] + 1) % 3;
+        }
         double case_probability = 0.5;
         if (!planted.empty()) {
             const int a = row[planted[0]], b = row[planted[1]];

@@ -38,6 +38,19 @@ const DataCase CASES[] = {
      "1e6"},
     {"crlf", "--loci 9 --samples 80 --seed 13 --crlf --missing 0.1", "5"},
     {"larger", "--loci 60 --samples 1500 --seed 14 --missing 0.01 --planted 10,40", "0.05"},
+    // Where the fits of dominated pairs are left out, on the edges of that
+    // decision: few samples with rare genotypes (infinite and NaN AICs),
+    // near-separation, near-singular designs, a planted pair with near copies
+    // just above it and an exact copy tying it, and plain null data.
+    {"few samples, rare", "--loci 14 --samples 12 --seed 21 --missing 0.1 --rare 2,5", "10"},
+    {"few samples", "--loci 24 --samples 30 --seed 22 --missing 0.05", "10"},
+    {"near separation", "--loci 20 --samples 400 --seed 23 --planted 3,9 --effect 0.49", "0.05"},
+    {"near-singular", "--loci 20 --samples 300 --seed 24 --rare 1,4,6,8 --constant 2 --missing 0.02", "100"},
+    {"just above a front member",
+     "--loci 26 --samples 600 --seed 25 --missing 0.01 --planted 2,5 --near-duplicate 2:10,2:11,5:12,5:13,5:14 "
+     "--duplicate 2:20",
+     "0.05"},
+    {"null", "--loci 45 --samples 800 --seed 26 --missing 0.01", "0.05"},
 };
 
 std::string run_generator(const ScratchDir& dir, const std::string& args) {
