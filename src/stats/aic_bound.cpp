@@ -32,9 +32,10 @@
 //      |bE_r - bS_r|   <= x_r Σ_cells Σ_y n_y (Δz + F (|zS_y| + Δz)),
 //    since the design entries are never negative.
 //
-// 4. The inverse. MS = inverse(AS) is computed by the same routine as ME =
-//    inverse(AE). The residual R = AS MS - I is computed, with its own
-//    rounding (16u ||AS|| ||MS||) added, into ρ >= ||R||∞; if ρ <= 1/2 then
+// 4. The inverse. ME = inverse(AE) is the fit's LU routine. The residual
+//    R = AS MS - I of S's inverse MS is computed, with its own
+//    rounding (16u ||AS|| ||MS||) added, into ρ >= ||R||∞ (any MS will do;
+//    S takes a Cholesky inverse); if ρ <= 1/2 then
 //    α = ||MS||/(1 - ρ) >= ||AS^-1|| and ||MS - AS^-1|| <= α ρ. If also
 //    α ||ΔA|| <= 1/2, AE is invertible, β = α/(1 - α||ΔA||) >= ||AE^-1|| and
 //    ||AE^-1 - AS^-1|| <= α β ||ΔA||. LU with partial pivoting and the two
@@ -104,23 +105,60 @@ struct CellNorms {
 };
 const CellNorms NORMS;
 
-// Σ over the cells of value[cell] g1^i g2^j for i, j <= `order`, as
-// moments[i][j], through the rows of the first locus.
+// Σ over the cells of value[cell] g1^i g2^j for i, j <= ORDER, as
+// moments[i][j], through the rows of the first locus. The stored values
+// 0, 1, 2, 3 are the codes 3, 0, 1, 2.
 template <int ORDER>
 void cell_moments(const double value[AIC_CELLS], double moments[3][3]) {
-    double rows[4][3];
-    for (int v1 = 0; v1 < 4; ++v1)
-        for (int j = 0; j <= ORDER; ++j) {
-            double sum = 0.0;
-            for (int v2 = 0; v2 < 4; ++v2) sum += value[v1 * 4 + v2] * CODE_POWER[j][v2];
-            rows[v1][j] = sum;
+    const auto weigh = [](const double* v, double out[3]) {
+        out[0] = (v[0] + v[1]) + (v[2] + v[3]);
+        out[1] = 3.0 * v[0] + (v[2] + 2.0 * v[3]);
+        if (ORDER == 2) out[2] = 9.0 * v[0] + (v[2] + 4.0 * v[3]);
+    };
+    double rows[ORDER + 1][4];
+    for (int v1 = 0; v1 < 4; ++v1) {
+        double out[3];
+        weigh(value + v1 * 4, out);
+        for (int j = 0; j <= ORDER; ++j) rows[j][v1] = out[j];
+    }
+    for (int j = 0; j <= ORDER; ++j) {
+        double out[3];
+        weigh(rows[j], out);
+        for (int i = 0; i <= ORDER; ++i) moments[i][j] = out[i];
+    }
+}
+
+// Inverse of a symmetric positive definite 4 x 4 matrix (column-major)
+// through its Cholesky factor; false when the factor breaks down. Any
+// inverse serves for S, whose residual is checked.
+bool spd_inverse_4x4(const double a[16], double m[16]) {
+    double l[4][4] = {}, li[4][4] = {};
+    for (int j = 0; j < 4; ++j) {
+        double d = a[j * 4 + j];
+        for (int k = 0; k < j; ++k) d -= l[j][k] * l[j][k];
+        if (!(d > 0.0)) return false;
+        l[j][j] = std::sqrt(d);
+        for (int i = j + 1; i < 4; ++i) {
+            double v = a[j * 4 + i];
+            for (int k = 0; k < j; ++k) v -= l[i][k] * l[j][k];
+            l[i][j] = v / l[j][j];
         }
-    for (int i = 0; i <= ORDER; ++i)
-        for (int j = 0; j <= ORDER; ++j) {
-            double sum = 0.0;
-            for (int v1 = 0; v1 < 4; ++v1) sum += CODE_POWER[i][v1] * rows[v1][j];
-            moments[i][j] = sum;
+    }
+    for (int j = 0; j < 4; ++j) {
+        li[j][j] = 1.0 / l[j][j];
+        for (int i = j + 1; i < 4; ++i) {
+            double v = 0.0;
+            for (int k = j; k < i; ++k) v += l[i][k] * li[k][j];
+            li[i][j] = -v / l[i][i];
         }
+    }
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            double v = 0.0;
+            for (int k = std::max(i, j); k < 4; ++k) v += li[k][i] * li[k][j];
+            m[j * 4 + i] = v;
+        }
+    return true;
 }
 
 double norm_inf(const double m[16]) {  // column-major
@@ -229,10 +267,11 @@ bool bounded_pass(Trajectory& t, double& theta_error) {
         delta_b = std::max(delta_b, t.z_scale[r] * z_unit);
     }
 
-    // S's step. Its matrix need not be the fit's lane for lane: any matrix
-    // within ΔA of E's will do.
+    // S's step. Its matrix need not be the fit's lane for lane, nor its
+    // inverse the fit's routine: any matrix within ΔA of E's will do, and the
+    // residual below bounds whatever inverse S takes.
     double ms[16];
-    inverse_4x4_partial_pivot(as, ms);
+    if (!spd_inverse_4x4(as, ms)) return false;
     aic_theta_from_inverse(ms, b, t.theta);
     double residual = 0.0;
     for (int r = 0; r < 4; ++r) {
