@@ -27,9 +27,12 @@ struct Scan {
 Scan scan(const GenotypeData& data, const LogFactorialTable& log_factorials, int threads, bool prune) {
     Scan result;
     const auto start = std::chrono::steady_clock::now();
+    ScanOptions options;
+    options.threads = threads;
+    options.prune_fits = prune;
+    options.counts = &result.counts;
     const NondominatedFront front =
-        score_pairs(data, log_factorials, ScoringRange{0, binomial_coefficient(data.locus_count, 2)}, threads,
-                    nullptr, ScanOptions{prune}, &result.counts);
+        score_pairs(data, log_factorials, ScoringRange{0, binomial_coefficient(data.locus_count, 2)}, options);
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.front = sorted_members(front);
     return result;

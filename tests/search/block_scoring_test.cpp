@@ -33,7 +33,11 @@ GenotypeData generated(const std::string& args) {
 std::vector<ScoredPair> scan(const GenotypeData& data, int threads, bool prune, ScanCounts& counts) {
     const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
     const ScoringRange all{0, binomial_coefficient(data.locus_count, 2)};
-    return sorted_members(score_pairs(data, log_factorials, all, threads, nullptr, ScanOptions{prune}, &counts));
+    ScanOptions options;
+    options.threads = threads;
+    options.prune_fits = prune;
+    options.counts = &counts;
+    return sorted_members(score_pairs(data, log_factorials, all, options));
 }
 
 void expect_same_bits(const std::vector<ScoredPair>& a, const std::vector<ScoredPair>& b, const std::string& what) {
