@@ -4,15 +4,20 @@
 # same generated data, on the machine at hand. Run it by hand; it is not part
 # of CI. Each figure is printed as a ratio next to its goal:
 #
-#   1. pairs per second per core, epifront vs PLINK 1.9 --epistasis, 1,000
-#      loci at 2,000 and 10,000 samples, on 1 thread and on all cores
-#      (goal: ratio >= 3);
+#   1. pairs per second, epifront vs PLINK 1.9 --epistasis, 1,000 loci at
+#      2,000 and 10,000 samples, on 1 thread and on all cores (goal: ratio
+#      >= 30 at 2,000 samples, >= 60 at 10,000), and vs PLINK 1.9
+#      --fast-epistasis on the same data (goal: ratio >= 0.5);
 #   2. epifront vs epifront-reference, 1 thread, on a smaller data set
 #      (goal: ratio >= 20);
 #   3. scaling: pairs/s on all cores vs cores x the 1-thread pairs/s
 #      (goal: ratio >= 0.85);
 #   4. peak memory of 20,000 loci x 2,000 samples (goal: < 200 MB);
-#   5. with --huge only: 46,342 loci x 2,000 samples end to end.
+#   5. the share of the logistic fits that the scan leaves out, on null data
+#      and on data with a planted pair (1,000 loci x 2,000 samples), with the
+#      scan's time with and without leaving them out (epifront-scan-counts);
+#   6. with --huge only: 200,000 loci x 2,000 samples end to end (goal: under
+#      30 minutes on 15 cores, or the same pairs/s per core).
 #
 # Every time is the wall time of the whole process, reading the data
 # included, taken with date +%s.%N around the run; peak memory is the
@@ -32,9 +37,10 @@
 #   --memory-wait S   seconds to let the memory run score after its first
 #                     progress line before it is stopped (default 10)
 #   --full-memory     run the memory data set to its end instead of stopping it
-#   --huge            also run 46,342 loci x 2,000 samples end to end
-#   --huge-loci N     loci of the --huge run (default 46342)
+#   --huge            also run 200,000 loci x 2,000 samples end to end
+#   --huge-loci N     loci of the --huge run (default 200000)
 #   --skip-plink      leave out PLINK (figure 1)
+#   --skip-share      leave out the share of fits left out (figure 5)
 #   --work DIR        scratch directory (default: a new one under /tmp,
 #                     removed at the end)
 #   --keep            keep the scratch directory
@@ -52,8 +58,9 @@ memory_loci=20000
 memory_wait=10
 full_memory=0
 huge=0
-huge_loci=46342
+huge_loci=200000
 skip_plink=0
+skip_share=0
 work=""
 keep=0
 seed=20240
@@ -73,6 +80,7 @@ while [ $# -gt 0 ]; do
         --huge) huge=1 ;;
         --huge-loci) huge_loci=$2; shift ;;
         --skip-plink) skip_plink=1 ;;
+        --skip-share) skip_share=1 ;;
         --work) work=$2; shift ;;
         --keep) keep=1 ;;
         --seed) seed=$2; shift ;;
@@ -86,6 +94,7 @@ case $build in /*) ;; *) build=$here/$build ;; esac
 epifront=$build/epifront
 generate=$build/epifront-generate
 oracle=$build/tests/epifront-reference
+scan_counts=$build/bench/epifront-scan-counts
 for program in "$epifront" "$generate"; do
     [ -x "$program" ] || { echo "missing $program: build first (cmake --build $build)" >&2; exit 1; }
 done
@@ -126,10 +135,14 @@ calc() { awk "BEGIN { printf \"$1\", $2 }"; }
 
 pairs_of() { echo $(($1 * ($1 - 1) / 2)); }
 
-# generate LOCI SAMPLES: the data set's CSV path (made once, reused).
+# generate LOCI SAMPLES [GENERATOR-OPTIONS...]: the data set's CSV path (made
+# once, reused).
 generate() {
-    local file=$work/data-$1x$2.csv
-    [ -s "$file" ] || "$generate" --loci "$1" --samples "$2" --seed "$seed" --missing 0.01 >"$file"
+    local loci_count=$1 samples_count=$2 tag
+    shift 2
+    tag=$(echo "$*" | tr -c 'a-zA-Z0-9\n' '_')
+    local file=$work/data-${loci_count}x${samples_count}${tag:+-$tag}.csv
+    [ -s "$file" ] || "$generate" --loci "$loci_count" --samples "$samples_count" --seed "$seed" --missing 0.01 "$@" >"$file"
     echo "$file"
 }
 
@@ -198,15 +211,16 @@ plink_fileset() {
     echo "$prefix"
 }
 
-# run_plink PREFIX THREAD-FLAG...: sets $rate, $wall, $runs, $plink_threads.
-# --epistasis writes only the pairs below its default p-value threshold
-# (1e-4) and a per-locus summary, so output stays small: the time is the scan.
+# run_plink PREFIX TEST THREAD-FLAG...: sets $rate, $wall, $runs,
+# $plink_threads. TEST is --epistasis or --fast-epistasis; both write only the
+# pairs below their default p-value threshold (1e-4) and a per-locus summary,
+# so output stays small: the time is the scan.
 run_plink() {
-    local prefix=$1 tests
-    shift
-    dir=$work/plink-$(basename "$prefix")-${1:-default}${2:-}
+    local prefix=$1 test=$2 tests
+    shift 2
+    dir=$work/plink-$(basename "$prefix")${test}-${1:-default}${2:-}
     mkdir -p "$dir"
-    timed "$dir" "$plink" --bfile "$prefix" --epistasis --allow-no-sex "$@" --out "$dir/scan"
+    timed "$dir" "$plink" --bfile "$prefix" "$test" --allow-no-sex "$@" --out "$dir/scan"
     tests=$(sed -n 's/^\([0-9]*\) valid tests performed.*/\1/p' "$dir/scan.log")
     plink_threads=$(sed -n 's/^Using \(up to \)\{0,1\}\([0-9]*\) threads\{0,1\}.*/\2/p' "$dir/scan.log" | head -n 1)
     [ -n "$plink_threads" ] || plink_threads=1
@@ -263,15 +277,22 @@ for samples in $sample_sizes; do
 
     if [ -n "$plink" ]; then
         prefix=$(plink_fileset "$csv")
-        run_plink "$prefix" --threads 1
+        goal=">= 30"
+        [ "$samples" -ge 10000 ] && goal=">= 60"
+        run_plink "$prefix" --epistasis --threads 1
         p1=$rate p1_wall=$wall p1_runs=$runs
-        run_plink "$prefix"
+        run_plink "$prefix" --epistasis
         pn=$rate pn_wall=$wall pn_runs=$runs pn_threads=$plink_threads
         echo "plink --epistasis: 1 thread ${p1_wall} s (best of $p1_runs), $pn_threads threads ${pn_wall} s (best of $pn_runs)"
-        ratio_line "AIC+K2 pairs/s/core, $samples samples, 1 thread: epifront $e1, plink $p1" "$e1" "$p1" ">= 3"
-        en_core=$(calc '%.0f' "$en / $cores")
-        pn_core=$(calc '%.0f' "$pn / $pn_threads")
-        ratio_line "AIC+K2 pairs/s/core, $samples samples, all cores: epifront $en_core ($cores threads), plink $pn_core ($pn_threads threads)" "$en_core" "$pn_core" ">= 3"
+        ratio_line "pairs/s vs plink --epistasis, $samples samples, 1 thread: epifront $e1, plink $p1" "$e1" "$p1" "$goal"
+        ratio_line "pairs/s vs plink --epistasis, $samples samples, all cores: epifront $en ($cores threads), plink $pn ($pn_threads threads)" "$en" "$pn" "$goal"
+        run_plink "$prefix" --fast-epistasis --threads 1
+        f1=$rate f1_wall=$wall f1_runs=$runs
+        run_plink "$prefix" --fast-epistasis
+        fn=$rate fn_wall=$wall fn_runs=$runs fn_threads=$plink_threads
+        echo "plink --fast-epistasis: 1 thread ${f1_wall} s (best of $f1_runs), $fn_threads threads ${fn_wall} s (best of $fn_runs)"
+        ratio_line "pairs/s vs plink --fast-epistasis (which fits no model), $samples samples, 1 thread: epifront $e1, plink $f1" "$e1" "$f1" ">= 0.5"
+        ratio_line "pairs/s vs plink --fast-epistasis, $samples samples, all cores: epifront $en, plink $fn ($fn_threads threads)" "$en" "$fn" ">= 0.5"
     fi
     ideal=$(calc '%.0f' "$cores * $e1")
     ratio_line "scaling, $loci loci x $samples samples: epifront $en pairs/s on $cores threads vs $cores x $e1 = $ideal" "$en" "$ideal" ">= 0.85"
@@ -350,23 +371,43 @@ summary[-1]+="; $memory_how"
 echo "measured: $memory_how"
 echo
 
-# --- 5: the huge run -------------------------------------------------------
+# --- 5: the share of fits left out -----------------------------------------
+
+if [ $skip_share -eq 0 ] && [ -x "$scan_counts" ]; then
+    for kind in null planted; do
+        if [ $kind = null ]; then csv=$(generate 1000 2000); else csv=$(generate 1000 2000 --planted 10,500); fi
+        echo "== fits left out, $kind data, 1000 loci x 2000 samples, $cores threads"
+        "$scan_counts" "$csv" 0 | tee "$work/share-$kind.txt"
+        line=$(sed -n 's/^pruned: \(.*\)$/\1/p' "$work/share-$kind.txt")
+        full=$(sed -n 's/^every fit: .*, \([0-9.]* s\) on .*/\1/p' "$work/share-$kind.txt")
+        fronts=$(sed -n 's/^fronts //p' "$work/share-$kind.txt")
+        summary+=("fits left out, $kind data: $line (every fit: $full; fronts $fronts)")
+        [ "$fronts" = identical ] || summary+=("WARNING: fronts with and without pruning differ on $kind data")
+        echo
+    done
+fi
+
+# --- 6: the huge run -------------------------------------------------------
 
 if [ $huge -eq 1 ]; then
     echo "== huge run, $huge_loci loci x 2000 samples ($(pairs_of $huge_loci) pairs), $cores threads, end to end"
     csv=$(generate $huge_loci 2000)
     dir=$(epifront_dir huge "$csv" 0)
     start=$(date +%s.%N)
-    # The progress lines (one per 50 pairs) are dropped on the way to the file.
-    (cd "$dir" && /usr/bin/time -f '%M' -o "$dir/rss.txt" "$epifront" 2>"$dir/stderr.txt" |
-        grep -v 'th/ ' >"$dir/console.txt")
+    # The console (a progress line per 50 pairs) goes to /dev/null.
+    (cd "$dir" && /usr/bin/time -f '%M' -o "$dir/rss.txt" "$epifront" >/dev/null 2>"$dir/stderr.txt")
     end=$(date +%s.%N)
     wall=$(calc '%.1f' "$end - $start")
     rss_kb=$(tail -n 1 "$dir/rss.txt")
-    cat "$dir/console.txt"
+    [ -s "$dir/results.txt" ] || { echo "no results file in $dir" >&2; exit 1; }
     huge_line="huge run, $huge_loci loci x 2000 samples: $wall s wall on $cores threads ($(calc '%.0f' "$(pairs_of $huge_loci) / $wall") pairs/s), peak memory $(calc '%.1f' "$rss_kb * 1024 / 1e6") MB"
     echo "$huge_line"
     summary+=("$huge_line")
+    # The goal: 200,000 loci (2e10 pairs) in 30 minutes on 15 cores, that is
+    # the same pairs/s per core on any machine.
+    goal_rate=$(calc '%.0f' "$(pairs_of 200000) / 1800 / 15")
+    ratio_line "huge run pairs/s per core: $(calc '%.0f' "$(pairs_of $huge_loci) / $wall / $cores") vs the goal's $goal_rate" \
+        "$(pairs_of $huge_loci) / $wall / $cores" "$goal_rate" ">= 1"
     echo
 fi
 
