@@ -35,7 +35,7 @@
 // 4. The inverse. ME = inverse(AE) is the fit's LU routine. The residual
 //    R = AS MS - I of S's inverse MS is computed, with its own
 //    rounding (16u ||AS|| ||MS||) added, into ρ >= ||R||∞ (any MS will do;
-//    S takes a Cholesky inverse); if ρ <= 1/2 then
+//    S takes one by cofactors); if ρ <= 1/2 then
 //    α = ||MS||/(1 - ρ) >= ||AS^-1|| and ||MS - AS^-1|| <= α ρ. If also
 //    α ||ΔA|| <= 1/2, AE is invertible, β = α/(1 - α||ΔA||) >= ||AE^-1|| and
 //    ||AE^-1 - AS^-1|| <= α β ||ΔA||. LU with partial pivoting and the two
@@ -128,36 +128,36 @@ void cell_moments(const double value[AIC_CELLS], double moments[3][3]) {
     }
 }
 
-// Inverse of a symmetric positive definite 4 x 4 matrix (column-major)
-// through its Cholesky factor; false when the factor breaks down. Any
-// inverse serves for S, whose residual is checked.
-bool spd_inverse_4x4(const double a[16], double m[16]) {
-    double l[4][4] = {}, li[4][4] = {};
-    for (int j = 0; j < 4; ++j) {
-        double d = a[j * 4 + j];
-        for (int k = 0; k < j; ++k) d -= l[j][k] * l[j][k];
-        if (!(d > 0.0)) return false;
-        l[j][j] = std::sqrt(d);
-        for (int i = j + 1; i < 4; ++i) {
-            double v = a[j * 4 + i];
-            for (int k = 0; k < j; ++k) v -= l[i][k] * l[j][k];
-            l[i][j] = v / l[j][j];
-        }
-    }
-    for (int j = 0; j < 4; ++j) {
-        li[j][j] = 1.0 / l[j][j];
-        for (int i = j + 1; i < 4; ++i) {
-            double v = 0.0;
-            for (int k = j; k < i; ++k) v += l[i][k] * li[k][j];
-            li[i][j] = -v / l[i][i];
-        }
-    }
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            double v = 0.0;
-            for (int k = std::max(i, j); k < 4; ++k) v += li[k][i] * li[k][j];
-            m[j * 4 + i] = v;
-        }
+// Inverse of a 4 x 4 matrix (column-major) by cofactors: short dependency
+// chains and a single division. False when the determinant is not a positive
+// finite number (X'WX is positive definite). Any inverse serves for S, whose
+// residual is checked.
+bool cofactor_inverse_4x4(const double a[16], double m[16]) {
+    const double s0 = a[0] * a[5] - a[4] * a[1], s1 = a[0] * a[6] - a[4] * a[2];
+    const double s2 = a[0] * a[7] - a[4] * a[3], s3 = a[1] * a[6] - a[5] * a[2];
+    const double s4 = a[1] * a[7] - a[5] * a[3], s5 = a[2] * a[7] - a[6] * a[3];
+    const double c5 = a[10] * a[15] - a[14] * a[11], c4 = a[9] * a[15] - a[13] * a[11];
+    const double c3 = a[9] * a[14] - a[13] * a[10], c2 = a[8] * a[15] - a[12] * a[11];
+    const double c1 = a[8] * a[14] - a[12] * a[10], c0 = a[8] * a[13] - a[12] * a[9];
+    const double det = s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
+    if (!(det > 0.0) || !(det < HUGE_VAL)) return false;
+    const double k = 1.0 / det;
+    m[0] = (a[5] * c5 - a[6] * c4 + a[7] * c3) * k;
+    m[1] = (-a[1] * c5 + a[2] * c4 - a[3] * c3) * k;
+    m[2] = (a[13] * s5 - a[14] * s4 + a[15] * s3) * k;
+    m[3] = (-a[9] * s5 + a[10] * s4 - a[11] * s3) * k;
+    m[4] = (-a[4] * c5 + a[6] * c2 - a[7] * c1) * k;
+    m[5] = (a[0] * c5 - a[2] * c2 + a[3] * c1) * k;
+    m[6] = (-a[12] * s5 + a[14] * s2 - a[15] * s1) * k;
+    m[7] = (a[8] * s5 - a[10] * s2 + a[11] * s1) * k;
+    m[8] = (a[4] * c4 - a[5] * c2 + a[7] * c0) * k;
+    m[9] = (-a[0] * c4 + a[1] * c2 - a[3] * c0) * k;
+    m[10] = (a[12] * s4 - a[13] * s2 + a[15] * s0) * k;
+    m[11] = (-a[8] * s4 + a[9] * s2 - a[11] * s0) * k;
+    m[12] = (-a[4] * c3 + a[5] * c1 - a[6] * c0) * k;
+    m[13] = (a[0] * c3 - a[1] * c1 + a[2] * c0) * k;
+    m[14] = (-a[12] * s3 + a[13] * s1 - a[14] * s0) * k;
+    m[15] = (a[8] * s3 - a[9] * s1 + a[10] * s0) * k;
     return true;
 }
 
@@ -219,11 +219,18 @@ bool bounded_pass(Trajectory& t, double& theta_error) {
     const double spread =
         std::fabs(t.theta[0]) + 3.0 * std::fabs(t.theta[1]) + 3.0 * std::fabs(t.theta[2]) + 9.0 * std::fabs(t.theta[3]);
     if (spread <= ETA_LIMIT) {
+        // Powers up to 3 of e^θ1 and e^θ2 and the powers 2, 3, 4, 6, 9 of
+        // e^θ3, each after at most 8 roundings.
         double power[4][10];
         for (int j = 0; j < 4; ++j) {
+            const double e = std::exp(t.theta[j]);
             power[j][0] = 1.0;
-            power[j][1] = std::exp(t.theta[j]);
-            for (int k = 2; k < 10; ++k) power[j][k] = power[j][k - 1] * power[j][1];
+            power[j][1] = e;
+            power[j][2] = e * e;
+            power[j][3] = power[j][2] * e;
+            power[j][4] = power[j][2] * power[j][2];
+            power[j][6] = power[j][3] * power[j][3];
+            power[j][9] = power[j][6] * power[j][3];
         }
         for (int c = 0; c < AIC_CELLS; ++c) {
             const int g1 = static_cast<int>(CODE_POWER[1][c >> 2]), g2 = static_cast<int>(CODE_POWER[1][c & 3]);
@@ -271,18 +278,17 @@ bool bounded_pass(Trajectory& t, double& theta_error) {
     // inverse the fit's routine: any matrix within ΔA of E's will do, and the
     // residual below bounds whatever inverse S takes.
     double ms[16];
-    if (!spd_inverse_4x4(as, ms)) return false;
+    if (!cofactor_inverse_4x4(as, ms)) return false;
     aic_theta_from_inverse(ms, b, t.theta);
-    double residual = 0.0;
-    for (int r = 0; r < 4; ++r) {
-        double row = 0.0;
-        for (int c = 0; c < 4; ++c) {
-            double v = 0.0;
-            for (int k = 0; k < 4; ++k) v += as[k * 4 + r] * ms[c * 4 + k];
-            row += std::fabs(v - (r == c ? 1.0 : 0.0));
-        }
-        residual = std::max(residual, row);
+    double row_sums[4] = {0.0, 0.0, 0.0, 0.0};
+    for (int c = 0; c < 4; ++c) {
+        double column[4] = {0.0, 0.0, 0.0, 0.0};  // column c of AS MS
+        for (int k = 0; k < 4; ++k)
+            for (int r = 0; r < 4; ++r) column[r] += as[k * 4 + r] * ms[c * 4 + k];
+        column[c] -= 1.0;
+        for (int r = 0; r < 4; ++r) row_sums[r] += std::fabs(column[r]);
     }
+    const double residual = std::max(std::max(row_sums[0], row_sums[1]), std::max(row_sums[2], row_sums[3]));
     const double norm_as = norm_inf(as), norm_ms = norm_inf(ms);
     const double rho = residual + 16.0 * U * norm_as * norm_ms;
     if (!(rho <= 0.5)) return false;  // also false for NaN
