@@ -325,13 +325,14 @@ TEST(MpiRun, AKilledRankEndsTheJobAndLeavesTheResultsFile) {
 TEST(MpiRun, ARankThatFallsSilentEndsTheJobAndLeavesTheResultsFile) {
     if (EPIFRONT_MPI_SILENCE_SECONDS > 30)
         GTEST_SKIP() << "configure with -DEPIFRONT_MPI_SILENCE_SECONDS=10 or less to run this test";
-    // Ranges that take a second or so: rank 2 is still scoring when it is
-    // stopped, ranks 0 and 1 are done long before the silence runs out.
+    // Ranges that take a second or so (most fits are left out, so a pair
+    // costs about a microsecond): rank 2 is still scoring when it is stopped,
+    // ranks 0 and 1 are done long before the silence runs out.
     ScratchDir dir;
-    generate(dir, "--loci 1200 --samples 1000 --seed 31 --missing 0.01");
+    generate(dir, "--loci 2600 --samples 1000 --seed 31 --missing 0.01");
     dir.write("parameters.txt", settings("0.05", "1"));
     dir.write("results.txt", "earlier results\n");
-    const int64_t combinations = int64_t{1200} * 1199 / 2;
+    const int64_t combinations = int64_t{2600} * 2599 / 2;
 
     BackgroundJob job(dir.path(), 3);
     pid_t victim = 0;
