@@ -64,7 +64,7 @@ void score_block(const BlockScoring& scoring, int64_t first, int64_t count, Bloc
             if (threshold < std::numeric_limits<double>::infinity()) {
                 uint32_t joint[AIC_JOINT_CODES];
                 joint_counts_from_table(data, scoring.margins, pair, table, joint);
-                if (aic_certainly_exceeds(joint, threshold)) {
+                if (aic_certainly_exceeds(joint, threshold, &scoring.x_log_x)) {
                     counts.fits_skipped += 1;
                     continue;
                 }

@@ -8,6 +8,7 @@
 
 #include "data/genotype_data.h"
 #include "search/nondominated_front.h"
+#include "stats/aic_bound.h"
 #include "stats/contingency_table.h"
 #include "stats/joint_counts.h"
 #include "stats/k2_score.h"
@@ -45,6 +46,7 @@ struct BlockScoring {
     const GenotypeData& data;
     const LogFactorialTable& log_factorials;
     const LocusMargins& margins;
+    const XLogXTable& x_log_x;  // covers sample_count
     bool prune;
 };
 

@@ -54,7 +54,8 @@ NondominatedFront score_pairs(const GenotypeData& data, const LogFactorialTable&
     std::vector<BlockWorkspace> workspaces(static_cast<size_t>(workers));
     std::vector<ScanCounts> counts(static_cast<size_t>(workers));
     const LocusMargins margins = options.prune_fits ? make_locus_margins(data) : LocusMargins{};
-    const BlockScoring scoring{data, log_factorials, margins, options.prune_fits};
+    const XLogXTable x_log_x = options.prune_fits ? make_x_log_x_table(data.sample_count) : XLogXTable{};
+    const BlockScoring scoring{data, log_factorials, margins, x_log_x, options.prune_fits};
 
     parallel_for(workers, block_count, [&](int worker, int64_t block) {
         const int64_t first = range.begin + block * block_pairs;

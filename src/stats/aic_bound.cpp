@@ -383,20 +383,58 @@ double deviance_bound(const Trajectory& t) {
     return (8.0 + deviance * (1.0 - 4.0 * (t.n + 64.0) * U)) * (1.0 - 4.0 * U);
 }
 
+// The saturated bound. Within a cell every sample has the same exact p, and
+// the two probabilities the deviance takes, d1 = p and d0 = fl(1 - p), add
+// up to at most 1 + u; so by Gibbs' inequality the cell adds at least
+// 2 [N ln N - n1 ln n1 - n0 ln n0] - 2N ln(1 + u) to the real sum of the
+// deviance's terms. The table's entries are within 3u of k ln k and each
+// cell's difference rounds twice, so 16u Σ N ln N covers them; then the
+// roundings of the deviance and of B are those of step 7.
+double saturated_bound(const uint32_t counts[AIC_JOINT_CODES], const XLogXTable& table) {
+    const double* x_log_x = table.values.data();
+    double deviance = 0.0, scale = 0.0, n = 0.0;
+    for (int c = 0; c < AIC_CELLS; ++c) {
+        const uint32_t n0 = counts[c * 2], n1 = counts[c * 2 + 1];
+        const double whole = x_log_x[n0 + n1];
+        deviance += (whole - x_log_x[n0]) - x_log_x[n1];
+        scale += whole;
+        n += static_cast<double>(n0) + static_cast<double>(n1);
+    }
+    const double low = 2.0 * (deviance - 16.0 * U * scale) - 2.01 * U * n;
+    return (8.0 + std::max(0.0, low) * (1.0 - 4.0 * (n + 64.0) * U)) * (1.0 - 4.0 * U);
+}
+
+bool table_covers(const uint32_t counts[AIC_JOINT_CODES], const XLogXTable* table) {
+    if (!table) return false;
+    uint64_t n = 0;
+    for (int code = 0; code < AIC_JOINT_CODES; ++code) n += counts[code];
+    return n < table->values.size();
+}
+
 }  // namespace
 
-AicBound aic_lower_bound(const uint32_t counts[AIC_JOINT_CODES]) {
+XLogXTable make_x_log_x_table(int max_n) {
+    XLogXTable table;
+    table.values.resize(static_cast<size_t>(max_n) + 1);
+    table.values[0] = 0.0;
+    for (int k = 1; k <= max_n; ++k) table.values[k] = static_cast<double>(k) * std::log(static_cast<double>(k));
+    return table;
+}
+
+AicBound aic_lower_bound(const uint32_t counts[AIC_JOINT_CODES], const XLogXTable* table) {
     Trajectory t;
     AicBound bound;
     if (!certify_trajectory(counts, t)) return bound;
     bound.certified = true;
     bound.passes = t.passes;
     bound.lower = deviance_bound(t);
+    if (table_covers(counts, table)) bound.lower = std::max(bound.lower, saturated_bound(counts, *table));
     return bound;
 }
 
-bool aic_certainly_exceeds(const uint32_t counts[AIC_JOINT_CODES], double threshold) {
+bool aic_certainly_exceeds(const uint32_t counts[AIC_JOINT_CODES], double threshold, const XLogXTable* table) {
     Trajectory t;
     if (!certify_trajectory(counts, t)) return false;
+    if (table_covers(counts, table) && saturated_bound(counts, *table) > threshold) return true;
     return deviance_bound(t) > threshold;
 }

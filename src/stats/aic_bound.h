@@ -17,6 +17,7 @@
 // passing the counts with the left-out cells set to 0.
 
 #include <cstdint>
+#include <vector>
 
 #include "stats/aic_kernel.h"
 
@@ -26,11 +27,21 @@ struct AicBound {
     int passes = 0;          // certified: the passes that the exact fit runs
 };
 
+// k ln k for k = 0, ..., max_n (0 ln 0 taken as 0), for the saturated bound
+// below; it must cover the largest count of a cell.
+struct XLogXTable {
+    std::vector<double> values;
+};
+XLogXTable make_x_log_x_table(int max_n);
+
 // counts[(v1 * 4 + v2) * 2 + y] samples with stored values v1, v2 (aic_kernel.h)
-// and class y.
-AicBound aic_lower_bound(const uint32_t counts[AIC_JOINT_CODES]);
+// and class y. With a table, the bound is also at least the saturated
+// deviance bound: whatever the probabilities of the fit, the deviance is at
+// least -2 Σ_cells [n1 ln(n1/N) + n0 ln(n0/N)] (Gibbs' inequality).
+AicBound aic_lower_bound(const uint32_t counts[AIC_JOINT_CODES], const XLogXTable* table = nullptr);
 
 // True only when the exact AIC is certainly not NaN and certainly greater
-// than `threshold`; the same decision as aic_lower_bound(counts).lower >
-// threshold, with the parts that cannot change it left out.
-bool aic_certainly_exceeds(const uint32_t counts[AIC_JOINT_CODES], double threshold);
+// than `threshold`; the same decision as aic_lower_bound(counts, table).lower
+// > threshold, with the parts that cannot change it left out.
+bool aic_certainly_exceeds(const uint32_t counts[AIC_JOINT_CODES], double threshold,
+                           const XLogXTable* table = nullptr);

@@ -102,7 +102,10 @@ TEST(AicBound, CertifiedBoundsHoldForTheLiteralFit) {
             uint32_t counts[AIC_JOINT_CODES];
             const int n = regime.min_n + rng.below(regime.max_n - regime.min_n + 1);
             draw_table(regime.kind, n, rng, counts);
-            const AicBound bound = aic_lower_bound(counts);
+            const XLogXTable table = make_x_log_x_table(n);
+            // The saturated bound joins in on every other table.
+            const XLogXTable* with = t % 2 ? &table : nullptr;
+            const AicBound bound = aic_lower_bound(counts, with);
             // Two sample orders: the bound must hold for both roundings.
             for (int order = 0; order < 2; ++order) {
                 const Samples s = samples_of(counts, rng);
@@ -115,8 +118,8 @@ TEST(AicBound, CertifiedBoundsHoldForTheLiteralFit) {
                 ASSERT_FALSE(std::isnan(aic)) << where;
                 ASSERT_GE(aic, bound.lower) << where;
                 ASSERT_EQ(passes, bound.passes) << where;
-                EXPECT_EQ(aic_certainly_exceeds(counts, std::nextafter(bound.lower, 0.0)), true) << where;
-                EXPECT_EQ(aic_certainly_exceeds(counts, bound.lower), false) << where;
+                EXPECT_EQ(aic_certainly_exceeds(counts, std::nextafter(bound.lower, 0.0), with), true) << where;
+                EXPECT_EQ(aic_certainly_exceeds(counts, bound.lower, with), false) << where;
                 if (order == 0) {
                     ++certified;
                     if (aic - bound.lower <= 1e-6 * aic) ++tight;
