@@ -17,8 +17,10 @@ constexpr size_t FIT_BATCH = 16;
 //
 // The decision. A member m with m.k2 <= k2 (that is m.k2 < k2 or m.k2 == k2,
 // signed zeros comparing equal in both the front and here) and m.aic < B,
-// where B is a lower bound of the pair's exact AIC that is not NaN
-// (aic_bound.h), has m.aic < aic: with m.k2 < k2 that is domination by the
+// where B is a lower bound of the pair's exact AIC that is certainly not NaN
+// (aic_bound.h; the margins of B, every rounding of the per-sample fit
+// included, and why they hold are argued step by step in aic_bound.cpp),
+// has m.aic < aic: with m.k2 < k2 that is domination by the
 // first rule, with m.k2 == k2 by the second; the strict m.aic < B keeps the
 // tie rule out of it, since an exact tie (m.aic == aic) is then impossible.
 // NaN members are never compared and never dominate; a pair whose AIC could

@@ -13,24 +13,28 @@
 //    equal (aic_first_pass_sums), so E and S have the same bits after it.
 //
 // 2. A later pass starts from θE and θS with |θE - θS|∞ <= δ. Per cell, with
-//    x the design row (entries 0..9, |x|1 <= 16) and a = Σ x_j |θS_j|:
-//      |ηE - ηS| <= Δη = |x|1 δ + 8u (2a + |x|1 δ)
+//    x the design row (entries 0..9, |x|1 = (1 + g1)(1 + g2) <= 16),
+//      |ηE - ηS| <= Δη = |x|1 D,  D = δ (1 + 8u) + 16u ||θS||∞
 //    (each chain of four products and additions is within 4u Σ|x_j θ_j| of
-//    x·θ). While |η| <= 700, exp neither overflows nor underflows and the
-//    computed p = exp(η)/(exp(η)+1) is σ(η)(1+ε), |ε| <= 6u. From that,
-//    computed w and z are within 16u and 20u(|η|+1) of w(η) = σ(1-σ) and
-//    z(η) = w(η)η + y - σ(η); and |w'| <= 0.0963, |z'| = |η w'(η)| <= 0.16
-//    everywhere, so
-//      |wE - wS| <= Δw = 0.1 Δη + 32u,
-//      |zE - zS| <= Δz = 0.25 Δη + 40u (|ηS| + Δη + 1).
+//    x·θ). While |η| <= 700, exp neither overflows nor underflows and E's
+//    p = exp(η)/(exp(η)+1) is σ(η)(1+ε), |ε| <= 6u; S's exp may be computed
+//    otherwise, within exp_error, and its p is then within P = exp_error + 4u.
+//    From that, computed w and z are within 16u and 20u(|η|+1) of
+//    w(η) = σ(1-σ) and z(η) = w(η)η + y - σ(η) in E, within 2.2P + 2u and
+//    (|η|+1)(2.2P + 3u) in S; and |w'| <= 0.0963, |z'| = |η w'(η)| <= 0.16
+//    everywhere, so with the largest Δη, 16 D, and the largest |η| + Δη of
+//    the pass, `reach`:
+//      |wE - wS| <= Δw = 0.1 * 16 D + 18u + 2.2P,
+//      |zE - zS| <= Δz = 0.25 * 16 D + (reach + 1)(22u + 3P).
 //
 // 3. Every sum of the pass is a sequential sum over n samples in E (within
 //    (n-1)u of the sum of its terms' magnitudes) and a sum of at most 16 cell
-//    products in S (within 20u of the same); every term carries 2 more
-//    roundings. With F = 2(n + 64)u this gives, entry by entry,
-//      |AE_rc - AS_rc| <= x_r x_c Σ_cells N (Δw + F (wS + Δw)),
-//      |bE_r - bS_r|   <= x_r Σ_cells Σ_y n_y (Δz + F (|zS_y| + Δz)),
-//    since the design entries are never negative.
+//    products in S, taken through moments (within 12u of the same); every
+//    term carries 2 more roundings. With F = 2(n + 64)u, w <= 0.26 and
+//    |z| <= 0.26 |η| + 1.01 this gives, for row r, as the design entries are
+//    never negative and Σ_c x_r x_c = x_r |x|1,
+//      ||ΔA||∞ <= max_r Σ_cells N x_r |x|1 (Δw (1 + F) + 0.26 F),
+//      ||Δb||∞ <= max_r Σ_cells N x_r (Δz (1 + F) + F (0.26 reach + 1.01)).
 //
 // 4. The inverse. ME = inverse(AE) is the fit's LU routine. The residual
 //    R = AS MS - I of S's inverse MS is computed, with its own
@@ -66,6 +70,10 @@
 //    negative, is at least (1 - (n-1)u) times their sum, and 8 + deviance
 //    rounds down by at most u. B takes a factor (1 - 4(n + 64)u) and another
 //    (1 - 4u), four times what these roundings and the 33 of B's own sum need.
+//
+// 8. With a table of k ln k, B is also the saturated bound (saturated_bound
+//    below), which needs no trajectory but is never enough alone: the pass
+//    count and η's of steps 1 to 6 are what rule out a NaN.
 
 #include "stats/aic_bound.h"
 
@@ -190,13 +198,13 @@ struct Trajectory {
 
 // Steps 2 to 5 for one pass after the first: S's sums, its new coefficients
 // (in t.theta) and the bound δ'. False when a condition of the argument fails.
-// The per-cell bounds of steps 2 and 3 are taken at their largest over the
-// cells (Δη <= |x|1 D <= 16 D, w <= 0.26, |z| <= 0.26 |η| + 1.01), which
-// costs a little of the margin and saves most of the work.
+// The bounds of steps 2 and 3 are taken at their largest over the cells,
+// which costs a little of the margin and saves most of the work.
 bool bounded_pass(Trajectory& t, double& theta_error) {
     double theta_max = 0.0;
     for (double theta : t.theta) theta_max = std::max(theta_max, std::fabs(theta));
-    // Δη of a cell is |x|1 D: |x|1 δ + 4u Σ x |θE| + 4u Σ x |θS| <= |x|1 (δ (1 + 4u) + 8u ||θS||).
+    // Δη of a cell is |x|1 D (step 2): |x|1 δ + 4u Σ x |θE| + 4u Σ x |θS|
+    // <= |x|1 (δ (1 + 4u) + 8u ||θS||), taken with twice the roundings.
     const double D = t.theta_error * (1.0 + 8.0 * U) + 16.0 * U * theta_max;
     double reach = 0.0;  // largest |η| + Δη of a cell that occurs
     for (int c = 0; c < AIC_CELLS; ++c) {
@@ -387,9 +395,10 @@ double deviance_bound(const Trajectory& t) {
 // the two probabilities the deviance takes, d1 = p and d0 = fl(1 - p), add
 // up to at most 1 + u; so by Gibbs' inequality the cell adds at least
 // 2 [N ln N - n1 ln n1 - n0 ln n0] - 2N ln(1 + u) to the real sum of the
-// deviance's terms. The table's entries are within 3u of k ln k and each
-// cell's difference rounds twice, so 16u Σ N ln N covers them; then the
-// roundings of the deviance and of B are those of step 7.
+// deviance's terms. The table's entries are within 3u of k ln k, each
+// cell's difference rounds twice and the sum over the cells 16 times, and
+// n0 ln n0 + n1 ln n1 <= N ln N, so 32u Σ N ln N covers them (24.1u would);
+// then the roundings of the deviance and of B are those of step 7.
 double saturated_bound(const uint32_t counts[AIC_JOINT_CODES], const XLogXTable& table) {
     const double* x_log_x = table.values.data();
     double deviance = 0.0, scale = 0.0, n = 0.0;
@@ -400,7 +409,7 @@ double saturated_bound(const uint32_t counts[AIC_JOINT_CODES], const XLogXTable&
         scale += whole;
         n += static_cast<double>(n0) + static_cast<double>(n1);
     }
-    const double low = 2.0 * (deviance - 16.0 * U * scale) - 2.01 * U * n;
+    const double low = 2.0 * (deviance - 32.0 * U * scale) - 2.01 * U * n;
     return (8.0 + std::max(0.0, low) * (1.0 - 4.0 * (n + 64.0) * U)) * (1.0 - 4.0 * U);
 }
 
