@@ -38,10 +38,11 @@
 #   --loci N          loci per data set (default 100)
 #   --alpha A         significance level before the correction (default 0.05)
 #   --seed S          added to every data set's seed (default 0)
-#   --work DIR        scratch directory; a replicate whose result is already
-#                     in DIR/results is not run again (default: a new one
-#                     under /tmp, removed at the end)
-#   --keep            keep the scratch directory and every replicate's files
+#   --work DIR        scratch directory, kept; a replicate whose result is
+#                     already in DIR/results is not run again (default: a new
+#                     one under /tmp, removed at the end)
+#   --keep            keep the scratch directory and every replicate's data
+#                     and reports (about 0.5 MB a replicate)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -106,11 +107,11 @@ fi
 
 if [ -z "$work" ]; then
     work=$(mktemp -d /tmp/epifront-power.XXXXXX)
+    [ $keep -eq 1 ] || trap 'rm -rf "$work"' EXIT
 else
     mkdir -p "$work"
     work=$(cd "$work" && pwd)
 fi
-[ $keep -eq 1 ] || trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/results" "$work/scratch"
 
 # --- the settings ------------------------------------------------------------
@@ -194,7 +195,11 @@ xargs -P "$jobs" -L 1 bash -c 'out=$RESULTS/$5-$6.txt; "$0" "$@" >"$out.part" &&
 kill "$progress" 2>/dev/null || true
 wait "$progress" 2>/dev/null || true
 end=$(date +%s)
-[ $status -eq 0 ] || { echo "some replicates failed (xargs exit $status); rerun with --work $work --keep to resume" >&2; trap - EXIT; exit 1; }
+if [ $status -ne 0 ]; then
+    trap - EXIT
+    echo "some replicates failed (xargs exit $status); rerun with --work $work to resume" >&2
+    exit 1
+fi
 # CPU time of every process the script has waited for (its children's line).
 times >"$work/times.txt"
 cpu=$(sed -n 2p "$work/times.txt" |
