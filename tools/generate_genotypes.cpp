@@ -17,10 +17,9 @@
 // --rare i,..     loci that are 0 everywhere but for a single sample with 2
 // --one-class     every sample has class label 0
 // --penetrance t  class drawn from a two-locus penetrance table instead of the
-//                 XOR-like one: nine case probabilities F00,F01,..,F22, the
-//                 first digit the code of the first planted locus, the second
-//                 that of the second; read from the codes before --missing
-//                 hides them (needs --planted)
+//                 XOR-like one: nine case probabilities F00,F01,..,F22, Fij
+//                 when the first planted locus has code i and the second code
+//                 j, before --missing hides any of them (needs --planted)
 // --planted-maf p minor-allele frequency of both planted loci (needs --planted)
 // --cases n, --controls m
 //                 exactly n samples of class 1 and m of class 0: samples are
