@@ -580,9 +580,18 @@ std::ofstream result;
 
 void open_results_file(const std::string& outfile) { result.open(outfile); }
 
+// A name is padded to its column of 10; one of 10 characters or more is
+// written whole and followed by one blank, so that it cannot run into the
+// next field.
+void write_name(const std::string& name) {
+    if (name.size() >= 10) result << name << ' ';
+    else result << std::left << std::setw(10) << name;
+}
+
 void write_row(const std::string& first, const std::string& second, double third, double fourth) {
-    result << std::left << std::setw(10) << first << std::setw(10) << second << std::setw(20) << third
-           << std::setw(20) << fourth << std::endl;
+    write_name(first);
+    write_name(second);
+    result << std::left << std::setw(20) << third << std::setw(20) << fourth << std::endl;
 }
 
 void write_nondominated_table(const int64_t* list, int64_t local_num, int32_t** combinations,
