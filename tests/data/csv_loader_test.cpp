@@ -277,13 +277,12 @@ TEST(CsvLoader, CountsFieldsWithTextAfterTheNumber) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("field [" + c.field + "]");
-        dir.write("data.csv", "a,b,class\n3," + c.field + ",0\n0,1," + (c.field.size() < 5 ? c.field : "1") + "\n");
+        dir.write("data.csv", "a,b,class\n3," + c.field + ",0\n" + c.field + ",1,1\n");
         GenotypeData data;
         std::string error;
         TrailingTextFields trailing;
         ASSERT_TRUE(parse_genotype_csv(dir.file("data.csv"), data, error, &trailing)) << error;
-        const uint64_t expected = !c.trailing ? 0 : c.field.size() < 5 ? 2 : 1;
-        EXPECT_EQ(trailing.count, expected);
+        EXPECT_EQ(trailing.count, c.trailing ? 2u : 0u);
         if (!c.trailing) continue;
         EXPECT_EQ(trailing.first_line, 2u);
         EXPECT_EQ(trailing.first_column, 1);
