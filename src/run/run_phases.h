@@ -19,6 +19,7 @@
 #include "report/results_file.h"
 #include "run/parameters.h"
 #include "search/nondominated_front.h"
+#include "search/post_processing.h"
 #include "search/scoring_pass.h"
 #include "stats/k2_score.h"
 
@@ -32,6 +33,15 @@ inline bool supported_order(const Parameters& params) { return params.dim_epi ==
 // be lost to a path that was never writable, nor destroy the data they come
 // from (a fileset's .bim and .fam are its data as much as the .bed).
 std::string results_path_refusal(const Parameters& params);
+
+// The same for the path of the table for programs, when one is asked for;
+// it must not be the results file either.
+std::string tsv_path_refusal(const Parameters& params);
+
+// The AIC's treatment of missing calls: false for a value other than keep,
+// drop or none, which `aic_missing_refusal` names.
+bool aic_missing_mode(const Parameters& params, AicMissing& mode);
+std::string aic_missing_refusal(const Parameters& params);
 
 // A scan of every pair spread over several processes (run/mpi/), which a run
 // uses in place of its own scoring pass when one is given.
@@ -52,9 +62,17 @@ struct DistributedScan {
 std::vector<ScoredPair> scan_all_pairs(const GenotypeData& data, const ScanOptions& options,
                                        const DistributedScan* distributed);
 
+// What the screen found: the pairs that pass, in the order of the screen,
+// and how many pairs of the front's loci it tested.
+struct ScreenOutcome {
+    std::vector<SignificantPair> passed;
+    int64_t front_loci = 0;
+    int64_t tested = 0;
+};
+
 // The results file's two tables: the front with its scores, then the pairs
 // of the front's loci that pass the screen. Each stops at the first write
 // error, which stays in `results.error`.
 void write_front_table(ResultsFile& results, const GenotypeData& data, const std::vector<ScoredPair>& front);
-void write_screen_table(ResultsFile& results, const GenotypeData& data, const std::vector<ScoredPair>& front,
-                        double bonferroni_threshold);
+ScreenOutcome write_screen_table(ResultsFile& results, const GenotypeData& data,
+                                 const std::vector<ScoredPair>& front, double bonferroni_threshold);

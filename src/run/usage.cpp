@@ -13,7 +13,7 @@ CommandLineAction command_line_action(const std::vector<std::string>& arguments)
     return action;
 }
 
-std::vector<std::string> ignored_arguments(int argc, char** argv) {
+std::vector<std::string> command_line_arguments(int argc, char** argv) {
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
     return arguments;

@@ -14,8 +14,8 @@ enum class CommandLineAction {
 
 CommandLineAction command_line_action(const std::vector<std::string>& arguments);
 
-// The arguments that a run ignores: all of them.
-std::vector<std::string> ignored_arguments(int argc, char** argv);
+// argv[1..argc-1]: the arguments, which a run ignores.
+std::vector<std::string> command_line_arguments(int argc, char** argv);
 
 // Usage: the settings with their defaults and an example parameters.txt.
 std::string usage_text();
