@@ -1,18 +1,18 @@
 // The run with its console transcript: the phases of run_phases.h in order,
 // each followed by the lines that tell the user what it found. Every console
-// line of a run is written here, and a run that stops before its end stops
-// through `stop_with`.
+// line of a run is written here (the transcript on standard output; the notes
+// on likely mistakes and the closing summary on standard error), and a run
+// that stops before its end stops through `stop_with`.
 
 #include "run/run_driver.h"
 
 #include <gsl/gsl_errno.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdint>
 #include <iostream>
 #include <string>
-
-#include <sys/stat.h>
 
 #include "data/load_genotype_data.h"
 #include "report/tsv_table.h"
@@ -33,7 +33,7 @@ int64_t clock_milliseconds() {
 void print_line(const std::string& line) { std::cout << line << std::endl; }
 
 // Lines for a person, apart from the transcript.
-void print_notes(const std::vector<std::string>& lines) {
+void print_to_stderr(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) std::cerr << line << '\n';
     std::cerr << std::flush;
 }
@@ -43,10 +43,20 @@ bool file_exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-int64_t nan_aic_count(const std::vector<ScoredPair>& front) {
-    int64_t count = 0;
-    for (const ScoredPair& member : front) count += member.aic != member.aic;
-    return count;
+RunSummary summarize(const Parameters& params, int64_t combinations, double bonferroni_threshold,
+                     const std::vector<ScoredPair>& front, const ScreenOutcome& screen) {
+    RunSummary summary;
+    summary.pairs_scored = combinations;
+    summary.front_pairs = static_cast<int64_t>(front.size());
+    for (const ScoredPair& member : front) summary.front_nan_aic += member.aic != member.aic;
+    summary.front_loci = screen.front_loci;
+    summary.alpha = params.alpha;
+    summary.cutoff = bonferroni_threshold;
+    summary.pairs_tested = screen.tested;
+    summary.pairs_passed = static_cast<int64_t>(screen.passed.size());
+    summary.results_path = params.outfile;
+    summary.tsv_path = params.tsv;
+    return summary;
 }
 
 // The one way a run ends early: its line, then its exit status.
@@ -102,14 +112,14 @@ int run_epifront(const DistributedScan* distributed, const std::vector<std::stri
     const int64_t start = clock_milliseconds();
     // A p-value is computed for any statistic; GSL must return, not abort.
     gsl_set_error_handler_off();
-    print_notes(argument_notes(arguments));
+    print_to_stderr(argument_notes(arguments));
 
     // Settings: a missing file leaves the defaults, which the checks refuse.
     Parameters params;
     ParameterFileFacts facts;
     if (!read_parameters(PARAMETER_FILE, params, &facts)) print_line(unopened_parameter_file_line(PARAMETER_FILE));
     echo_settings(params);
-    print_notes(settings_notes(params, facts, file_exists));
+    print_to_stderr(settings_notes(params, facts, file_exists));
     if (!supported_order(params)) return stop_with("\nSorry...this version is only for 2-loci epistasis", 0);
     AicMissing aic_missing = AicMissing::keep;
     if (!aic_missing_mode(params, aic_missing)) return stop_with(aic_missing_refusal(params));
@@ -123,7 +133,7 @@ int run_epifront(const DistributedScan* distributed, const std::vector<std::stri
     TrailingTextFields trailing;
     if (!load_genotype_data(params.infile, data, error, &trailing)) return stop_with(error);
     echo_data_set(data);
-    print_notes(data_notes(data, params.infile, trailing));
+    print_to_stderr(data_notes(data, params.infile, trailing));
     if (distributed) {
         const std::string not_ready = distributed->ready(data);
         if (!not_ready.empty()) return stop_with(not_ready);
@@ -150,29 +160,18 @@ int run_epifront(const DistributedScan* distributed, const std::vector<std::stri
         print_line("Post processing...");
         screen = write_screen_table(results, data, front, bonferroni_threshold);
     }
+    // The rows of the table for programs need the data, the file a complete
+    // results file.
     const bool with_tsv = !params.tsv.empty() && results.error.empty();
     const std::vector<TsvRow> tsv_rows =
         with_tsv ? collect_tsv_rows(data, front, screen.passed, aic_missing) : std::vector<TsvRow>();
     const bool tables_written = results.error.empty();
     close_results_file(results);
-    // The table for programs comes only with a complete results file.
     if (with_tsv && results.error.empty() && !write_tsv_table(params.tsv, data.locus_names, tsv_rows, error))
         return stop_with(error);
     release_genotype_data(data);
     if (tables_written) print_elapsed(start);
     if (!results.error.empty()) return stop_with(results.error);
-
-    RunSummary summary;
-    summary.pairs_scored = combinations;
-    summary.front_pairs = static_cast<int64_t>(front.size());
-    summary.front_nan_aic = nan_aic_count(front);
-    summary.front_loci = screen.front_loci;
-    summary.alpha = params.alpha;
-    summary.cutoff = bonferroni_threshold;
-    summary.pairs_tested = screen.tested;
-    summary.pairs_passed = static_cast<int64_t>(screen.passed.size());
-    summary.results_path = params.outfile;
-    summary.tsv_path = params.tsv;
-    print_notes(closing_summary(summary));
+    print_to_stderr(closing_summary(summarize(params, combinations, bonferroni_threshold, front, screen)));
     return 0;
 }
