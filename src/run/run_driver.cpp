@@ -53,7 +53,7 @@ RunSummary summarize(const Parameters& params, int64_t combinations, double bonf
     summary.alpha = params.alpha;
     summary.cutoff = bonferroni_threshold;
     summary.pairs_tested = screen.tested;
-    summary.pairs_passed = static_cast<int64_t>(screen.passed.size());
+    summary.pairs_passed = screen.passed_count;
     summary.results_path = params.outfile;
     summary.tsv_path = params.tsv;
     return summary;
@@ -158,7 +158,7 @@ int run_epifront(const DistributedScan* distributed, const std::vector<std::stri
     if (open_results_file(results, params.outfile)) write_front_table(results, data, front);
     if (results.error.empty()) {
         print_line("Post processing...");
-        screen = write_screen_table(results, data, front, bonferroni_threshold);
+        screen = write_screen_table(results, data, front, bonferroni_threshold, !params.tsv.empty());
     }
     // The rows of the table for programs need the data, the file a complete
     // results file.

@@ -66,7 +66,8 @@ void write_front_table(ResultsFile& results, const GenotypeData& data, const std
 }
 
 ScreenOutcome write_screen_table(ResultsFile& results, const GenotypeData& data,
-                                 const std::vector<ScoredPair>& front, double bonferroni_threshold) {
+                                 const std::vector<ScoredPair>& front, double bonferroni_threshold,
+                                 bool keep_passed) {
     write_final_table_head(results);
     ScreenOutcome outcome;
     const std::vector<int> loci = front_locus_union(front, data.locus_count);
@@ -75,7 +76,8 @@ ScreenOutcome write_screen_table(ResultsFile& results, const GenotypeData& data,
     post_processing_screen(data, loci, bonferroni_threshold, [&](const SignificantPair& pair) {
         write_row(results, data.locus_names[pair.first], data.locus_names[pair.second], pair.statistic,
                   pair.p_value);
-        outcome.passed.push_back(pair);
+        ++outcome.passed_count;
+        if (keep_passed) outcome.passed.push_back(pair);
     });
     return outcome;
 }

@@ -5,10 +5,11 @@
 // (mpi/mpi_worker.cpp) into their status for rank 0.
 //
 //   settings   read_parameters (run/parameters.h), supported_order,
-//              results_path_refusal
+//              aic_missing_mode, results_path_refusal, tsv_path_refusal
 //   data       load_genotype_data (data/load_genotype_data.h)
 //   scan       scan_all_pairs, or score_pairs on a share of the pairs
-//   results    write_front_table, write_screen_table
+//   results    write_front_table, write_screen_table, then collect_tsv_rows
+//              (run/tsv_rows.h) for the table for programs
 
 #include <cstdint>
 #include <functional>
@@ -62,12 +63,14 @@ struct DistributedScan {
 std::vector<ScoredPair> scan_all_pairs(const GenotypeData& data, const ScanOptions& options,
                                        const DistributedScan* distributed);
 
-// What the screen found: the pairs that pass, in the order of the screen,
-// and how many pairs of the front's loci it tested.
+// What the screen found: how many pairs of the front's loci it tested and
+// how many passed, and, when asked for, the pairs that pass in the order of
+// the screen (with a lax alpha they may be nearly all of the tested pairs).
 struct ScreenOutcome {
-    std::vector<SignificantPair> passed;
     int64_t front_loci = 0;
     int64_t tested = 0;
+    int64_t passed_count = 0;
+    std::vector<SignificantPair> passed;
 };
 
 // The results file's two tables: the front with its scores, then the pairs
@@ -75,4 +78,5 @@ struct ScreenOutcome {
 // error, which stays in `results.error`.
 void write_front_table(ResultsFile& results, const GenotypeData& data, const std::vector<ScoredPair>& front);
 ScreenOutcome write_screen_table(ResultsFile& results, const GenotypeData& data,
-                                 const std::vector<ScoredPair>& front, double bonferroni_threshold);
+                                 const std::vector<ScoredPair>& front, double bonferroni_threshold,
+                                 bool keep_passed);
