@@ -479,10 +479,21 @@ TEST(ReadableOutput, HelpAndVersionPrintAndTouchNothing) {
         EXPECT_EQ(folder_contents(dir), before);
     }
     EXPECT_EQ(version_text().rfind("epifront ", 0), 0u);
-    // The usage names every setting and shows the example of the README.
-    for (const char* text : {"dim_epi", "alpha", "infile", "outfile", "threads", "tsv", "aic_missing",
-                             "  dim_epi = 2\n  alpha = 0.05\n  infile example.csv\n  outfile results.txt\n"})
-        EXPECT_NE(usage_text().find(text), std::string::npos) << text;
+    // The usage shows the README's example parameters.txt and names every
+    // setting of the README's table.
+    const std::string readme = read_file(std::string(EPIFRONT_SOURCE_DIR) + "/README.md");
+    const size_t section = readme.find("## The parameter file");
+    const size_t begin = readme.find("```\n", section) + 4, end = readme.find("```", begin);
+    ASSERT_LT(begin, end);
+    std::string example;
+    for (const std::string& line : lines_of(readme.substr(begin, end - begin))) example += "  " + line + "\n";
+    EXPECT_NE(usage_text().find(example), std::string::npos) << example;
+    const size_t table_end = readme.find("\n\n", readme.find("| setting |", section));
+    std::vector<std::string> keys;
+    for (const std::string& line : lines_of(readme.substr(section, table_end - section)))
+        if (line.rfind("| `", 0) == 0) keys.push_back(line.substr(3, line.find('`', 3) - 3));
+    EXPECT_GE(keys.size(), 7u);
+    for (const std::string& key : keys) EXPECT_NE(usage_text().find("\n  " + key + " "), std::string::npos) << key;
 }
 
 }  // namespace
