@@ -246,7 +246,9 @@ TEST(ReadableOutput, TsvAgreesWithTheResultsFileAndWithExactRecomputation) {
             EXPECT_TRUE(same_bits(r.k2, k2_score(table, log_factorials))) << r.first << " " << r.second;
             EXPECT_TRUE(same_bits(r.aic, aic)) << r.first << " " << r.second;
         }
-        if (c.alpha == "1e5") EXPECT_GT(off_front, 0);
+        if (c.alpha == "1e5") {
+            EXPECT_GT(off_front, 0);
+        }
     }
 }
 
