@@ -41,7 +41,8 @@ void fit_waiting_pairs(const BlockScoring& scoring, BlockWorkspace& workspace, N
     const size_t waiting = workspace.pairs.size();
     if (waiting == 0) return;
     workspace.aic.resize(waiting);
-    aic_scores(scoring.data, workspace.pairs.data(), static_cast<int>(waiting), workspace.aic.data());
+    aic_scores(scoring.data, workspace.pairs.data(), static_cast<int>(waiting), workspace.aic.data(),
+               scoring.aic_missing);
     for (size_t k = 0; k < waiting; ++k)
         offer_to_front(front, ScoredPair{workspace.indices[k], workspace.k2[k], workspace.aic[k]});
     counts.exact_fits += static_cast<int64_t>(waiting);
@@ -66,6 +67,9 @@ void score_block(const BlockScoring& scoring, int64_t first, int64_t count, Bloc
             if (threshold < std::numeric_limits<double>::infinity()) {
                 uint32_t joint[AIC_JOINT_CODES];
                 joint_counts_from_table(data, scoring.margins, pair, table, joint);
+                // The complete-case fit is the same fit over the called
+                // samples alone, so its bound is that of their counts.
+                if (scoring.aic_missing == AicMissing::drop) aic_complete_case_counts(joint);
                 if (aic_certainly_exceeds(joint, threshold, &scoring.x_log_x)) {
                     counts.fits_skipped += 1;
                     continue;

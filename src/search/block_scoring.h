@@ -9,6 +9,7 @@
 #include "data/genotype_data.h"
 #include "search/nondominated_front.h"
 #include "stats/aic_bound.h"
+#include "stats/aic_score.h"
 #include "stats/contingency_table.h"
 #include "stats/joint_counts.h"
 #include "stats/k2_score.h"
@@ -47,6 +48,7 @@ struct BlockScoring {
     const LogFactorialTable& log_factorials;
     const LocusMargins& margins;
     const XLogXTable& x_log_x;  // covers sample_count
+    AicMissing aic_missing;
     bool prune;
 };
 

@@ -55,7 +55,7 @@ NondominatedFront score_pairs(const GenotypeData& data, const LogFactorialTable&
     std::vector<ScanCounts> counts(static_cast<size_t>(workers));
     const LocusMargins margins = options.prune_fits ? make_locus_margins(data) : LocusMargins{};
     const XLogXTable x_log_x = options.prune_fits ? make_x_log_x_table(data.sample_count) : XLogXTable{};
-    const BlockScoring scoring{data, log_factorials, margins, x_log_x, options.prune_fits};
+    const BlockScoring scoring{data, log_factorials, margins, x_log_x, options.aic_missing, options.prune_fits};
 
     parallel_for(workers, block_count, [&](int worker, int64_t block) {
         const int64_t first = range.begin + block * block_pairs;

@@ -8,6 +8,7 @@
 #include "data/genotype_data.h"
 #include "search/block_scoring.h"
 #include "search/nondominated_front.h"
+#include "stats/aic_score.h"
 #include "stats/k2_score.h"
 
 // Called, under a lock and in increasing order, whenever the number of pairs
@@ -24,6 +25,7 @@ struct ScoringRange {
 struct ScanOptions {
     int threads = 1;                   // worker threads, at least 1
     ScoredPrefixCallback on_progress;  // may be empty
+    AicMissing aic_missing = AicMissing::keep;  // how the AIC meets a missing call
     // Leave out the logistic fit of every pair that an already scored pair
     // certainly dominates. The front is the same bits either way; off is for
     // tests and measurements.

@@ -1,5 +1,6 @@
 // The scan with and without leaving out the fits of dominated pairs: the
-// fronts must be the same bits (indices, K2, AIC) for every thread count, the
+// fronts must be the same bits (indices, K2, AIC) for every thread count and
+// either treatment of missing calls, the
 // counts must add up, and the data sets on which pruning is the point must
 // actually prune. The data sets put the decision on its edges: duplicated
 // loci (exact ties with front members), near copies (pairs just above a
@@ -30,11 +31,13 @@ GenotypeData generated(const std::string& args) {
     return data;
 }
 
-std::vector<ScoredPair> scan(const GenotypeData& data, int threads, bool prune, ScanCounts& counts) {
+std::vector<ScoredPair> scan(const GenotypeData& data, AicMissing missing, int threads, bool prune,
+                             ScanCounts& counts) {
     const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
     const ScoringRange all{0, binomial_coefficient(data.locus_count, 2)};
     ScanOptions options;
     options.threads = threads;
+    options.aic_missing = missing;
     options.prune_fits = prune;
     options.counts = &counts;
     return sorted_members(score_pairs(data, log_factorials, all, options));
@@ -68,20 +71,23 @@ TEST(BlockScoring, PruningChangesNoBitOfTheFront) {
     };
     for (const Case& c : cases) {
         const GenotypeData data = generated(c.args);
-        const int64_t pairs = binomial_coefficient(data.locus_count, 2);
-        ScanCounts full_counts;
-        const std::vector<ScoredPair> full = scan(data, 1, false, full_counts);
-        EXPECT_EQ(full_counts.pairs_scored, pairs) << c.what;
-        EXPECT_EQ(full_counts.exact_fits, pairs) << c.what;
-        EXPECT_EQ(full_counts.fits_skipped, 0) << c.what;
-        for (int threads : {1, 3}) {
-            const std::string what = std::string(c.what) + ", threads " + std::to_string(threads);
-            ScanCounts counts;
-            expect_same_bits(scan(data, threads, true, counts), full, what);
-            EXPECT_EQ(counts.pairs_scored, pairs) << what;
-            EXPECT_EQ(counts.exact_fits + counts.fits_skipped, pairs) << what;
-            if (c.must_prune) {
-                EXPECT_GT(counts.fits_skipped, pairs / 2) << what;
+        for (const AicMissing missing : {AicMissing::keep, AicMissing::drop}) {
+            const int64_t pairs = binomial_coefficient(data.locus_count, 2);
+            const std::string mode = missing == AicMissing::keep ? ", missing kept" : ", missing dropped";
+            ScanCounts full_counts;
+            const std::vector<ScoredPair> full = scan(data, missing, 1, false, full_counts);
+            EXPECT_EQ(full_counts.pairs_scored, pairs) << c.what << mode;
+            EXPECT_EQ(full_counts.exact_fits, pairs) << c.what << mode;
+            EXPECT_EQ(full_counts.fits_skipped, 0) << c.what << mode;
+            for (int threads : {1, 3}) {
+                const std::string what = std::string(c.what) + mode + ", threads " + std::to_string(threads);
+                ScanCounts counts;
+                expect_same_bits(scan(data, missing, threads, true, counts), full, what);
+                EXPECT_EQ(counts.pairs_scored, pairs) << what;
+                EXPECT_EQ(counts.exact_fits + counts.fits_skipped, pairs) << what;
+                if (c.must_prune) {
+                    EXPECT_GT(counts.fits_skipped, pairs / 2) << what;
+                }
             }
         }
     }

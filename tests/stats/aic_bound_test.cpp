@@ -4,7 +4,8 @@
 // samples come. The tables are drawn to sit on the edges of the argument:
 // few samples and rare cells (infinite and NaN AICs), near-separation,
 // near-singular designs, one class, and plain null tables, where the bound
-// must also be tight enough to prune.
+// must also be tight enough to prune; some without the cells of the missing
+// code, as the complete-case fit has them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,6 +103,10 @@ TEST(AicBound, CertifiedBoundsHoldForTheLiteralFit) {
             uint32_t counts[AIC_JOINT_CODES];
             const int n = regime.min_n + rng.below(regime.max_n - regime.min_n + 1);
             draw_table(regime.kind, n, rng, counts);
+            // Every third table as the complete-case fit sees it: the fit over
+            // the called samples alone is the fit of the table without the
+            // cells of the missing code.
+            if (t % 3 == 2) aic_complete_case_counts(counts);
             const XLogXTable table = make_x_log_x_table(n);
             // The saturated bound joins in on every other table.
             const XLogXTable* with = t % 2 ? &table : nullptr;
