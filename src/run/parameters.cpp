@@ -86,6 +86,10 @@ void apply_parameter_line(const std::string& line, Parameters& params) {
     else if (starts_with(line, "threads")) params.threads = read_integer(line, 7);
     else if (starts_with(line, "infile")) params.infile = read_path(line, 6);
     else if (starts_with(line, "alpha")) params.alpha = read_real(line, 5);
+    // The data settings.
+    else if (starts_with(line, "phenotypes")) params.phenotypes = read_path(line, 10);
+    else if (starts_with(line, "maf")) params.maf = read_real(line, 3);
+    else if (starts_with(line, "geno")) params.geno = read_real(line, 4);
 }
 
 bool read_parameters(const std::string& path, Parameters& params) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 struct Parameters {
@@ -7,6 +8,10 @@ struct Parameters {
     std::string infile;
     std::string outfile;
     int threads = 0;  // scoring threads; 0 means every hardware thread
+    // Data settings, each opt-in: absent, the run is what it is without it.
+    std::string phenotypes;     // case/control phenotype file of a VCF or BCF data file
+    std::optional<double> maf;  // loci whose minor-allele frequency is below are left out
+    std::optional<double> geno; // loci whose share of missing calls is above are left out
 };
 
 // Reads the settings file at `path` into `params`, keeping the defaults for

@@ -40,11 +40,14 @@ void echo_settings(const Parameters& params) {
     std::cout << "Output file path: " << params.outfile << std::endl;
 }
 
-void echo_data_set(const GenotypeData& data) {
+// The counts are those of the data file as read; what the reader or the
+// filters then left out follows, one line each.
+void echo_data_set(const GenotypeData& data, const LoadReport& report) {
     std::cout << std::endl;
     print_line("-------Reading data completed!--------");
-    std::cout << "Number of loci: " << data.locus_count << std::endl;
+    std::cout << "Number of loci: " << report.loci_read << std::endl;
     std::cout << "Number of samples: " << data.sample_count << std::endl;
+    for (const std::string& line : report.lines) print_line(line);
 }
 
 // Prints the progress line of every multiple of the interval whose pairs
@@ -92,8 +95,9 @@ int run_epifront(const DistributedScan* distributed) {
     print_line("-------------Reading data-------------");
     GenotypeData data;
     std::string error;
-    if (!load_genotype_data(params.infile, data, error)) return stop_with(error);
-    echo_data_set(data);
+    LoadReport report;
+    if (!load_genotype_data(params.infile, data_settings(params), data, report, error)) return stop_with(error);
+    echo_data_set(data, report);
     if (distributed) {
         const std::string not_ready = distributed->ready(data);
         if (!not_ready.empty()) return stop_with(not_ready);

@@ -11,10 +11,15 @@ std::string results_path_refusal(const Parameters& params) {
         data_files.push_back(plink_companion_path(params.infile, ".bim"));
         data_files.push_back(plink_companion_path(params.infile, ".fam"));
     }
+    if (!params.phenotypes.empty()) data_files.push_back(params.phenotypes);
     for (const std::string& data_file : data_files)
         if (same_file(params.outfile, data_file))
             return "The results file \"" + params.outfile + "\" is the data file \"" + data_file + "\"";
     return std::string();
+}
+
+DataSettings data_settings(const Parameters& params) {
+    return DataSettings{params.phenotypes, params.maf, params.geno, resolve_thread_count(params.threads)};
 }
 
 std::vector<ScoredPair> scan_all_pairs(const GenotypeData& data, const ScanOptions& options,

@@ -6,7 +6,7 @@
 //
 //   settings   read_parameters (run/parameters.h), supported_order,
 //              results_path_refusal
-//   data       load_genotype_data (data/load_genotype_data.h)
+//   data       load_genotype_data (data/load_genotype_data.h) with data_settings
 //   scan       scan_all_pairs, or score_pairs on a share of the pairs
 //   results    write_front_table, write_screen_table
 
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "data/genotype_data.h"
+#include "data/load_genotype_data.h"
 #include "report/results_file.h"
 #include "run/parameters.h"
 #include "search/nondominated_front.h"
@@ -32,6 +33,10 @@ inline bool supported_order(const Parameters& params) { return params.dim_epi ==
 // be lost to a path that was never writable, nor destroy the data they come
 // from (a fileset's .bim and .fam are its data as much as the .bed).
 std::string results_path_refusal(const Parameters& params);
+
+// What the settings ask of the data set beyond its path: the phenotype file
+// of a VCF, the locus filters, the threads that read it.
+DataSettings data_settings(const Parameters& params);
 
 // A scan of every pair spread over several processes (run/mpi/), which a run
 // uses in place of its own scoring pass when one is given.

@@ -71,7 +71,9 @@ std::vector<char> load(Parameters& params, GenotypeData& data) {
                               "Its parameter file sets dim_epi " + std::to_string(params.dim_epi));
     std::string error;
     try {
-        if (!load_genotype_data(params.infile, data, error)) return status_message(LOAD_FAILED, nullptr, error);
+        LoadReport report;
+        if (!load_genotype_data(params.infile, data_settings(params), data, report, error))
+            return status_message(LOAD_FAILED, nullptr, error);
     } catch (const std::bad_alloc&) {
         return status_message(LOAD_FAILED, nullptr, "Out of memory while loading \"" + params.infile + "\"");
     }

@@ -1,0 +1,68 @@
+#include "data/vcf_genotypes.h"
+
+#include <cstddef>
+
+#include "data/genotype_data.h"
+
+namespace {
+
+constexpr int32_t VECTOR_END = INT32_MIN + 1;  // bcf_int32_vector_end
+
+// One call's code (0..3), or -1 with `verdict` set. `k` = allele + 1 per
+// value (0 missing, negative past the end of a shorter call).
+inline int call_code(const int32_t* call, int ploidy, int max_allele, SiteVerdict& verdict) {
+    const int a = call[0] >> 1;
+    if (ploidy == 1 || call[1] == VECTOR_END) {
+        if (a == 0) return MISSING_GENOTYPE;  // '.', ploidy unknown
+        verdict.calls = SiteCalls::NON_DIPLOID;
+        return -1;
+    }
+    if (ploidy > 2 && call[2] != VECTOR_END) {
+        verdict.calls = SiteCalls::NON_DIPLOID;
+        return -1;
+    }
+    const int b = call[1] >> 1;
+    for (int k : {a, b}) {
+        if (k - 1 > max_allele) {
+            verdict.calls = SiteCalls::UNKNOWN_ALLELE;
+            verdict.allele = k - 1;
+            return -1;
+        }
+    }
+    if (a == 0 || b == 0) return MISSING_GENOTYPE;
+    return (a - 1) + (b - 1);
+}
+
+}  // namespace
+
+SiteVerdict encode_site_genotypes(const int32_t* gt, int ploidy, const int* samples, int count, int max_allele,
+                                  uint64_t* plane0, uint64_t* plane1) {
+    SiteVerdict verdict;
+    const int words = (count + 63) / 64;
+    for (int w = 0; w < words; ++w) {
+        uint64_t bits0 = 0, bits1 = 0;
+        const int end = count - w * 64 < 64 ? count - w * 64 : 64;
+        for (int i = 0; i < end; ++i) {
+            const int32_t* call = gt + static_cast<ptrdiff_t>(samples[w * 64 + i]) * ploidy;
+            int code;
+            // The common case first: two alleles, each REF or ALT.
+            const unsigned a = static_cast<unsigned>((call[0] >> 1) - 1);
+            if (ploidy == 2 && a <= static_cast<unsigned>(max_allele) &&
+                static_cast<unsigned>((call[1] >> 1) - 1) <= static_cast<unsigned>(max_allele)) {
+                code = static_cast<int>(a) + (call[1] >> 1) - 1;
+            } else {
+                code = call_code(call, ploidy, max_allele, verdict);
+                if (code < 0) {
+                    verdict.sample = samples[w * 64 + i];
+                    return verdict;
+                }
+            }
+            const uint64_t v = static_cast<uint64_t>(encode_genotype(code));
+            bits0 |= (v & 1) << i;
+            bits1 |= (v >> 1) << i;
+        }
+        plane0[w] = bits0;
+        plane1[w] = bits1;
+    }
+    return verdict;
+}
