@@ -13,6 +13,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string_view>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -35,6 +38,13 @@ namespace {
 
 constexpr size_t BLOCK_BYTES = size_t{4} << 20;
 constexpr uint64_t MIB = uint64_t{1} << 20;
+// A batch of text lines parsed by one thread: enough lines to make the
+// thread's start worth it, few enough bytes that a round of batches (two
+// rounds are in memory: one parsed, one read) stays a small buffer.
+constexpr size_t BATCH_BYTES = size_t{1} << 20;
+constexpr size_t BATCH_LINES = 256;
+constexpr int MAX_PARSERS = 8;
+constexpr int MAX_DECOMPRESSION_THREADS = 4;
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -42,22 +52,6 @@ bool ends_with(const std::string& text, const char* ending) {
     const size_t n = std::strlen(ending);
     return text.size() >= n && text.compare(text.size() - n, n, ending) == 0;
 }
-
-struct HtsFile {
-    htsFile* fp = nullptr;
-    bcf_hdr_t* hdr = nullptr;
-    bcf1_t* rec = nullptr;
-    kstring_t line = {0, 0, nullptr};
-    int32_t* gt = nullptr;
-    int gt_capacity = 0;
-    ~HtsFile() {
-        std::free(gt);
-        std::free(line.s);
-        if (rec) bcf_destroy(rec);
-        if (hdr) bcf_hdr_destroy(hdr);
-        if (fp) hts_close(fp);
-    }
-};
 
 // What htslib found wrong with a record it would not parse.
 std::string record_fault(int errcode) {
@@ -71,11 +65,134 @@ std::string record_fault(int errcode) {
     return "htslib cannot parse it";
 }
 
+// One thread's htslib state: its own copy of the header, since parsing a
+// record whose contig the header lacks adds the contig to the header.
+struct SiteParser {
+    bcf_hdr_t* hdr = nullptr;
+    bcf1_t* rec = nullptr;
+    kstring_t line = {0, 0, nullptr};
+    int32_t* gt = nullptr;
+    int gt_capacity = 0;
+
+    // Without a header to copy (the record reader of BCF uses the file's
+    // own), `hdr` stays null.
+    explicit SiteParser(const bcf_hdr_t* header_to_copy = nullptr)
+        : hdr(header_to_copy ? bcf_hdr_dup(header_to_copy) : nullptr), rec(bcf_init()) {
+        if ((header_to_copy && !hdr) || !rec) throw std::bad_alloc();
+    }
+    ~SiteParser() {
+        std::free(gt);
+        std::free(line.s);
+        if (rec) bcf_destroy(rec);
+        if (hdr) bcf_hdr_destroy(hdr);
+    }
+    SiteParser(const SiteParser&) = delete;
+    SiteParser& operator=(const SiteParser&) = delete;
+};
+
+struct SiteResult {
+    enum Kind { STORED, MULTIALLELIC, NON_DIPLOID, FAILED } kind = FAILED;
+    std::string text;  // STORED: the locus name; FAILED: what is wrong
+};
+
+struct Samples {
+    std::vector<int> kept;  // file indices of the kept samples
+    int in_file = 0;
+    size_t words = 0;       // per plane
+    const char* const* names = nullptr;
+};
+
+// Classifies a parsed record and stores its calls in the two planes at
+// `planes` (2 x words); `hdr` is the header the record was parsed with.
+SiteResult classify_site(const bcf_hdr_t* hdr, bcf1_t* rec, const Samples& samples, SiteParser& parser,
+                         uint64_t* planes) {
+    SiteResult result;
+    if (bcf_unpack(rec, BCF_UN_STR | BCF_UN_FMT) != 0) {
+        result.text = "htslib cannot unpack it";
+        return result;
+    }
+    if (rec->n_allele > 2) {
+        result.kind = SiteResult::MULTIALLELIC;
+        return result;
+    }
+    const int values = bcf_get_genotypes(hdr, rec, &parser.gt, &parser.gt_capacity);
+    if (values <= 0 || samples.in_file == 0) {
+        // No GT at this site: every call is missing.
+        std::fill(planes, planes + 2 * samples.words, 0);
+    } else {
+        const SiteVerdict verdict =
+            encode_site_genotypes(parser.gt, values / samples.in_file, samples.kept.data(),
+                                  static_cast<int>(samples.kept.size()), rec->n_allele - 1, planes, planes + samples.words);
+        if (verdict.calls == SiteCalls::NON_DIPLOID) {
+            result.kind = SiteResult::NON_DIPLOID;
+            return result;
+        }
+        if (verdict.calls == SiteCalls::UNKNOWN_ALLELE) {
+            result.text = "the GT of sample " + quoted(samples.names[verdict.sample]) + " names allele " +
+                          std::to_string(verdict.allele) + ", but the site has " + std::to_string(rec->n_allele - 1) +
+                          (rec->n_allele == 2 ? " ALT allele" : " ALT alleles");
+            return result;
+        }
+    }
+    result.kind = SiteResult::STORED;
+    const char* id = rec->d.id;
+    if (id && std::strcmp(id, ".") != 0) {
+        result.text = id;
+    } else {
+        result.text = bcf_hdr_id2name(hdr, rec->rid);
+        result.text += ':' + std::to_string(static_cast<long long>(rec->pos) + 1) + ':' + rec->d.allele[0] + ':' +
+                       (rec->n_allele > 1 ? rec->d.allele[1] : ".");
+    }
+    return result;
+}
+
+// Consecutive text lines of the file, parsed by one thread.
+struct Batch {
+    std::string text;           // the lines, each ended by a zero byte
+    std::vector<size_t> starts;
+    uint64_t first_line = 0;    // line number of the first
+    bool read_failed = false;   // the line after the last could not be read
+    std::vector<SiteResult> results;
+    std::vector<uint64_t> planes;
+
+    void clear() {
+        text.clear();
+        starts.clear();
+        read_failed = false;
+    }
+    size_t lines() const { return starts.size(); }
+};
+
+void parse_batch(Batch& batch, const Samples& samples, SiteParser& parser) {
+    const size_t row = 2 * samples.words;
+    batch.results.resize(batch.lines());
+    batch.planes.resize(batch.lines() * row);
+    for (size_t i = 0; i < batch.lines(); ++i) {
+        const char* line = batch.text.data() + batch.starts[i];
+        const size_t length = (i + 1 < batch.lines() ? batch.starts[i + 1] : batch.text.size()) - batch.starts[i] - 1;
+        parser.line.l = 0;
+        kputsn(line, length, &parser.line);
+        SiteResult& result = batch.results[i];
+        if (vcf_parse(&parser.line, parser.hdr, parser.rec) < 0 || parser.rec->errcode) {
+            result.kind = SiteResult::FAILED;
+            result.text = record_fault(parser.rec->errcode);
+            continue;
+        }
+        result = classify_site(parser.hdr, parser.rec, samples, parser, batch.planes.data() + i * row);
+    }
+}
+
 class VcfReader {
 public:
     VcfReader(const std::string& path, int threads, uint64_t available, GenotypeData& data, VcfLeftOut& left_out,
               std::string& error)
-        : path_(path), threads_(threads), available_(available), data_(data), left_out_(left_out), error_(error) {}
+        : path_(path), threads_(std::max(1, threads)), available_(available), data_(data), left_out_(left_out),
+          error_(error) {}
+    ~VcfReader() {
+        std::free(line_.s);
+        if (hdr_) bcf_hdr_destroy(hdr_);
+        if (fp_) hts_close(fp_);
+    }
 
     bool run(const std::string& phenotypes_path);
 
@@ -84,10 +201,10 @@ private:
     bool read_header();
     bool read_text_header();
     bool choose_samples(const PhenotypeTable& phenotypes, const std::string& phenotypes_path);
-    bool read_sites();
-    // 1: a record in rec; 0: the end; -1: refused.
-    int next_record();
-    bool store_site();
+    bool read_text_sites();
+    bool read_bcf_sites();
+    void read_batch(Batch& batch);
+    bool commit(const SiteResult& result, const uint64_t* planes, const std::string& where);
     bool add_block();
     void assemble();
 
@@ -98,11 +215,6 @@ private:
     std::string malformed(const std::string& what) const {
         return "Malformed VCF file " + quoted(path_) + ": " + what;
     }
-    // "line N" of a text file, "record N" of a BCF file.
-    std::string where() const {
-        return text_ ? "line " + std::to_string(header_lines_ + records_) : "record " + std::to_string(records_);
-    }
-    std::string sample_name(int index) const { return hts_.hdr->samples[index]; }
 
     const std::string& path_;
     int threads_;
@@ -111,15 +223,16 @@ private:
     VcfLeftOut& left_out_;
     std::string& error_;
 
-    HtsFile hts_;
+    htsFile* fp_ = nullptr;
+    bcf_hdr_t* hdr_ = nullptr;
+    kstring_t line_ = {0, 0, nullptr};
     bool text_ = false;
-    uint64_t header_lines_ = 0;
-    uint64_t records_ = 0;
+    bool at_end_ = false;
+    uint64_t lines_read_ = 0;
 
-    std::vector<int> kept_;          // file indices of the kept samples
-    std::vector<uint8_t> labels_;    // their classes
-    std::vector<std::string> names_; // of the kept sites
-    size_t words_ = 0;               // per plane
+    Samples samples_;
+    std::vector<uint8_t> labels_;     // classes of the kept samples
+    std::vector<std::string> names_;  // of the kept sites
     size_t loci_per_block_ = 0;
     std::vector<std::vector<uint64_t>> blocks_;
     size_t loci_ = 0;
@@ -129,7 +242,7 @@ bool VcfReader::run(const std::string& phenotypes_path) {
     PhenotypeTable phenotypes;
     if (!read_phenotype_file(phenotypes_path, phenotypes, error_)) return false;
     if (!open() || !read_header() || !choose_samples(phenotypes, phenotypes_path)) return false;
-    if (!read_sites()) return false;
+    if (!(text_ ? read_text_sites() : read_bcf_sites())) return false;
     assemble();
     return true;
 }
@@ -139,78 +252,72 @@ bool VcfReader::open() {
     const std::string cannot_open = "Cannot open the data file " + quoted(path_);
     struct stat st;
     if (::stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return fail(cannot_open);
-    hts_.fp = hts_open(path_.c_str(), "r");
-    if (!hts_.fp) return fail(cannot_open);
-    const htsFormat* format = hts_get_format(hts_.fp);
+    fp_ = hts_open(path_.c_str(), "r");
+    if (!fp_) return fail(cannot_open);
+    const htsFormat* format = hts_get_format(fp_);
     if (format->category != variant_data || (format->format != vcf && format->format != bcf))
         return fail(malformed("not a VCF or BCF file"));
     text_ = format->format == vcf;
     if (format->compression == bgzf) {
         // A BGZF file cut at a block boundary reads as a shorter, sound one;
         // only its missing end-of-file block tells.
-        const int eof = hts_check_EOF(hts_.fp);
+        const int eof = hts_check_EOF(fp_);
         if (eof < 0) return fail("Cannot read the data file " + quoted(path_));
         if (eof == 0) return fail(malformed("truncated (the BGZF end-of-file block is missing)"));
     }
-    if (threads_ > 0 && format->compression != no_compression && hts_set_threads(hts_.fp, threads_) != 0)
+    // Decompression keeps pace with the parsers on a few threads.
+    if (format->compression == bgzf && threads_ > 1 &&
+        hts_set_threads(fp_, std::min(threads_, MAX_DECOMPRESSION_THREADS)) != 0)
         return fail("Cannot read the data file " + quoted(path_) + " (no decompression threads)");
-    hts_.rec = bcf_init();
-    if (!hts_.rec) throw std::bad_alloc();
     return true;
 }
 
 bool VcfReader::read_header() {
     if (text_) return read_text_header();
-    hts_.hdr = bcf_hdr_read(hts_.fp);
-    if (!hts_.hdr) return fail(malformed("cannot read the BCF header"));
+    hdr_ = bcf_hdr_read(fp_);
+    if (!hdr_) return fail(malformed("cannot read the BCF header"));
     return true;
 }
 
 // The header lines up to #CHROM, counted, so that records can be named by
 // line; duplicate sample names are found here, where the line is known.
 bool VcfReader::read_text_header() {
-    kstring_t text = {0, 0, nullptr};
-    struct Free {
-        kstring_t& s;
-        ~Free() { std::free(s.s); }
-    } free_text{text};
+    std::string text;
     for (;;) {
-        const int got = hts_getline(hts_.fp, KS_SEP_LINE, &hts_.line);
-        if (got < -1) return fail(malformed("line " + std::to_string(header_lines_ + 1) + ": cannot be read"));
+        const int got = hts_getline(fp_, KS_SEP_LINE, &line_);
+        if (got < -1) return fail(malformed("line " + std::to_string(lines_read_ + 1) + ": cannot be read"));
         if (got == -1) return fail(malformed("no #CHROM header line"));
-        ++header_lines_;
-        const char* s = hts_.line.s;
-        if (hts_.line.l == 0 || s[0] != '#')
-            return fail(malformed("line " + std::to_string(header_lines_) + ": a record before the #CHROM line"));
-        kputsn(s, hts_.line.l, &text);
-        kputc('\n', &text);
-        if (std::strncmp(s, "#CHROM", 6) == 0) break;
+        ++lines_read_;
+        const std::string_view line(line_.s, line_.l);
+        if (line.empty() || line[0] != '#')
+            return fail(malformed("line " + std::to_string(lines_read_) + ": a record before the #CHROM line"));
+        text.append(line);
+        text += '\n';
+        if (line.substr(0, 6) == "#CHROM") break;
     }
-    // Sample names: the columns after FORMAT on the #CHROM line.
-    {
-        std::unordered_set<std::string> seen;
-        const std::string chrom_line(hts_.line.s, hts_.line.l);
-        size_t at = 0;
-        for (int column = 0; at <= chrom_line.size(); ++column) {
-            size_t end = chrom_line.find('\t', at);
-            if (end == std::string::npos) end = chrom_line.size();
-            if (column >= 9 && !seen.insert(chrom_line.substr(at, end - at)).second)
-                return fail(malformed("line " + std::to_string(header_lines_) + ": sample " +
-                                      quoted(chrom_line.substr(at, end - at)) + " occurs twice"));
-            at = end + 1;
-        }
+    const std::string chrom_line(line_.s, line_.l);
+    std::unordered_set<std::string> seen;
+    size_t at = 0;
+    for (int column = 0; at <= chrom_line.size(); ++column) {
+        size_t end = chrom_line.find('\t', at);
+        if (end == std::string::npos) end = chrom_line.size();
+        if (column >= 9 && !seen.insert(chrom_line.substr(at, end - at)).second)
+            return fail(malformed("line " + std::to_string(lines_read_) + ": sample " +
+                                  quoted(chrom_line.substr(at, end - at)) + " occurs twice"));
+        at = end + 1;
     }
-    hts_.hdr = bcf_hdr_init("r");
-    if (!hts_.hdr) throw std::bad_alloc();
-    if (bcf_hdr_parse(hts_.hdr, text.s) != 0) return fail(malformed("htslib cannot parse the header"));
+    hdr_ = bcf_hdr_init("r");
+    if (!hdr_) throw std::bad_alloc();
+    if (bcf_hdr_parse(hdr_, text.data()) != 0) return fail(malformed("htslib cannot parse the header"));
     return true;
 }
 
 bool VcfReader::choose_samples(const PhenotypeTable& phenotypes, const std::string& phenotypes_path) {
-    const int samples = bcf_hdr_nsamples(hts_.hdr);
+    samples_.in_file = bcf_hdr_nsamples(hdr_);
+    samples_.names = hdr_->samples;
     std::unordered_set<std::string> seen;
-    for (int i = 0; i < samples; ++i) {
-        const std::string name = sample_name(i);
+    for (int i = 0; i < samples_.in_file; ++i) {
+        const std::string name = hdr_->samples[i];
         if (!seen.insert(name).second) return fail(malformed("sample " + quoted(name) + " occurs twice"));
         const auto found = phenotypes.find(name);
         if (found == phenotypes.end()) {
@@ -218,102 +325,111 @@ bool VcfReader::choose_samples(const PhenotypeTable& phenotypes, const std::stri
         } else if (found->second.label == PHENOTYPE_MISSING) {
             ++left_out_.missing_phenotype;
         } else {
-            kept_.push_back(i);
+            samples_.kept.push_back(i);
             labels_.push_back(static_cast<uint8_t>(found->second.label));
         }
     }
-    if (kept_.empty())
+    if (samples_.kept.empty())
         return fail("No sample of the data file " + quoted(path_) + " has a case/control phenotype in " +
                     quoted(phenotypes_path) + " (" + std::to_string(left_out_.no_phenotype_line) +
                     " without a phenotype line, " + std::to_string(left_out_.missing_phenotype) +
                     " with a missing phenotype)");
-    words_ = (kept_.size() + 63) / 64;
-    loci_per_block_ = std::max<size_t>(1, BLOCK_BYTES / (2 * words_ * sizeof(uint64_t)));
+    samples_.words = (samples_.kept.size() + 63) / 64;
+    loci_per_block_ = std::max<size_t>(1, BLOCK_BYTES / (2 * samples_.words * sizeof(uint64_t)));
     return true;
 }
 
-int VcfReader::next_record() {
-    ++records_;
-    int got;
-    if (text_) {
-        got = hts_getline(hts_.fp, KS_SEP_LINE, &hts_.line);
-        if (got == -1) return 0;
-        if (got < -1) {
-            fail(malformed(where() + ": cannot be read (truncated or corrupt compressed data)"));
-            return -1;
-        }
-        got = vcf_parse(&hts_.line, hts_.hdr, hts_.rec);
+void VcfReader::read_batch(Batch& batch) {
+    batch.clear();
+    batch.first_line = lines_read_ + 1;
+    while (!at_end_ && batch.lines() < BATCH_LINES && batch.text.size() < BATCH_BYTES) {
+        const int got = hts_getline(fp_, KS_SEP_LINE, &line_);
         if (got < 0) {
-            fail(malformed(where() + ": " + record_fault(hts_.rec->errcode)));
-            return -1;
+            at_end_ = true;
+            batch.read_failed = got < -1;
+            break;
         }
-    } else {
-        got = bcf_read(hts_.fp, hts_.hdr, hts_.rec);
-        if (got == -1) return 0;
-        if (got < -1) {
-            fail(malformed(where() + ": " +
-                           (hts_.rec->errcode ? record_fault(hts_.rec->errcode)
-                                              : std::string("cannot be read (truncated or corrupt)"))));
-            return -1;
-        }
+        ++lines_read_;
+        batch.starts.push_back(batch.text.size());
+        batch.text.append(line_.s, line_.l);
+        batch.text += '\0';
     }
-    if (hts_.rec->errcode) {
-        fail(malformed(where() + ": " + record_fault(hts_.rec->errcode)));
-        return -1;
-    }
-    return 1;
 }
 
-bool VcfReader::read_sites() {
+// Text lines in rounds of one batch per parser: while the parsers work on a
+// round, this thread reads the next; results are taken in file order, so the
+// first faulty line is the one reported, whatever the timing.
+bool VcfReader::read_text_sites() {
+    const int parsers = std::min(threads_, MAX_PARSERS);
+    std::vector<std::unique_ptr<SiteParser>> state;
+    for (int t = 0; t < parsers; ++t) state.push_back(std::make_unique<SiteParser>(hdr_));
+    std::vector<Batch> current(parsers), next(parsers);
+    auto read_round = [&](std::vector<Batch>& round) {
+        for (Batch& batch : round) read_batch(batch);
+    };
+    read_round(current);
     for (;;) {
-        const int got = next_record();
-        if (got < 0) return false;
-        if (got == 0) return true;
-        if (!store_site()) return false;
+        if (current[0].lines() == 0 && !current[0].read_failed) return true;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < parsers; ++t)
+            threads.emplace_back([&, t] { parse_batch(current[t], samples_, *state[t]); });
+        // The joins must come before any return, and an exception here would
+        // leave them undone.
+        try {
+            read_round(next);
+        } catch (...) {
+            for (std::thread& thread : threads) thread.join();
+            throw;
+        }
+        for (std::thread& thread : threads) thread.join();
+        const size_t row = 2 * samples_.words;
+        for (const Batch& batch : current) {
+            for (size_t i = 0; i < batch.lines(); ++i)
+                if (!commit(batch.results[i], batch.planes.data() + i * row,
+                            "line " + std::to_string(batch.first_line + i)))
+                    return false;
+            if (batch.read_failed)
+                return fail(malformed("line " + std::to_string(batch.first_line + batch.lines()) +
+                                      ": cannot be read (truncated or corrupt compressed data)"));
+        }
+        std::swap(current, next);
     }
 }
 
-bool VcfReader::store_site() {
-    bcf1_t* rec = hts_.rec;
-    if (bcf_unpack(rec, BCF_UN_STR | BCF_UN_FMT) != 0) return fail(malformed(where() + ": htslib cannot unpack it"));
-    if (rec->n_allele > 2) {
-        ++left_out_.multiallelic;
-        return true;
+bool VcfReader::read_bcf_sites() {
+    SiteParser parser;
+    std::vector<uint64_t> planes(2 * samples_.words);
+    for (uint64_t record = 1;; ++record) {
+        const int got = bcf_read(fp_, hdr_, parser.rec);
+        if (got == -1) return true;
+        const std::string where = "record " + std::to_string(record);
+        if (got < -1 || parser.rec->errcode)
+            return fail(malformed(where + ": " +
+                                  (parser.rec->errcode ? record_fault(parser.rec->errcode)
+                                                       : std::string("cannot be read (truncated or corrupt)"))));
+        if (!commit(classify_site(hdr_, parser.rec, samples_, parser, planes.data()), planes.data(), where))
+            return false;
     }
-    if (loci_ >= static_cast<size_t>(INT_MAX - 1))
-        return fail(malformed(where() + ": more sites than the program can count"));
-    if (loci_ == blocks_.size() * loci_per_block_ && !add_block()) return false;
-    uint64_t* plane0 = blocks_.back().data() + (loci_ % loci_per_block_) * 2 * words_;
-    uint64_t* plane1 = plane0 + words_;
+}
 
-    const int file_samples = bcf_hdr_nsamples(hts_.hdr);
-    const int values = bcf_get_genotypes(hts_.hdr, rec, &hts_.gt, &hts_.gt_capacity);
-    if (values <= 0 || file_samples == 0) {
-        // No GT at this site: every call is missing.
-        std::fill(plane0, plane0 + 2 * words_, 0);
-    } else {
-        const int ploidy = values / file_samples;
-        const SiteVerdict verdict = encode_site_genotypes(hts_.gt, ploidy, kept_.data(), static_cast<int>(kept_.size()),
-                                                          rec->n_allele - 1, plane0, plane1);
-        if (verdict.calls == SiteCalls::NON_DIPLOID) {
+bool VcfReader::commit(const SiteResult& result, const uint64_t* planes, const std::string& where) {
+    switch (result.kind) {
+        case SiteResult::FAILED:
+            return fail(malformed(where + ": " + result.text));
+        case SiteResult::MULTIALLELIC:
+            ++left_out_.multiallelic;
+            return true;
+        case SiteResult::NON_DIPLOID:
             ++left_out_.non_diploid;
             return true;
-        }
-        if (verdict.calls == SiteCalls::UNKNOWN_ALLELE)
-            return fail(malformed(where() + ": the GT of sample " + quoted(sample_name(verdict.sample)) +
-                                  " names allele " + std::to_string(verdict.allele) + ", but the site has " +
-                                  std::to_string(rec->n_allele - 1) +
-                                  (rec->n_allele == 2 ? " ALT allele" : " ALT alleles")));
+        case SiteResult::STORED:
+            break;
     }
-    const char* id = rec->d.id;
-    if (id && std::strcmp(id, ".") != 0) {
-        names_.emplace_back(id);
-    } else {
-        std::string name = bcf_hdr_id2name(hts_.hdr, rec->rid);
-        name += ':' + std::to_string(static_cast<long long>(rec->pos) + 1) + ':' + rec->d.allele[0] + ':' +
-                (rec->n_allele > 1 ? rec->d.allele[1] : ".");
-        names_.push_back(std::move(name));
-    }
+    if (loci_ >= static_cast<size_t>(INT_MAX - 1)) return fail(malformed(where + ": more sites than the program can count"));
+    if (loci_ == blocks_.size() * loci_per_block_ && !add_block()) return false;
+    const size_t row = 2 * samples_.words;
+    std::copy(planes, planes + row, blocks_.back().data() + (loci_ % loci_per_block_) * row);
+    names_.push_back(result.text);
     ++loci_;
     return true;
 }
@@ -321,30 +437,31 @@ bool VcfReader::store_site() {
 // One more block of planes, when the data set with it still fits the memory
 // that was available when loading began.
 bool VcfReader::add_block() {
-    const uint64_t block_bytes = loci_per_block_ * 2 * words_ * sizeof(uint64_t);
-    const uint64_t need = (blocks_.size() + 1) * block_bytes + words_ * sizeof(uint64_t) + kept_.size() +
-                          names_.size() * sizeof(std::string);
+    const uint64_t block_bytes = loci_per_block_ * 2 * samples_.words * sizeof(uint64_t);
+    const uint64_t need = (blocks_.size() + 1) * block_bytes + samples_.words * sizeof(uint64_t) +
+                          samples_.kept.size() + names_.size() * sizeof(std::string);
     if (need > available_)
-        return fail("The data file " + quoted(path_) + " holds more than " + std::to_string(loci_) +
-                    " loci of " + std::to_string(kept_.size()) + " samples, which need more than " +
+        return fail("The data file " + quoted(path_) + " holds more than " + std::to_string(loci_) + " loci of " +
+                    std::to_string(samples_.kept.size()) + " samples, which need more than " +
                     std::to_string(need / MIB) + " MiB of memory; only " + std::to_string(available_ / MIB) +
                     " MiB are available");
-    blocks_.emplace_back(loci_per_block_ * 2 * words_);
+    blocks_.emplace_back(loci_per_block_ * 2 * samples_.words);
     return true;
 }
 
 void VcfReader::assemble() {
-    const int samples = static_cast<int>(kept_.size());
+    const int samples = static_cast<int>(samples_.kept.size());
+    const size_t row = 2 * samples_.words;
     allocate_genotype_data(data_, 0, samples);
     data_.locus_count = static_cast<int>(loci_);
     data_.column_count = data_.locus_count + 1;
     std::vector<uint64_t>& planes = data_.planes;
     // Reserved, not written: the pages come as the blocks are copied in and
     // freed, so the two never take their full size at once.
-    planes.reserve(loci_ * 2 * words_);
-    const size_t per_block = loci_per_block_ * 2 * words_;
+    planes.reserve(loci_ * row);
+    const size_t per_block = loci_per_block_ * row;
     for (size_t b = 0; b < blocks_.size(); ++b) {
-        const size_t take = std::min(per_block, loci_ * 2 * words_ - b * per_block);
+        const size_t take = std::min(per_block, loci_ * row - b * per_block);
         planes.insert(planes.end(), blocks_[b].begin(), blocks_[b].begin() + static_cast<ptrdiff_t>(take));
         std::vector<uint64_t>().swap(blocks_[b]);
     }
