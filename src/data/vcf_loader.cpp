@@ -1,6 +1,7 @@
 #include "data/vcf_loader.h"
 
 #include <fcntl.h>
+#include <htslib/bgzf.h>
 #include <htslib/hts.h>
 #include <htslib/hts_log.h>
 #include <htslib/kseq.h>
@@ -62,7 +63,7 @@ std::string record_fault(int errcode) {
     if (errcode & BCF_ERR_TAG_INVALID) return "invalid INFO or FORMAT field";
     if (errcode & BCF_ERR_TAG_UNDEF) return "INFO or FORMAT field not defined in the header";
     if (errcode & BCF_ERR_LIMITS) return "a value beyond htslib's limits";
-    return "htslib cannot parse it";
+    return "a field that htslib cannot parse";
 }
 
 // One thread's htslib state: its own copy of the header, since parsing a
@@ -107,6 +108,13 @@ struct Samples {
 SiteResult classify_site(const bcf_hdr_t* hdr, bcf1_t* rec, const Samples& samples, SiteParser& parser,
                          uint64_t* planes) {
     SiteResult result;
+    // A record without sample columns in a file with samples parses, but
+    // htslib refuses to write it back; its calls are not missing, they are
+    // not there.
+    if (static_cast<int>(rec->n_sample) != samples.in_file) {
+        result.text = "wrong number of columns";
+        return result;
+    }
     if (bcf_unpack(rec, BCF_UN_STR | BCF_UN_FMT) != 0) {
         result.text = "htslib cannot unpack it";
         return result;
@@ -215,6 +223,16 @@ private:
     std::string malformed(const std::string& what) const {
         return "Malformed VCF file " + quoted(path_) + ": " + what;
     }
+    // A corrupt or cut compressed block does not always make the line reader
+    // fail: it may hand out the part of a line before the fault, or end as at
+    // the end of the file. The decompressor's error state tells.
+    // Blocks are decompressed ahead of the reader on other threads, so the
+    // fault is not tied to a line, and none is named.
+    bool decompression_failed() const { return fp_->is_bgzf && fp_->fp.bgzf->errcode != 0; }
+    bool read_failure() {
+        return fail(decompression_failed() ? malformed("truncated or corrupt compressed data")
+                                           : "Cannot read the data file " + quoted(path_));
+    }
 
     const std::string& path_;
     int threads_;
@@ -256,7 +274,9 @@ bool VcfReader::open() {
     if (!fp_) return fail(cannot_open);
     const htsFormat* format = hts_get_format(fp_);
     if (format->category != variant_data || (format->format != vcf && format->format != bcf))
-        return fail(malformed("not a VCF or BCF file"));
+        return fail(malformed(format->compression == no_compression
+                                  ? "not a VCF or BCF file"
+                                  : "not a VCF or BCF file, or its compressed data is truncated or corrupt"));
     text_ = format->format == vcf;
     if (format->compression == bgzf) {
         // A BGZF file cut at a block boundary reads as a shorter, sound one;
@@ -275,7 +295,8 @@ bool VcfReader::open() {
 bool VcfReader::read_header() {
     if (text_) return read_text_header();
     hdr_ = bcf_hdr_read(fp_);
-    if (!hdr_) return fail(malformed("cannot read the BCF header"));
+    if (decompression_failed()) return read_failure();
+    if (!hdr_) return fail(malformed("htslib cannot parse the header"));
     return true;
 }
 
@@ -285,7 +306,7 @@ bool VcfReader::read_text_header() {
     std::string text;
     for (;;) {
         const int got = hts_getline(fp_, KS_SEP_LINE, &line_);
-        if (got < -1) return fail(malformed("line " + std::to_string(lines_read_ + 1) + ": cannot be read"));
+        if (got < -1 || decompression_failed()) return read_failure();
         if (got == -1) return fail(malformed("no #CHROM header line"));
         ++lines_read_;
         const std::string_view line(line_.s, line_.l);
@@ -344,9 +365,9 @@ void VcfReader::read_batch(Batch& batch) {
     batch.first_line = lines_read_ + 1;
     while (!at_end_ && batch.lines() < BATCH_LINES && batch.text.size() < BATCH_BYTES) {
         const int got = hts_getline(fp_, KS_SEP_LINE, &line_);
-        if (got < 0) {
+        if (got < 0 || decompression_failed()) {
             at_end_ = true;
-            batch.read_failed = got < -1;
+            batch.read_failed = got < -1 || decompression_failed();
             break;
         }
         ++lines_read_;
@@ -388,9 +409,7 @@ bool VcfReader::read_text_sites() {
                 if (!commit(batch.results[i], batch.planes.data() + i * row,
                             "line " + std::to_string(batch.first_line + i)))
                     return false;
-            if (batch.read_failed)
-                return fail(malformed("line " + std::to_string(batch.first_line + batch.lines()) +
-                                      ": cannot be read (truncated or corrupt compressed data)"));
+            if (batch.read_failed) return read_failure();
         }
         std::swap(current, next);
     }
@@ -401,12 +420,10 @@ bool VcfReader::read_bcf_sites() {
     std::vector<uint64_t> planes(2 * samples_.words);
     for (uint64_t record = 1;; ++record) {
         const int got = bcf_read(fp_, hdr_, parser.rec);
-        if (got == -1) return true;
         const std::string where = "record " + std::to_string(record);
-        if (got < -1 || parser.rec->errcode)
-            return fail(malformed(where + ": " +
-                                  (parser.rec->errcode ? record_fault(parser.rec->errcode)
-                                                       : std::string("cannot be read (truncated or corrupt)"))));
+        if (got < -1 || decompression_failed()) return read_failure();
+        if (got == -1) return true;
+        if (parser.rec->errcode) return fail(malformed(where + ": " + record_fault(parser.rec->errcode)));
         if (!commit(classify_site(hdr_, parser.rec, samples_, parser, planes.data()), planes.data(), where))
             return false;
     }

@@ -8,8 +8,10 @@
 #include <gsl/gsl_errno.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "data/load_genotype_data.h"
@@ -69,6 +71,25 @@ private:
     int64_t next_ = PROGRESS_INTERVAL;
 };
 
+// Pairs whose AIC is not a number are never dominated, so near-constant loci
+// (whose design matrix is singular) can fill the front. The transcript stays
+// as it is; the note, meant for a person, goes to standard error.
+void note_undefined_aic(const std::vector<ScoredPair>& front, const Parameters& params) {
+    size_t undefined = 0;
+    for (const ScoredPair& member : front) undefined += std::isnan(member.aic) ? 1 : 0;
+    if (undefined == 0) return;
+    std::ostringstream settings;
+    settings << "maf ";
+    if (params.maf) settings << *params.maf; else settings << "not set";
+    settings << ", geno ";
+    if (params.geno) settings << *params.geno; else settings << "not set";
+    std::cerr << "Note: " << undefined << " of the " << front.size()
+              << " pairs of the nondominated front have an AIC that is not a number: near-constant loci make "
+                 "the logistic regression singular; leave them out with the maf and geno settings of "
+                 "parameters.txt ("
+              << settings.str() << ")" << std::endl;
+}
+
 void print_elapsed(int64_t start) {
     const int64_t end = clock_milliseconds();
     const double seconds = static_cast<double>(end - start) / 1000.0;
@@ -127,5 +148,6 @@ int run_epifront(const DistributedScan* distributed) {
     close_results_file(results);
     if (tables_written) print_elapsed(start);
     if (!results.error.empty()) return stop_with(results.error);
+    note_undefined_aic(front, params);
     return 0;
 }
