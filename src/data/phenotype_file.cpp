@@ -1,11 +1,8 @@
 #include "data/phenotype_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <string_view>
+
+#include "data/regular_file.h"
 
 namespace {
 
@@ -98,26 +95,10 @@ bool parse_phenotype_text(const std::string& path, const std::string& text, Phen
 
 bool read_phenotype_file(const std::string& path, PhenotypeTable& table, std::string& error) {
     table.clear();
-    const std::string cannot_open = "Cannot open the phenotype file \"" + path + "\"";
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return fail(table, error, cannot_open);
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return fail(table, error, cannot_open);
-    }
-    std::string text;
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            ::close(fd);
-            return fail(table, error, "Cannot read the phenotype file \"" + path + "\"");
-        }
-        if (got == 0) break;
-        text.append(buffer, static_cast<size_t>(got));
-    }
-    ::close(fd);
+    RegularFile file;
+    if (file.open(path) != RegularFile::OPENED) return fail(table, error, "Cannot open the phenotype file \"" + path + "\"");
+    std::string text(static_cast<size_t>(file.size()), '\0');
+    if (file.read_up_to(text.data(), text.size()) != static_cast<long long>(text.size()))
+        return fail(table, error, "Cannot read the phenotype file \"" + path + "\"");
     return parse_phenotype_text(path, text, table, error);
 }

@@ -1,14 +1,12 @@
 #include "data/vcf_loader.h"
 
-#include <fcntl.h>
 #include <htslib/bgzf.h>
+#include <htslib/hfile.h>
 #include <htslib/hts.h>
 #include <htslib/hts_log.h>
 #include <htslib/kseq.h>
 #include <htslib/kstring.h>
 #include <htslib/vcf.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -22,6 +20,7 @@
 
 #include "data/phenotype_file.h"
 #include "data/plink_loader.h"
+#include "data/regular_file.h"
 #include "data/vcf_genotypes.h"
 
 // htslib reads the three encodings alike: it detects plain text, BGZF or
@@ -268,10 +267,16 @@ bool VcfReader::run(const std::string& phenotypes_path) {
 bool VcfReader::open() {
     // Only a regular file: a FIFO or a device would block or never end.
     const std::string cannot_open = "Cannot open the data file " + quoted(path_);
-    struct stat st;
-    if (::stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return fail(cannot_open);
-    fp_ = hts_open(path_.c_str(), "r");
-    if (!fp_) return fail(cannot_open);
+    RegularFile file;
+    if (file.open(path_) != RegularFile::OPENED) return fail(cannot_open);
+    hFILE* handle = hdopen(file.fd(), "r");
+    if (!handle) return fail(cannot_open);
+    file.release();
+    fp_ = hts_hopen(handle, path_.c_str(), "r");
+    if (!fp_) {
+        hclose_abruptly(handle);
+        return fail(cannot_open);
+    }
     const htsFormat* format = hts_get_format(fp_);
     if (format->category != variant_data || (format->format != vcf && format->format != bcf))
         return fail(malformed(format->compression == no_compression
