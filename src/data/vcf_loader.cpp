@@ -180,7 +180,10 @@ void parse_batch(Batch& batch, const Samples& samples, SiteParser& parser) {
         parser.line.l = 0;
         kputsn(line, length, &parser.line);
         SiteResult& result = batch.results[i];
-        if (vcf_parse(&parser.line, parser.hdr, parser.rec) < 0 || parser.rec->errcode) {
+        // htslib warns of a contig or a field that the header does not
+        // define, adds it to its header and goes on, as its tools do; only
+        // what it cannot parse is refused.
+        if (vcf_parse(&parser.line, parser.hdr, parser.rec) < 0) {
             result.kind = SiteResult::FAILED;
             result.text = record_fault(parser.rec->errcode);
             continue;
@@ -428,7 +431,6 @@ bool VcfReader::read_bcf_sites() {
         const std::string where = "record " + std::to_string(record);
         if (got < -1 || decompression_failed()) return read_failure();
         if (got == -1) return true;
-        if (parser.rec->errcode) return fail(malformed(where + ": " + record_fault(parser.rec->errcode)));
         if (!commit(classify_site(hdr_, parser.rec, samples_, parser, planes.data()), planes.data(), where))
             return false;
     }

@@ -64,6 +64,8 @@ TEST(Differential, EngineMatchesTheOracleForEveryThreadCount) {
             EXPECT_EQ(engine.exit_status, 0) << c.what << " threads " << threads;
             EXPECT_EQ(mask_elapsed_time(engine.console), expected_console) << c.what << " threads " << threads;
             EXPECT_EQ(dir.read("results.txt"), expected_results) << c.what << " threads " << threads;
+            // Standard error holds at most the note on undefined AICs.
+            EXPECT_TRUE(engine.errors.empty() || engine.errors.compare(0, 6, "Note: ") == 0) << engine.errors;
         }
     }
 }

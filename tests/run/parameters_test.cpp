@@ -57,6 +57,41 @@ TEST(ParameterLines, EachLineOfTheTableSetsWhatItShould) {
     }
 }
 
+// The data settings: a path like infile, numbers like alpha; a number that
+// is absent stays unset, which is not the same as 0.
+struct DataLineCase {
+    std::string line;
+    std::string phenotypes;
+    std::optional<double> maf, geno;
+};
+
+const DataLineCase DATA_LINE_CASES[] = {
+    {"phenotypes p.txt", "p.txt", std::nullopt, std::nullopt},
+    {"phenotypes\t\"study/p.txt\"", "study/p.txt", std::nullopt, std::nullopt},
+    {"phenotypes", "", std::nullopt, std::nullopt},
+    {"maf 0.05", "", 0.05, std::nullopt},
+    {"maf = 1e-2", "", 0.01, std::nullopt},
+    {"maf = .01", "", 1.0, std::nullopt},
+    {"maf", "", 0.0, std::nullopt},
+    {"geno 0.1", "", std::nullopt, 0.1},
+    {"geno=-0.2", "", std::nullopt, 0.2},
+    {"genotypes.csv", "", std::nullopt, 0.0},
+    {"MAF 0.05", "", std::nullopt, std::nullopt},
+    {" geno 0.1", "", std::nullopt, std::nullopt},
+};
+
+TEST(ParameterLines, DataSettingsReadLikePathsAndNumbers) {
+    for (const DataLineCase& c : DATA_LINE_CASES) {
+        Parameters params;
+        apply_parameter_line(c.line, params);
+        EXPECT_EQ(params.phenotypes, c.phenotypes) << c.line;
+        EXPECT_EQ(params.maf, c.maf) << c.line;
+        EXPECT_EQ(params.geno, c.geno) << c.line;
+        EXPECT_EQ(params.infile, "") << c.line;
+        EXPECT_EQ(params.alpha, 0.0) << c.line;
+    }
+}
+
 TEST(ParameterFile, LastLineOfAKeyWinsAndCrLfReadsLikeLf) {
     ScratchDir dir;
     dir.write("p.txt", "infile a.csv\r\nalpha 0.5\r\n# comment\r\ninfile b.csv\r\noutfile out.txt\r\nthreads 3");
