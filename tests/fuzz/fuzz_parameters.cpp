@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "fuzz_file.h"
@@ -64,5 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(params.alpha == expected.alpha);
     FUZZ_CHECK(params.infile == expected.infile);
     FUZZ_CHECK(params.outfile == expected.outfile);
+    FUZZ_CHECK(plain_path(params.phenotypes, 10));
+    for (const std::optional<double>& level : {params.maf, params.geno})
+        FUZZ_CHECK(!level || (!std::isnan(*level) && *level >= 0.0));
+    FUZZ_CHECK(params.phenotypes == expected.phenotypes);
+    FUZZ_CHECK(params.maf == expected.maf && params.geno == expected.geno);
     return 0;
 }
