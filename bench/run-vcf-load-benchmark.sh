@@ -85,6 +85,9 @@ vcf_one=$wall
 # as well; --double-id takes the VCF sample name as FID and IID.
 best_of plink plink1.9 --vcf data.vcf.gz --double-id --keep-allele-order --make-bed --out plink --threads "$cores"
 plink_wall=$wall
+# A VCF has no phenotypes: the .fam gets those of the phenotype file.
+awk 'NR == FNR { p[$2] = $3; next } { $6 = p[$2]; print }' data.pheno plink.fam > plink.fam.new
+mv plink.fam.new plink.fam
 best_of bed "$bed_bench" load plink.bed
 bed_rss=$rss_kb
 

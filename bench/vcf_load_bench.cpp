@@ -2,7 +2,9 @@
 // resident size (bench/run-vcf-load-benchmark.sh runs it beside PLINK 1.9):
 //
 //   epifront-vcf-load-bench write PREFIX LOCI SAMPLES [SEED]   writes PREFIX.vcf.gz and PREFIX.pheno
-//   epifront-vcf-load-bench load FILE PHENOTYPES [THREADS]     loads it once and reports
+//   epifront-vcf-load-bench load FILE PHENOTYPES [THREADS [htslib-calls]]
+//                                                              loads it once and reports; with
+//                                                              htslib-calls, htslib parses every call
 //
 // The genotypes are those that epifront-plink-load-bench writes for the same
 // arguments (about 1 % missing calls, classes half and half), as ALT allele
@@ -60,12 +62,15 @@ int write_vcf(const std::string& prefix, int loci, int samples, uint64_t seed) {
     return 0;
 }
 
-int load_vcf(const std::string& path, const std::string& phenotypes, int threads) {
+int load_vcf(const std::string& path, const std::string& phenotypes, int threads, bool simple_calls) {
     GenotypeData data;
     VcfLeftOut left_out;
     std::string error;
     const auto start = std::chrono::steady_clock::now();
-    const bool ok = parse_vcf(path, phenotypes, threads, UINT64_MAX, data, left_out, error);
+    VcfReadSettings settings;
+    settings.threads = threads;
+    settings.simple_call_path = simple_calls;
+    const bool ok = parse_vcf(path, phenotypes, settings, data, left_out, error);
     const auto stop = std::chrono::steady_clock::now();
     if (!ok) {
         std::printf("%s\n", error.c_str());
@@ -89,8 +94,10 @@ int main(int argc, char** argv) {
     if (mode == "write" && (argc == 5 || argc == 6))
         return write_vcf(argv[2], std::atoi(argv[3]), std::atoi(argv[4]),
                          argc == 6 ? std::strtoull(argv[5], nullptr, 10) : 1);
-    if (mode == "load" && (argc == 4 || argc == 5)) return load_vcf(argv[2], argv[3], argc == 5 ? std::atoi(argv[4]) : 3);
+    if (mode == "load" && argc >= 4 && argc <= 6)
+        return load_vcf(argv[2], argv[3], argc >= 5 ? std::atoi(argv[4]) : 1,
+                        argc < 6 || std::string(argv[5]) != "htslib-calls");
     std::fprintf(stderr, "usage: epifront-vcf-load-bench write PREFIX LOCI SAMPLES [SEED]\n"
-                         "       epifront-vcf-load-bench load FILE PHENOTYPES [THREADS]\n");
+                         "       epifront-vcf-load-bench load FILE PHENOTYPES [THREADS [htslib-calls]]\n");
     return 2;
 }

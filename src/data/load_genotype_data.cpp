@@ -19,7 +19,10 @@ bool parse_vcf_input(const std::string& infile, const DataSettings& settings, Ge
         return false;
     }
     VcfLeftOut left_out;
-    if (!parse_vcf(infile, settings.phenotypes, settings.threads, available_memory(), data, left_out, error))
+    VcfReadSettings read;
+    read.threads = settings.threads;
+    read.available_bytes = available_memory();
+    if (!parse_vcf(infile, settings.phenotypes, read, data, left_out, error))
         return false;
     // A line only for what was left out: a file that is taken whole reads
     // like the same data in any other format.

@@ -66,3 +66,37 @@ SiteVerdict encode_site_genotypes(const int32_t* gt, int ploidy, const int* samp
     }
     return verdict;
 }
+
+bool encode_simple_gt_columns(const char* text, const char* end, int file_samples, const int* samples, int count,
+                              int max_allele, uint64_t* plane0, uint64_t* plane1) {
+    if (end - text != static_cast<ptrdiff_t>(file_samples) * 4) return false;
+    // Allele characters: 1 + allele, 0 for '.', -1 for anything else.
+    const auto allele = [max_allele](char c) {
+        if (c == '.') return 0;
+        const int k = c - '0';
+        return k >= 0 && k <= max_allele ? k + 1 : -1;
+    };
+    // Every field is checked, kept or not: a field that htslib would refuse
+    // must reach htslib.
+    for (int i = 0; i < file_samples; ++i) {
+        const char* field = text + static_cast<ptrdiff_t>(i) * 4;
+        if (field[0] != '\t' || (field[2] != '/' && field[2] != '|') || allele(field[1]) < 0 || allele(field[3]) < 0)
+            return false;
+    }
+    const int words = (count + 63) / 64;
+    for (int w = 0; w < words; ++w) {
+        uint64_t bits0 = 0, bits1 = 0;
+        const int stop = count - w * 64 < 64 ? count - w * 64 : 64;
+        for (int j = 0; j < stop; ++j) {
+            const char* field = text + static_cast<ptrdiff_t>(samples[w * 64 + j]) * 4;
+            const int a = allele(field[1]), b = allele(field[3]);
+            const int code = a == 0 || b == 0 ? MISSING_GENOTYPE : (a - 1) + (b - 1);
+            const uint64_t v = static_cast<uint64_t>(encode_genotype(code));
+            bits0 |= (v & 1) << j;
+            bits1 |= (v >> 1) << j;
+        }
+        plane0[w] = bits0;
+        plane1[w] = bits1;
+    }
+    return true;
+}

@@ -27,3 +27,14 @@ struct SiteVerdict {
 // hold no meaning.
 SiteVerdict encode_site_genotypes(const int32_t* gt, int ploidy, const int* samples, int count, int max_allele,
                                   uint64_t* plane0, uint64_t* plane1);
+
+// The sample columns of a text record whose FORMAT is GT alone, from the tab
+// before the first sample up to `end`: exactly `file_samples` fields, each a
+// tab and three characters, two alleles of 0, 1 (allowed up to `max_allele`)
+// or '.', joined by '/' or '|'. Writes the planes of the kept samples as
+// encode_site_genotypes does and returns true; returns false, the planes
+// then holding no meaning, on anything else (a single '.', a haploid call,
+// another allele, another width, more or fewer fields), which htslib's own
+// parse must then read.
+bool encode_simple_gt_columns(const char* text, const char* end, int file_samples, const int* samples, int count,
+                              int max_allele, uint64_t* plane0, uint64_t* plane1);

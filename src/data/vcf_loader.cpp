@@ -43,7 +43,7 @@ constexpr uint64_t MIB = uint64_t{1} << 20;
 // rounds are in memory: one parsed, one read) stays a small buffer.
 constexpr size_t BATCH_BYTES = size_t{1} << 20;
 constexpr size_t BATCH_LINES = 256;
-constexpr int MAX_PARSERS = 8;
+constexpr int MAX_PARSERS = 16;
 constexpr int MAX_DECOMPRESSION_THREADS = 4;
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -102,6 +102,15 @@ struct Samples {
     const char* const* names = nullptr;
 };
 
+// The ID, or CHROM:POS:REF:ALT when the ID is '.'; the record's strings must
+// be unpacked.
+std::string locus_name(const bcf_hdr_t* hdr, const bcf1_t* rec) {
+    const char* id = rec->d.id;
+    if (id && std::strcmp(id, ".") != 0) return id;
+    return std::string(bcf_hdr_id2name(hdr, rec->rid)) + ':' + std::to_string(static_cast<long long>(rec->pos) + 1) +
+           ':' + rec->d.allele[0] + ':' + (rec->n_allele > 1 ? rec->d.allele[1] : ".");
+}
+
 // Classifies a parsed record and stores its calls in the two planes at
 // `planes` (2 x words); `hdr` is the header the record was parsed with.
 SiteResult classify_site(const bcf_hdr_t* hdr, bcf1_t* rec, const Samples& samples, SiteParser& parser,
@@ -142,14 +151,7 @@ SiteResult classify_site(const bcf_hdr_t* hdr, bcf1_t* rec, const Samples& sampl
         }
     }
     result.kind = SiteResult::STORED;
-    const char* id = rec->d.id;
-    if (id && std::strcmp(id, ".") != 0) {
-        result.text = id;
-    } else {
-        result.text = bcf_hdr_id2name(hdr, rec->rid);
-        result.text += ':' + std::to_string(static_cast<long long>(rec->pos) + 1) + ':' + rec->d.allele[0] + ':' +
-                       (rec->n_allele > 1 ? rec->d.allele[1] : ".");
-    }
+    result.text = locus_name(hdr, rec);
     return result;
 }
 
@@ -170,16 +172,51 @@ struct Batch {
     size_t lines() const { return starts.size(); }
 };
 
-void parse_batch(Batch& batch, const Samples& samples, SiteParser& parser) {
+// The common record, FORMAT GT alone and every call two of 0, 1 and '.':
+// htslib parses its first eight columns, encode_simple_gt_columns the calls,
+// some ten times faster than htslib's parse of them. Any other record gives
+// false, and htslib's whole parse then reads it (and refuses what is wrong),
+// so both ways give one result for every record.
+bool parse_simple_site(const char* line, size_t length, const Samples& samples, SiteParser& parser,
+                       uint64_t* planes, SiteResult& result) {
+    const char* const end = line + length;
+    const char* format = line;
+    for (int column = 0; column < 8; ++column) {
+        format = static_cast<const char*>(std::memchr(format, '\t', static_cast<size_t>(end - format)));
+        if (!format) return false;
+        ++format;
+    }
+    if (end - format < 2 || format[0] != 'G' || format[1] != 'T' || (format + 2 < end && format[2] != '\t'))
+        return false;
+    // Told to stop before FORMAT, htslib leaves the calls to us; it cuts the
+    // copy it is given into its columns.
+    parser.line.l = 0;
+    kputsn(line, static_cast<size_t>(format - line), &parser.line);
+    parser.rec->max_unpack = BCF_UN_INFO;
+    const int parsed = vcf_parse(&parser.line, parser.hdr, parser.rec);
+    parser.rec->max_unpack = 0;
+    if (parsed < 0 || parser.rec->n_allele > 2 || bcf_unpack(parser.rec, BCF_UN_STR) != 0) return false;
+    if (!encode_simple_gt_columns(format + 2, end, samples.in_file, samples.kept.data(),
+                                  static_cast<int>(samples.kept.size()), parser.rec->n_allele - 1, planes,
+                                  planes + samples.words))
+        return false;
+    result.kind = SiteResult::STORED;
+    result.text = locus_name(parser.hdr, parser.rec);
+    return true;
+}
+
+void parse_batch(Batch& batch, const Samples& samples, SiteParser& parser, bool simple_path) {
     const size_t row = 2 * samples.words;
     batch.results.resize(batch.lines());
     batch.planes.resize(batch.lines() * row);
     for (size_t i = 0; i < batch.lines(); ++i) {
         const char* line = batch.text.data() + batch.starts[i];
         const size_t length = (i + 1 < batch.lines() ? batch.starts[i + 1] : batch.text.size()) - batch.starts[i] - 1;
+        SiteResult& result = batch.results[i];
+        if (simple_path && parse_simple_site(line, length, samples, parser, batch.planes.data() + i * row, result))
+            continue;
         parser.line.l = 0;
         kputsn(line, length, &parser.line);
-        SiteResult& result = batch.results[i];
         // htslib warns of a contig or a field that the header does not
         // define, adds it to its header and goes on, as its tools do; only
         // what it cannot parse is refused.
@@ -194,10 +231,10 @@ void parse_batch(Batch& batch, const Samples& samples, SiteParser& parser) {
 
 class VcfReader {
 public:
-    VcfReader(const std::string& path, int threads, uint64_t available, GenotypeData& data, VcfLeftOut& left_out,
+    VcfReader(const std::string& path, const VcfReadSettings& settings, GenotypeData& data, VcfLeftOut& left_out,
               std::string& error)
-        : path_(path), threads_(std::max(1, threads)), available_(available), data_(data), left_out_(left_out),
-          error_(error) {}
+        : path_(path), threads_(std::max(1, settings.threads)), available_(settings.available_bytes),
+          simple_path_(settings.simple_call_path), data_(data), left_out_(left_out), error_(error) {}
     ~VcfReader() {
         std::free(line_.s);
         if (hdr_) bcf_hdr_destroy(hdr_);
@@ -239,6 +276,7 @@ private:
     const std::string& path_;
     int threads_;
     uint64_t available_;
+    bool simple_path_;
     GenotypeData& data_;
     VcfLeftOut& left_out_;
     std::string& error_;
@@ -401,7 +439,7 @@ bool VcfReader::read_text_sites() {
         if (current[0].lines() == 0 && !current[0].read_failed) return true;
         std::vector<std::thread> threads;
         for (int t = 0; t < parsers; ++t)
-            threads.emplace_back([&, t] { parse_batch(current[t], samples_, *state[t]); });
+            threads.emplace_back([&, t] { parse_batch(current[t], samples_, *state[t], simple_path_); });
         // The joins must come before any return, and an exception here would
         // leave them undone.
         try {
@@ -500,7 +538,7 @@ bool is_vcf_path(const std::string& path) {
     return ends_with(path, ".vcf") || ends_with(path, ".vcf.gz") || ends_with(path, ".bcf");
 }
 
-bool parse_vcf(const std::string& path, const std::string& phenotypes_path, int threads, uint64_t available_bytes,
+bool parse_vcf(const std::string& path, const std::string& phenotypes_path, const VcfReadSettings& settings,
                GenotypeData& data, VcfLeftOut& left_out, std::string& error) {
     data = GenotypeData{};
     left_out = VcfLeftOut{};
@@ -508,7 +546,7 @@ bool parse_vcf(const std::string& path, const std::string& phenotypes_path, int 
     // Every failure becomes the one line of `error`; htslib's own messages
     // would only repeat it less precisely on standard error.
     hts_set_log_level(HTS_LOG_OFF);
-    VcfReader reader(path, threads, available_bytes, data, left_out, error);
+    VcfReader reader(path, settings, data, left_out, error);
     if (reader.run(phenotypes_path)) return true;
     release_genotype_data(data);
     left_out = VcfLeftOut{};

@@ -27,10 +27,18 @@ struct VcfLeftOut {
 // True when `path` names a VCF or BCF file by its ending.
 bool is_vcf_path(const std::string& path);
 
+struct VcfReadSettings {
+    int threads = 1;                      // decompression and parsing threads
+    uint64_t available_bytes = UINT64_MAX;  // a data set that would need more is refused
+    // Calls of the common form are read without htslib's parse of them
+    // (vcf_loader.cpp); off, htslib reads every record whole, which the tests
+    // compare with.
+    bool simple_call_path = true;
+};
+
 // Parses the VCF or BCF file at `path` into `data`, its classes from the
-// phenotype file at `phenotypes_path`, decompressing on `threads` extra
-// threads. Prints nothing. Refuses a data set that would need more than
-// `available_bytes`. On failure returns false with one console line in
-// `error` that names the file (and the line or record); `data` is then empty.
-bool parse_vcf(const std::string& path, const std::string& phenotypes_path, int threads, uint64_t available_bytes,
+// phenotype file at `phenotypes_path`. Prints nothing. On failure returns
+// false with one console line in `error` that names the file (and the line
+// or record); `data` is then empty.
+bool parse_vcf(const std::string& path, const std::string& phenotypes_path, const VcfReadSettings& settings,
                GenotypeData& data, VcfLeftOut& left_out, std::string& error);

@@ -33,9 +33,13 @@ struct Loaded {
 };
 
 Loaded load(const std::string& path, const std::string& phenotypes, int threads = 2,
-            uint64_t available = UINT64_MAX) {
+            uint64_t available = UINT64_MAX, bool simple_calls = true) {
     Loaded loaded;
-    loaded.ok = parse_vcf(path, phenotypes, threads, available, loaded.data, loaded.left_out, loaded.error);
+    VcfReadSettings settings;
+    settings.threads = threads;
+    settings.available_bytes = available;
+    settings.simple_call_path = simple_calls;
+    loaded.ok = parse_vcf(path, phenotypes, settings, loaded.data, loaded.left_out, loaded.error);
     return loaded;
 }
 
@@ -82,10 +86,11 @@ TEST(VcfLoader, ReadsTheSameDataAsTheCsvTableAsTextBgzfAndBcf) {
         std::string csv_error;
         ASSERT_TRUE(parse_genotype_csv(dir.file("data.csv"), csv, csv_error)) << csv_error;
         for (const char* name : {"data.vcf", "data.vcf.gz", "data.bcf"}) {
-            // One parser, and more parsers than the file has batches.
-            for (int threads : {1, 5}) {
-                SCOPED_TRACE(std::string(name) + " threads " + std::to_string(threads));
-                const Loaded vcf = load(dir.file(name), dir.file("data.pheno"), threads);
+            // One parser, and more parsers than the file has batches; the
+            // calls read by the simple path and by htslib.
+            for (int threads : {1, 5}) for (bool simple : {true, false}) {
+                SCOPED_TRACE(std::string(name) + " threads " + std::to_string(threads) + (simple ? "" : " htslib calls"));
+                const Loaded vcf = load(dir.file(name), dir.file("data.pheno"), threads, UINT64_MAX, simple);
                 ASSERT_TRUE(vcf.ok) << vcf.error;
                 expect_same_data(vcf.data, csv);
                 EXPECT_EQ(vcf.left_out.no_phenotype_line + vcf.left_out.missing_phenotype, 0);
@@ -171,10 +176,10 @@ TEST(VcfLoader, LeavesOutSitesAndSamplesAndCountsThem) {
                            "1\t600\t.\tT\t.\t.\t.\t.\tGT\t0/0\t0/0\t./.\t0/0\t0|0\t0/0\n"
                            // no GT at all: every call missing; a long ID kept whole
                            "1\t700\tthis_identifier_is_much_longer_than_nineteen_characters\tA\tG\t.\t.\t.\tDP\t1\t2\t3\t4\t5\t6\n");
-    for (const char* name : {"x.vcf", "x.bcf"}) {
-        SCOPED_TRACE(name);
-        if (std::string(name) == "x.bcf") convert_vcf(dir.file("x.vcf"), dir.file("x.bcf"), "wb");
-        const Loaded vcf = load(dir.file(name), dir.file("p.txt"));
+    convert_vcf(dir.file("x.vcf"), dir.file("x.bcf"), "wb");
+    for (const char* name : {"x.vcf", "x.bcf"}) for (bool simple : {true, false}) {
+        SCOPED_TRACE(std::string(name) + (simple ? "" : " htslib calls"));
+        const Loaded vcf = load(dir.file(name), dir.file("p.txt"), 2, UINT64_MAX, simple);
         ASSERT_TRUE(vcf.ok) << vcf.error;
         EXPECT_EQ(vcf.left_out.no_phenotype_line, 1);
         EXPECT_EQ(vcf.left_out.missing_phenotype, 2);
@@ -241,6 +246,10 @@ const Refusal REFUSALS[] = {
      "Malformed VCF file \"%v\": line 8: wrong number of columns"},
     {"GT that is not a number", HEADER + RECORD + RECORD + "1\t300\trs3\tA\tG\t.\t.\t.\tGT\t0/1\tx/1\t0/0\t0/0\t0/0\t0/0\n",
      PHENOTYPES, "Malformed VCF file \"%v\": line 9: a field that htslib cannot parse"},
+    {"simple calls, one sample short", HEADER + RECORD + "1\t300\trs3\tA\tG\t.\t.\t.\tGT\t0/1\t1/1\t0/0\t0/0\t0/0\n",
+     PHENOTYPES, "Malformed VCF file \"%v\": line 8: wrong number of columns"},
+    {"ALT allele of a site without one", HEADER + "1\t300\trs3\tA\t.\t.\t.\t.\tGT\t0/1\t0/0\t0/0\t0/0\t0/0\t0/0\n",
+     PHENOTYPES, "Malformed VCF file \"%v\": line 7: the GT of sample \"s1\" names allele 1, but the site has 0 ALT alleles"},
     {"allele beyond the ALT alleles", HEADER + "1\t100\trs1\tA\tG\t.\t.\t.\tGT\t0/1\t1/1\t0/2\t0/0\t0/0\t0/0\n",
      PHENOTYPES, "Malformed VCF file \"%v\": line 7: the GT of sample \"s3\" names allele 2, but the site has 1 ALT allele"},
 };
@@ -257,10 +266,12 @@ TEST(VcfLoader, RefusesMalformedFilesWithOneLine) {
         ScratchDir dir;
         dir.write(refusal.file, refusal.vcf);
         if (!refusal.phenotypes.empty()) dir.write("p.txt", refusal.phenotypes);
-        const Loaded vcf = load(dir.file(refusal.file), dir.file("p.txt"));
-        EXPECT_FALSE(vcf.ok);
-        EXPECT_EQ(vcf.error, expand(refusal.message, dir, refusal.file));
-        expect_empty(vcf.data);
+        for (bool simple : {true, false}) {
+            const Loaded vcf = load(dir.file(refusal.file), dir.file("p.txt"), 2, UINT64_MAX, simple);
+            EXPECT_FALSE(vcf.ok);
+            EXPECT_EQ(vcf.error, expand(refusal.message, dir, refusal.file)) << (simple ? "" : "htslib calls");
+            expect_empty(vcf.data);
+        }
     }
 }
 
