@@ -27,7 +27,8 @@
 // gzip, and BCF from the bytes, decompresses BGZF on its own threads, and
 // checks records against the header. Text VCF is taken through htslib's line
 // reader and record parser one line at a time, so that a refusal can name
-// the line; BCF through its record reader, naming the record.
+// the line, and the lines are parsed on several threads in file order; BCF
+// goes through its record reader, naming the record.
 //
 // The number of sites is not known before the end, so the planes are filled
 // in blocks of loci and joined at the end: each block is freed as soon as it
@@ -43,7 +44,7 @@ constexpr uint64_t MIB = uint64_t{1} << 20;
 // rounds are in memory: one parsed, one read) stays a small buffer.
 constexpr size_t BATCH_BYTES = size_t{1} << 20;
 constexpr size_t BATCH_LINES = 256;
-constexpr int MAX_PARSERS = 16;
+constexpr int MAX_PARSERS = 8;
 constexpr int MAX_DECOMPRESSION_THREADS = 4;
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -264,9 +265,9 @@ private:
     }
     // A corrupt or cut compressed block does not always make the line reader
     // fail: it may hand out the part of a line before the fault, or end as at
-    // the end of the file. The decompressor's error state tells.
-    // Blocks are decompressed ahead of the reader on other threads, so the
-    // fault is not tied to a line, and none is named.
+    // the end of the file. The decompressor's error state tells. Blocks are
+    // decompressed ahead of the reader on other threads, so the fault is not
+    // tied to a line, and none is named.
     bool decompression_failed() const { return fp_->is_bgzf && fp_->fp.bgzf->errcode != 0; }
     bool read_failure() {
         return fail(decompression_failed() ? malformed("truncated or corrupt compressed data")
