@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "support/run_program.h"
+#include "support/vcf_writer.h"
 
 namespace {
 
@@ -76,6 +77,32 @@ const DataCase CASES[] = {
     {"one locus", "--loci 1 --samples 20 --seed 25", "0.05"},
     {"many progress lines", "--loci 90 --samples 400 --seed 26 --missing 0.01 --duplicate 10:70 --rare 44", "1"},
 };
+
+// Every rank reads the VCF with its phenotype file and filters the loci
+// itself; rank 0 finds the same data set in each.
+TEST(MpiRun, VcfWithFiltersReproducesTheSingleProcessRun) {
+    ScratchDir dir;
+    generate(dir, "--loci 30 --samples 250 --seed 27 --missing 0.05 --constant 2 --rare 5,6 --planted 3,19");
+    const GenotypeTable table = parse_simple_genotype_csv(dir.read("data.csv"));
+    dir.write("data.vcf", vcf_text(table));
+    convert_vcf(dir.file("data.vcf"), dir.file("data.vcf.gz"), "wz");
+    dir.write("data.pheno", phenotype_text(table.classes));
+    dir.write("parameters.txt",
+              "dim_epi 2\nalpha 1\ninfile data.vcf.gz\noutfile results.txt\nthreads 2\nphenotypes data.pheno\n"
+              "maf 0.05\ngeno 0.06\n");
+    const ProgramRun alone = run_in(dir.path(), EPIFRONT_BIN);
+    ASSERT_EQ(alone.exit_status, 0) << alone.console;
+    ASSERT_NE(alone.console.find("Loci left out: "), std::string::npos) << alone.console;
+    const std::string expected_results = dir.read("results.txt");
+    for (int processes : {2, 3}) {
+        dir.write("results.txt", "");
+        std::string notices;
+        const ProgramRun job = run_job(dir.path(), job_args(processes), &notices);
+        EXPECT_EQ(job.exit_status, 0) << processes << " processes\n" << notices;
+        EXPECT_EQ(mask_elapsed_time(job.console), mask_elapsed_time(alone.console)) << processes << " processes";
+        EXPECT_EQ(dir.read("results.txt"), expected_results) << processes << " processes";
+    }
+}
 
 TEST(MpiRun, EveryProcessCountReproducesTheSingleProcessRun) {
     for (const DataCase& c : CASES) {
