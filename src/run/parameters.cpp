@@ -78,6 +78,15 @@ bool starts_with(const std::string& text, const char* key) {
     return text.compare(0, std::strlen(key), key) == 0;
 }
 
+// The key, not followed by a letter or an underscore.
+bool starts_with_word(const std::string& text, const char* key) {
+    if (!starts_with(text, key)) return false;
+    const size_t after = std::strlen(key);
+    if (after == text.size()) return true;
+    const char next = text[after];
+    return next != '_' && !(next >= 'a' && next <= 'z') && !(next >= 'A' && next <= 'Z');
+}
+
 }  // namespace
 
 void apply_parameter_line(const std::string& line, Parameters& params) {
@@ -86,10 +95,12 @@ void apply_parameter_line(const std::string& line, Parameters& params) {
     else if (starts_with(line, "threads")) params.threads = read_integer(line, 7);
     else if (starts_with(line, "infile")) params.infile = read_path(line, 6);
     else if (starts_with(line, "alpha")) params.alpha = read_real(line, 5);
-    // The data settings.
-    else if (starts_with(line, "phenotypes")) params.phenotypes = read_path(line, 10);
-    else if (starts_with(line, "maf")) params.maf = read_real(line, 3);
-    else if (starts_with(line, "geno")) params.geno = read_real(line, 4);
+    // The data settings. Their keys must end where a word would: files
+    // written before them may hold lines such as "genotypes from chip 2",
+    // which must not start filtering.
+    else if (starts_with_word(line, "phenotypes")) params.phenotypes = read_path(line, 10);
+    else if (starts_with_word(line, "maf")) params.maf = read_real(line, 3);
+    else if (starts_with_word(line, "geno")) params.geno = read_real(line, 4);
 }
 
 bool read_parameters(const std::string& path, Parameters& params) {

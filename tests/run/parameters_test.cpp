@@ -58,7 +58,8 @@ TEST(ParameterLines, EachLineOfTheTableSetsWhatItShould) {
 }
 
 // The data settings: a path like infile, numbers like alpha; a number that
-// is absent stays unset, which is not the same as 0.
+// is absent stays unset, which is not the same as 0. Their keys must end
+// where a word ends.
 struct DataLineCase {
     std::string line;
     std::string phenotypes;
@@ -75,7 +76,13 @@ const DataLineCase DATA_LINE_CASES[] = {
     {"maf", "", 0.0, std::nullopt},
     {"geno 0.1", "", std::nullopt, 0.1},
     {"geno=-0.2", "", std::nullopt, 0.2},
-    {"genotypes.csv", "", std::nullopt, 0.0},
+    {"geno=0.1", "", std::nullopt, 0.1},
+    {"maf0.05", "", 0.05, std::nullopt},
+    // Lines that merely begin with the letters of a data key set nothing.
+    {"genotypes from chip 2", "", std::nullopt, std::nullopt},
+    {"mafia 0.1", "", std::nullopt, std::nullopt},
+    {"phenotypes_file p.txt", "", std::nullopt, std::nullopt},
+    {"geno_rate 0.1", "", std::nullopt, std::nullopt},
     {"MAF 0.05", "", std::nullopt, std::nullopt},
     {" geno 0.1", "", std::nullopt, std::nullopt},
 };
