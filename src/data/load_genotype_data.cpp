@@ -54,13 +54,14 @@ void apply_locus_filters(const DataSettings& settings, GenotypeData& data, LoadR
 
 }  // namespace
 
-bool load_genotype_data(const std::string& infile, GenotypeData& data, std::string& error) {
+bool load_genotype_data(const std::string& infile, GenotypeData& data, std::string& error,
+                        TrailingTextFields* trailing) {
     return is_plink_bed_path(infile) ? parse_plink_fileset(infile, data, error)
-                                     : parse_genotype_csv(infile, data, error);
+                                     : parse_genotype_csv(infile, data, error, trailing);
 }
 
 bool load_genotype_data(const std::string& infile, const DataSettings& settings, GenotypeData& data,
-                        LoadReport& report, std::string& error) {
+                        LoadReport& report, std::string& error, TrailingTextFields* trailing) {
     report = LoadReport{};
     bool parsed;
     if (is_vcf_path(infile)) {
@@ -70,7 +71,7 @@ bool load_genotype_data(const std::string& infile, const DataSettings& settings,
                 infile + "\" are in the file itself";
         parsed = false;
     } else {
-        parsed = load_genotype_data(infile, data, error);
+        parsed = load_genotype_data(infile, data, error, trailing);
     }
     if (!parsed) return false;
     report.loci_read = data.locus_count;

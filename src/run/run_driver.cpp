@@ -1,20 +1,24 @@
 // The run with its console transcript: the phases of run_phases.h in order,
 // each followed by the lines that tell the user what it found. Every console
-// line of a run is written here, and a run that stops before its end stops
-// through `stop_with`.
+// line of a run is written here (the transcript on standard output; the notes
+// on likely mistakes and the closing summary on standard error), and a run
+// that stops before its end stops through `stop_with`.
 
 #include "run/run_driver.h"
 
 #include <gsl/gsl_errno.h>
+#include <sys/stat.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include "data/load_genotype_data.h"
+#include "report/tsv_table.h"
+#include "run/closing_summary.h"
+#include "run/run_notes.h"
+#include "run/tsv_rows.h"
 #include "search/combinations.h"
 
 namespace {
@@ -27,6 +31,33 @@ int64_t clock_milliseconds() {
 }
 
 void print_line(const std::string& line) { std::cout << line << std::endl; }
+
+// Lines for a person, apart from the transcript.
+void print_to_stderr(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) std::cerr << line << '\n';
+    std::cerr << std::flush;
+}
+
+bool file_exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+RunSummary summarize(const Parameters& params, int64_t combinations, double bonferroni_threshold,
+                     const std::vector<ScoredPair>& front, const ScreenOutcome& screen) {
+    RunSummary summary;
+    summary.pairs_scored = combinations;
+    summary.front_pairs = static_cast<int64_t>(front.size());
+    for (const ScoredPair& member : front) summary.front_nan_aic += member.aic != member.aic;
+    summary.front_loci = screen.front_loci;
+    summary.alpha = params.alpha;
+    summary.cutoff = bonferroni_threshold;
+    summary.pairs_tested = screen.tested;
+    summary.pairs_passed = screen.passed_count;
+    summary.results_path = params.outfile;
+    summary.tsv_path = params.tsv;
+    return summary;
+}
 
 // The one way a run ends early: its line, then its exit status.
 int stop_with(const std::string& line, int exit_status = 1) {
@@ -71,25 +102,6 @@ private:
     int64_t next_ = PROGRESS_INTERVAL;
 };
 
-// Pairs whose AIC is not a number are never dominated, so near-constant loci
-// (whose design matrix is singular) can fill the front. The transcript stays
-// as it is; the note, meant for a person, goes to standard error.
-void note_undefined_aic(const std::vector<ScoredPair>& front, const Parameters& params) {
-    size_t undefined = 0;
-    for (const ScoredPair& member : front) undefined += std::isnan(member.aic) ? 1 : 0;
-    if (undefined == 0) return;
-    std::ostringstream settings;
-    settings << "maf ";
-    if (params.maf) settings << *params.maf; else settings << "not set";
-    settings << ", geno ";
-    if (params.geno) settings << *params.geno; else settings << "not set";
-    std::cerr << "Note: " << undefined << " of the " << front.size()
-              << " pairs of the nondominated front have an AIC that is not a number: near-constant loci make "
-                 "the logistic regression singular; leave them out with the maf and geno settings of "
-                 "parameters.txt ("
-              << settings.str() << ")" << std::endl;
-}
-
 void print_elapsed(int64_t start) {
     const int64_t end = clock_milliseconds();
     const double seconds = static_cast<double>(end - start) / 1000.0;
@@ -99,26 +111,34 @@ void print_elapsed(int64_t start) {
 
 }  // namespace
 
-int run_epifront(const DistributedScan* distributed) {
+int run_epifront(const DistributedScan* distributed, const std::vector<std::string>& arguments) {
     const int64_t start = clock_milliseconds();
     // A p-value is computed for any statistic; GSL must return, not abort.
     gsl_set_error_handler_off();
+    print_to_stderr(argument_notes(arguments));
 
     // Settings: a missing file leaves the defaults, which the checks refuse.
     Parameters params;
-    if (!read_parameters(PARAMETER_FILE, params)) print_line(unopened_parameter_file_line(PARAMETER_FILE));
+    ParameterFileFacts facts;
+    if (!read_parameters(PARAMETER_FILE, params, &facts)) print_line(unopened_parameter_file_line(PARAMETER_FILE));
     echo_settings(params);
+    print_to_stderr(settings_notes(params, facts, file_exists));
     if (!supported_order(params)) return stop_with("\nSorry...this version is only for 2-loci epistasis", 0);
-    const std::string refusal = results_path_refusal(params);
-    if (!refusal.empty()) return stop_with(refusal);
+    AicMissing aic_missing = AicMissing::keep;
+    if (!aic_missing_mode(params, aic_missing)) return stop_with(aic_missing_refusal(params));
+    for (const std::string& refusal : {results_path_refusal(params), tsv_path_refusal(params)})
+        if (!refusal.empty()) return stop_with(refusal);
 
     // The data set, and every other process of a job with the same one.
     print_line("-------------Reading data-------------");
     GenotypeData data;
     std::string error;
+    TrailingTextFields trailing;
     LoadReport report;
-    if (!load_genotype_data(params.infile, data_settings(params), data, report, error)) return stop_with(error);
+    if (!load_genotype_data(params.infile, data_settings(params), data, report, error, &trailing))
+        return stop_with(error);
     echo_data_set(data, report);
+    print_to_stderr(data_notes(data, params.infile, trailing));
     if (distributed) {
         const std::string not_ready = distributed->ready(data);
         if (!not_ready.empty()) return stop_with(not_ready);
@@ -131,23 +151,33 @@ int run_epifront(const DistributedScan* distributed) {
     ProgressPrinter progress(combinations);
     progress.on_scored(0);
     const ScanOptions options{resolve_thread_count(params.threads),
-                              [&](int64_t scored) { progress.on_scored(scored); }};
+                              [&](int64_t scored) { progress.on_scored(scored); }, aic_missing};
     const std::vector<ScoredPair> front = scan_all_pairs(data, options, distributed);
     print_line("Nondominated sorting...");
 
     // The results file. A file that cannot take the first table is not
     // given the screen; the first write error is the run's last line.
+    const double bonferroni_threshold = params.alpha / static_cast<double>(combinations);
     ResultsFile results;
+    ScreenOutcome screen;
     if (open_results_file(results, params.outfile)) write_front_table(results, data, front);
     if (results.error.empty()) {
         print_line("Post processing...");
-        write_screen_table(results, data, front, params.alpha / static_cast<double>(combinations));
+        screen = write_screen_table(results, data, front, bonferroni_threshold, !params.tsv.empty());
     }
-    release_genotype_data(data);
+    // The rows of the table for programs need the data, the file a complete
+    // results file.
+    const bool with_tsv = !params.tsv.empty() && results.error.empty();
+    const std::vector<TsvRow> tsv_rows =
+        with_tsv ? collect_tsv_rows(data, front, screen.passed, aic_missing) : std::vector<TsvRow>();
     const bool tables_written = results.error.empty();
     close_results_file(results);
+    if (with_tsv && results.error.empty() && !write_tsv_table(params.tsv, data.locus_names, tsv_rows, error))
+        return stop_with(error);
+    release_genotype_data(data);
     if (tables_written) print_elapsed(start);
     if (!results.error.empty()) return stop_with(results.error);
-    note_undefined_aic(front, params);
+    print_to_stderr(closing_summary(summarize(params, combinations, bonferroni_threshold, front, screen)));
+    print_to_stderr(front_notes(front, params));
     return 0;
 }

@@ -24,8 +24,8 @@ struct BlockLedger {
     int64_t next_unreported = 0;  // first block not yet counted in the prefix
 };
 
-void score_block(const GenotypeData& data, const LogFactorialTable& log_factorials, int64_t first,
-                 int64_t count, std::vector<Combination>& pairs, std::vector<double>& aic,
+void score_block(const GenotypeData& data, const LogFactorialTable& log_factorials, AicMissing aic_missing,
+                 int64_t first, int64_t count, std::vector<Combination>& pairs, std::vector<double>& aic,
                  NondominatedFront& front) {
     pairs.resize(static_cast<size_t>(count));
     aic.resize(static_cast<size_t>(count));
@@ -34,7 +34,7 @@ void score_block(const GenotypeData& data, const LogFactorialTable& log_factoria
         pairs[k] = Combination{{pair.first, pair.second}};
         advance_pair(pair, data.locus_count);
     }
-    aic_scores(data, pairs.data(), static_cast<int>(count), aic.data());
+    aic_scores(data, pairs.data(), static_cast<int>(count), aic.data(), aic_missing);
     for (int64_t k = 0; k < count; ++k) {
         const double k2 = k2_score(build_contingency_table(data, pairs[k]), log_factorials);
         offer_to_front(front, ScoredPair{first + k, k2, aic[k]});
@@ -77,7 +77,8 @@ NondominatedFront score_pairs(const GenotypeData& data, const LogFactorialTable&
     parallel_for(workers, block_count, [&](int worker, int64_t block) {
         const int64_t first = range.begin + block * block_pairs;
         const int64_t count = std::min(block_pairs, range.end - first);
-        score_block(data, log_factorials, first, count, pairs[worker], aic[worker], fronts[worker]);
+        score_block(data, log_factorials, options.aic_missing, first, count, pairs[worker], aic[worker],
+                    fronts[worker]);
 
         std::lock_guard<std::mutex> guard(ledger.lock);
         ledger.done[block] = 1;

@@ -7,6 +7,7 @@
 
 #include "data/genotype_data.h"
 #include "search/nondominated_front.h"
+#include "stats/aic_score.h"
 #include "stats/k2_score.h"
 
 // Called, under a lock and in increasing order, whenever the number of pairs
@@ -23,6 +24,7 @@ struct ScoringRange {
 struct ScanOptions {
     int threads = 1;                   // worker threads, at least 1
     ScoredPrefixCallback on_progress;  // may be empty
+    AicMissing aic_missing = AicMissing::keep;  // how the AIC meets a missing call
 };
 
 // Scores the pairs of `range` and returns the front of those pairs. The

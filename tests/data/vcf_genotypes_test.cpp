@@ -64,7 +64,9 @@ TEST(VcfGenotypes, DecodedCallsOfOtherPloidyOrAllelesAreTurnedAway) {
             encode_site_genotypes(c.gt.data(), c.ploidy, samples.data(), count, c.max_allele, planes.data(), planes.data() + 1);
         EXPECT_EQ(verdict.calls, c.calls);
         EXPECT_EQ(verdict.sample, c.sample);
-        if (c.calls == SiteCalls::UNKNOWN_ALLELE) EXPECT_EQ(verdict.allele, c.allele);
+        if (c.calls == SiteCalls::UNKNOWN_ALLELE) {
+            EXPECT_EQ(verdict.allele, c.allele);
+        }
     }
 }
 

@@ -386,6 +386,12 @@ GenotypeTable near_constant_table() {
     return table;
 }
 
+std::string last_line(std::string text) {
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    const size_t at = text.rfind('\n');
+    return at == std::string::npos ? text : text.substr(at + 1);
+}
+
 int undefined_aic_rows(const std::string& results, int& rows) {
     const std::string first = results.substr(0, results.find("\nThe final results:"));
     int undefined = 0;
@@ -409,11 +415,12 @@ TEST(VcfEndToEnd, AFrontOfUndefinedAicsIsNotedOnStandardError) {
     int rows = 0;
     const int undefined = undefined_aic_rows(plain.results, rows);
     ASSERT_GT(undefined, 0) << plain.results;
-    EXPECT_EQ(plain.program.errors,
+    // The last line of standard error, after the closing summary.
+    EXPECT_EQ(last_line(plain.program.errors),
               "Note: " + std::to_string(undefined) + " of the " + std::to_string(rows) +
                   " pairs of the nondominated front have an AIC that is not a number: near-constant loci make the "
                   "logistic regression singular; leave them out with the maf and geno settings of parameters.txt "
-                  "(maf not set, geno not set)\n");
+                  "(maf not set, geno not set)");
     // The transcript is the oracle's: the note is not part of it.
     const ProgramRun oracle = run_in(dir.path(), EPIFRONT_REFERENCE_BIN);
     EXPECT_EQ(mask_elapsed_time(plain.program.console), mask_elapsed_time(oracle.console));
@@ -424,7 +431,7 @@ TEST(VcfEndToEnd, AFrontOfUndefinedAicsIsNotedOnStandardError) {
     // maf leaves the near-constant loci out, and the note with them.
     const Outcome maf = run_with(dir, "data.csv", "maf 0.01\n");
     EXPECT_EQ(undefined_aic_rows(maf.results, rows), 0) << maf.results;
-    EXPECT_EQ(maf.program.errors, "");
+    EXPECT_EQ(maf.program.errors.find("AIC that is not a number:"), std::string::npos) << maf.program.errors;
     int no_geno = 0, by_maf = 0;
     kept_columns(table, 0.01, 1.0, no_geno, by_maf);
     EXPECT_NE(maf.program.console.find("Loci left out: " + std::to_string(by_maf) +

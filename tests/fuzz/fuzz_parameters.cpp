@@ -58,6 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(!std::isnan(params.alpha) && params.alpha >= 0.0);
     FUZZ_CHECK(plain_path(params.infile, 6));
     FUZZ_CHECK(plain_path(params.outfile, 7));
+    FUZZ_CHECK(plain_path(params.tsv, 3));
+    FUZZ_CHECK(plain_path(params.aic_missing, 11));
 
     const Parameters expected = model(data, size);
     FUZZ_CHECK(params.dim_epi == expected.dim_epi);
@@ -70,5 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(!level || (!std::isnan(*level) && *level >= 0.0));
     FUZZ_CHECK(params.phenotypes == expected.phenotypes);
     FUZZ_CHECK(params.maf == expected.maf && params.geno == expected.geno);
+    FUZZ_CHECK(params.tsv == expected.tsv);
+    FUZZ_CHECK(params.aic_missing == expected.aic_missing);
     return 0;
 }

@@ -60,7 +60,6 @@ ProgramRun run_command(const std::string& shell_command) {
 }
 
 ProgramRun run_in(const std::string& dir, const std::string& program, const std::string& args) {
-    // Beside the scratch folders, not in `dir`, whose files the tests inspect.
     const char* base = std::getenv("TMPDIR");
     std::string errors_path = std::string(base && *base ? base : "/tmp") + "/epifront-stderr-XXXXXX";
     const int fd = mkstemp(errors_path.data());

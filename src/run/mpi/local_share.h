@@ -15,11 +15,13 @@ namespace mpi_scan {
 
 class LocalShare {
 public:
-    LocalShare(const GenotypeData& data, const LogFactorialTable& log_factorials, ScoringRange range, int threads)
-        : thread_([this, &data, &log_factorials, range, threads] {
+    LocalShare(const GenotypeData& data, const LogFactorialTable& log_factorials, ScoringRange range, int threads,
+               AicMissing aic_missing)
+        : thread_([this, &data, &log_factorials, range, threads, aic_missing] {
               try {
-                  front_ = score_pairs(data, log_factorials, range,
-                                       ScanOptions{threads, [this](int64_t scored) { scored_.store(scored); }});
+                  front_ = score_pairs(
+                      data, log_factorials, range,
+                      ScanOptions{threads, [this](int64_t scored) { scored_.store(scored); }, aic_missing});
               } catch (const std::bad_alloc&) {
                   failure_ = "Out of memory while scoring";
               } catch (const std::exception& error) {

@@ -145,9 +145,9 @@ Order wait_for_order(MPI_Comm comm) {
 // Scores `range` and tells rank 0 how far it has come, also as a heartbeat.
 // Returns the cause of a failure, or "" with the front in `front`.
 std::string scan_share(MPI_Comm comm, const GenotypeData& data, ScoringRange range, int threads,
-                       NondominatedFront& front) {
+                       AicMissing aic_missing, NondominatedFront& front) {
     const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
-    LocalShare share(data, log_factorials, range, threads);
+    LocalShare share(data, log_factorials, range, threads, aic_missing);
     int64_t sent = 0;
     Clock::time_point last_sent = Clock::now();
     while (!share.finished()) {
@@ -189,7 +189,11 @@ int run_worker(MPI_Comm comm, int rank, int size) {
     // The scan of this rank's share of the pairs.
     const ScoringRange range = partition_range(binomial_coefficient(data.locus_count, 2), size, rank);
     NondominatedFront front;
-    const std::string failure = scan_share(comm, data, range, resolve_thread_count(params.threads), front);
+    // Rank 0 has refused any other value before it gave the order.
+    AicMissing aic_missing = AicMissing::keep;
+    aic_missing_mode(params, aic_missing);
+    const std::string failure =
+        scan_share(comm, data, range, resolve_thread_count(params.threads), aic_missing, front);
     if (!failure.empty()) {
         // Rank 0 ends the job when it reads this.
         send_or_end(comm, failure.data(), std::min(failure.size(), MAX_CAUSE_LENGTH), FAILED);
