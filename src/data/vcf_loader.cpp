@@ -14,7 +14,6 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
-#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "data/plink_loader.h"
 #include "data/regular_file.h"
 #include "data/vcf_sites.h"
+#include "search/parallel_for.h"
 
 // htslib reads the three encodings alike: it detects plain text, BGZF or
 // gzip, and BCF from the bytes, decompresses BGZF on its own threads, and
@@ -262,18 +262,12 @@ bool VcfReader::read_text_sites() {
     read_round(current);
     for (;;) {
         if (current[0].lines() == 0 && !current[0].read_failed) return true;
-        std::vector<std::thread> threads;
-        for (int t = 0; t < parsers; ++t)
-            threads.emplace_back([&, t] { parse_batch(current[t], samples_, *state[t], simple_path_); });
-        // The joins must come before any return, and an exception here would
-        // leave them undone.
-        try {
-            read_round(next);
-        } catch (...) {
-            for (std::thread& thread : threads) thread.join();
-            throw;
-        }
-        for (std::thread& thread : threads) thread.join();
+        // A task per batch of the round, each with its own parser, and one
+        // that reads the next round; the first failure of any comes back here.
+        parallel_for(parsers + 1, parsers + 1, [&](int, int64_t task) {
+            if (task == parsers) read_round(next);
+            else parse_batch(current[task], samples_, *state[task], simple_path_);
+        });
         const size_t row = 2 * samples_.words;
         for (const Batch& batch : current) {
             for (size_t i = 0; i < batch.lines(); ++i)
