@@ -1,6 +1,7 @@
 #include "data/vcf_genotypes.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "data/genotype_data.h"
 
@@ -67,33 +68,54 @@ SiteVerdict encode_site_genotypes(const int32_t* gt, int ploidy, const int* samp
     return verdict;
 }
 
+namespace {
+
+// A field "\tA/B" or "\tA|B" as a little-endian word: its tab and separator
+// bytes, and per allele character 1 + allele, 0 for '.', -1 otherwise.
+constexpr uint32_t FRAME_MASK = 0x00FF00FFu;
+constexpr uint32_t FRAME_UNPHASED = '\t' | (uint32_t{'/'} << 16);
+constexpr uint32_t FRAME_PHASED = '\t' | (uint32_t{'|'} << 16);
+
+inline int allele_of(unsigned char c, int max_allele) {
+    if (c == '.') return 0;
+    const int k = c - '0';
+    return k >= 0 && k <= max_allele ? k + 1 : -1;
+}
+
+// The stored 2-bit value of a field, or -1 when it is not a simple call.
+inline int simple_call_value(const char* field, int max_allele) {
+    uint32_t word;
+    std::memcpy(&word, field, 4);
+    const uint32_t frame = word & FRAME_MASK;
+    if (frame != FRAME_UNPHASED && frame != FRAME_PHASED) return -1;
+    const int a = allele_of(static_cast<unsigned char>(word >> 8), max_allele);
+    const int b = allele_of(static_cast<unsigned char>(word >> 24), max_allele);
+    if (a < 0 || b < 0) return -1;
+    return a == 0 || b == 0 ? encode_genotype(MISSING_GENOTYPE) : encode_genotype((a - 1) + (b - 1));
+}
+
+}  // namespace
+
 bool encode_simple_gt_columns(const char* text, const char* end, int file_samples, const int* samples, int count,
                               int max_allele, uint64_t* plane0, uint64_t* plane1) {
     if (end - text != static_cast<ptrdiff_t>(file_samples) * 4) return false;
-    // Allele characters: 1 + allele, 0 for '.', -1 for anything else.
-    const auto allele = [max_allele](char c) {
-        if (c == '.') return 0;
-        const int k = c - '0';
-        return k >= 0 && k <= max_allele ? k + 1 : -1;
-    };
     // Every field is checked, kept or not: a field that htslib would refuse
-    // must reach htslib.
-    for (int i = 0; i < file_samples; ++i) {
-        const char* field = text + static_cast<ptrdiff_t>(i) * 4;
-        if (field[0] != '\t' || (field[2] != '/' && field[2] != '|') || allele(field[1]) < 0 || allele(field[3]) < 0)
-            return false;
-    }
+    // must reach htslib. When every sample is kept (the samples are then 0,
+    // 1, ... in order), checking and storing are one pass.
+    const bool all_kept = count == file_samples;
+    if (!all_kept)
+        for (int i = 0; i < file_samples; ++i)
+            if (simple_call_value(text + static_cast<ptrdiff_t>(i) * 4, max_allele) < 0) return false;
     const int words = (count + 63) / 64;
     for (int w = 0; w < words; ++w) {
         uint64_t bits0 = 0, bits1 = 0;
         const int stop = count - w * 64 < 64 ? count - w * 64 : 64;
         for (int j = 0; j < stop; ++j) {
-            const char* field = text + static_cast<ptrdiff_t>(samples[w * 64 + j]) * 4;
-            const int a = allele(field[1]), b = allele(field[3]);
-            const int code = a == 0 || b == 0 ? MISSING_GENOTYPE : (a - 1) + (b - 1);
-            const uint64_t v = static_cast<uint64_t>(encode_genotype(code));
-            bits0 |= (v & 1) << j;
-            bits1 |= (v >> 1) << j;
+            const int sample = all_kept ? w * 64 + j : samples[w * 64 + j];
+            const int v = simple_call_value(text + static_cast<ptrdiff_t>(sample) * 4, max_allele);
+            if (v < 0) return false;
+            bits0 |= static_cast<uint64_t>(v & 1) << j;
+            bits1 |= static_cast<uint64_t>(v >> 1) << j;
         }
         plane0[w] = bits0;
         plane1[w] = bits1;

@@ -46,6 +46,8 @@ constexpr size_t BATCH_BYTES = size_t{1} << 20;
 constexpr size_t BATCH_LINES = 256;
 constexpr int MAX_PARSERS = 8;
 constexpr int MAX_DECOMPRESSION_THREADS = 4;
+// Decompressed text taken from htslib at once.
+constexpr size_t READ_PIECE = size_t{1} << 20;
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -76,6 +78,7 @@ private:
     bool read_text_sites();
     bool read_bcf_sites();
     void read_batch(Batch& batch);
+    bool refill();
     bool commit(const SiteResult& result, const uint64_t* planes, const std::string& where);
     bool add_block();
     void assemble();
@@ -112,6 +115,9 @@ private:
     bool text_ = false;
     bool at_end_ = false;
     uint64_t lines_read_ = 0;
+    std::string pending_;  // decompressed text after the header, from pending_at_ on not yet split
+    size_t pending_at_ = 0;
+    bool source_done_ = false;
 
     Samples samples_;
     std::vector<uint8_t> labels_;     // classes of the kept samples
@@ -231,21 +237,54 @@ bool VcfReader::choose_samples(const PhenotypeTable& phenotypes, const std::stri
     return true;
 }
 
+// The records' lines are split here rather than by htslib's line reader,
+// which looks for the line end a byte at a time on the one thread that
+// reads: the decompressed text is taken in large pieces and cut with memchr.
+// A line ends at LF, a CR before it dropped, as htslib's reader has it; the
+// last line may lack its LF.
 void VcfReader::read_batch(Batch& batch) {
     batch.clear();
     batch.first_line = lines_read_ + 1;
     while (!at_end_ && batch.lines() < BATCH_LINES && batch.text.size() < BATCH_BYTES) {
-        const int got = hts_getline(fp_, KS_SEP_LINE, &line_);
-        if (got < 0 || decompression_failed()) {
+        const char* begin = pending_.data() + pending_at_;
+        const size_t available = pending_.size() - pending_at_;
+        const char* end = static_cast<const char*>(std::memchr(begin, '\n', available));
+        if (!end) {
+            if (!source_done_) {
+                batch.read_failed = !refill();
+                if (batch.read_failed) at_end_ = true;
+                continue;
+            }
             at_end_ = true;
-            batch.read_failed = got < -1 || decompression_failed();
-            break;
+            if (available == 0) break;
+            end = begin + available;
         }
+        size_t length = static_cast<size_t>(end - begin);
+        pending_at_ += length + (end < pending_.data() + pending_.size() ? 1 : 0);
+        if (length > 0 && begin[length - 1] == '\r') --length;
         ++lines_read_;
         batch.starts.push_back(batch.text.size());
-        batch.text.append(line_.s, line_.l);
+        batch.text.append(begin, length);
         batch.text += '\0';
     }
+}
+
+// Keeps the text not yet split and appends the next piece of the file; false
+// when it cannot be read.
+bool VcfReader::refill() {
+    pending_.erase(0, pending_at_);
+    pending_at_ = 0;
+    const size_t kept = pending_.size();
+    pending_.resize(kept + READ_PIECE);
+    // htslib reads plain text through its file layer, compressed text
+    // through BGZF (which reads gzip as well).
+    const ssize_t got = hts_get_format(fp_)->compression == no_compression
+                            ? hread(fp_->fp.hfile, &pending_[kept], READ_PIECE)
+                            : bgzf_read(fp_->fp.bgzf, &pending_[kept], READ_PIECE);
+    pending_.resize(kept + static_cast<size_t>(std::max<ssize_t>(got, 0)));
+    if (got < 0 || decompression_failed()) return false;
+    if (got == 0) source_done_ = true;
+    return true;
 }
 
 // Text lines in rounds of one batch per parser: while the parsers work on a
