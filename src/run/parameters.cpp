@@ -86,6 +86,8 @@ void apply_parameter_line(const std::string& line, Parameters& params) {
     else if (starts_with(line, "threads")) params.threads = read_integer(line, 7);
     else if (starts_with(line, "infile")) params.infile = read_path(line, 6);
     else if (starts_with(line, "alpha")) params.alpha = read_real(line, 5);
+    else if (starts_with(line, "progress")) params.progress = read_integer(line, 8);
+    else if (starts_with(line, "checkpoint")) params.checkpoint = read_path(line, 10);
 }
 
 bool read_parameters(const std::string& path, Parameters& params) {

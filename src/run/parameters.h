@@ -7,6 +7,10 @@ struct Parameters {
     std::string infile;
     std::string outfile;
     int threads = 0;  // scoring threads; 0 means every hardware thread
+    // Long runs: the interval of the progress lines (0: none) and the file
+    // that the scan's state is saved to and resumed from (empty: none).
+    int progress = 50;
+    std::string checkpoint;
 };
 
 // Reads the settings file at `path` into `params`, keeping the defaults for
