@@ -119,9 +119,9 @@ int run_epifront(const DistributedScan* distributed) {
         write_screen_table(results, data, front, params.alpha / static_cast<double>(combinations));
     }
     release_genotype_data(data);
-    const bool tables_written = results.error.empty();
-    close_results_file(results);
-    if (tables_written) print_elapsed(start);
-    if (!results.error.empty()) return stop_with(results.error);
+    // The file is put in place whole or not at all, before the run says it
+    // has ended.
+    if (!close_results_file(results)) return stop_with(results.error);
+    print_elapsed(start);
     return 0;
 }
