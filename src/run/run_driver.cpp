@@ -13,11 +13,10 @@
 #include <string>
 
 #include "data/load_genotype_data.h"
+#include "run/progress_lines.h"
 #include "search/combinations.h"
 
 namespace {
-
-constexpr int64_t PROGRESS_INTERVAL = 50;
 
 int64_t clock_milliseconds() {
     using namespace std::chrono;
@@ -47,24 +46,6 @@ void echo_data_set(const GenotypeData& data) {
     std::cout << "Number of samples: " << data.sample_count << std::endl;
 }
 
-// Prints the progress line of every multiple of the interval whose pairs
-// before it have all been scored, in one write per call.
-class ProgressPrinter {
-public:
-    explicit ProgressPrinter(int64_t combinations) : combinations_(combinations) {}
-    void on_scored(int64_t scored) {
-        std::string lines;
-        while (next_ <= combinations_ && next_ - 1 <= scored) {
-            lines += std::to_string(next_) + "th/ " + std::to_string(combinations_) + " combinations;\n";
-            next_ += PROGRESS_INTERVAL;
-        }
-        if (!lines.empty()) std::cout << lines << std::flush;
-    }
-
-private:
-    int64_t combinations_;
-    int64_t next_ = PROGRESS_INTERVAL;
-};
 
 void print_elapsed(int64_t start) {
     const int64_t end = clock_milliseconds();
@@ -103,10 +84,13 @@ int run_epifront(const DistributedScan* distributed) {
     const int64_t combinations = binomial_coefficient(data.locus_count, 2);
     std::cout << std::endl;
     print_line("Computing K2 score and AIC score...");
-    ProgressPrinter progress(combinations);
-    progress.on_scored(0);
-    const ScanOptions options{resolve_thread_count(params.threads),
-                              [&](int64_t scored) { progress.on_scored(scored); }};
+    ProgressLines progress(combinations, params.progress);
+    const auto print_due = [&](int64_t scored) {
+        const std::string lines = progress.due(scored);
+        if (!lines.empty()) std::cout << lines << std::flush;
+    };
+    print_due(0);
+    const ScanOptions options{resolve_thread_count(params.threads), print_due};
     const std::vector<ScoredPair> front = scan_all_pairs(data, options, distributed);
     print_line("Nondominated sorting...");
 
