@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "data/genotype_data.h"
+#include "data/genotype_fingerprint.h"
 #include "search/nondominated_front.h"
 
 namespace mpi_scan {
@@ -58,20 +59,8 @@ constexpr std::chrono::milliseconds HEARTBEAT_INTERVAL{1000};
 
 using Clock = std::chrono::steady_clock;
 
-// Hash of everything in a data set that the scores read, so that rank 0 can
-// tell that every rank loaded the same data.
-inline uint64_t data_fingerprint(const GenotypeData& data) {
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(data.locus_count) ^
-                 (static_cast<uint64_t>(data.sample_count) << 32);
-    auto mix = [&h](uint64_t word) {
-        h ^= word;
-        h *= 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 29;
-    };
-    for (uint64_t word : data.planes) mix(word);
-    for (uint64_t word : data.class_plane) mix(word);
-    return h;
-}
+// Rank 0 tells that every rank loaded the same data by this fingerprint.
+inline uint64_t data_fingerprint(const GenotypeData& data) { return genotype_fingerprint(data); }
 
 template <typename T>
 void append_bytes(std::vector<char>& buffer, const T& value) {
