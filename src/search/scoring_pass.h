@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "data/genotype_data.h"
 #include "search/nondominated_front.h"
@@ -19,10 +20,13 @@ struct ScoringRange {
     int64_t end = 0;    // one past the last
 };
 
+class ScanRecord;
+
 // How a scan runs, as opposed to what it scores.
 struct ScanOptions {
     int threads = 1;                   // worker threads, at least 1
     ScoredPrefixCallback on_progress;  // may be empty
+    ScanRecord* record = nullptr;      // gets each completed block, for a checkpoint; may be null
 };
 
 // Scores the pairs of `range` and returns the front of those pairs. The
@@ -30,6 +34,13 @@ struct ScanOptions {
 // (out of memory included) is thrown here once every thread has ended.
 NondominatedFront score_pairs(const GenotypeData& data, const LogFactorialTable& log_factorials,
                               ScoringRange range, const ScanOptions& options);
+
+// The same for the pairs of `share`, ascending ranges taken in order (the
+// gaps that a resumed scan has left, or one process's part of them):
+// `on_progress` counts the share's pairs scored from its first without a
+// gap, and each completed block goes to `options.record` with its front.
+NondominatedFront score_pairs(const GenotypeData& data, const LogFactorialTable& log_factorials,
+                              const std::vector<ScoringRange>& share, const ScanOptions& options);
 
 // Thread count for a setting of 0 (all hardware threads) or more.
 int resolve_thread_count(int configured);

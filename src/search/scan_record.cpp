@@ -1,0 +1,13 @@
+#include "search/scan_record.h"
+
+void ScanRecord::add_block(ScoringRange block, const NondominatedFront& block_front) {
+    std::lock_guard<std::mutex> guard(lock_);
+    add_scored(scored_, block);
+    merge_fronts(front_, block_front);
+}
+
+void ScanRecord::copy_into(ScoredRanges& scored, NondominatedFront& front) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (const ScoringRange& range : scored_.ranges) add_scored(scored, range);
+    merge_fronts(front, front_);
+}
