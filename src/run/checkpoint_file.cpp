@@ -123,6 +123,23 @@ CheckpointLoad load_checkpoint(const std::string& path, const CheckpointIdentity
     return CheckpointLoad::RESUME;
 }
 
+CheckpointLoad scan_start(const Parameters& params, const GenotypeData& data, int64_t combinations, Checkpoint& start,
+                          std::string& line) {
+    start = Checkpoint{};
+    start.identity = checkpoint_identity(data, params);
+    start.combinations = combinations;
+    if (params.checkpoint.empty()) return CheckpointLoad::ABSENT;
+    Checkpoint saved;
+    const CheckpointLoad loaded = load_checkpoint(params.checkpoint, start.identity, combinations, saved, line);
+    if (loaded == CheckpointLoad::RESUME) start = std::move(saved);
+    return loaded;
+}
+
+std::string resume_line(const std::string& path, const Checkpoint& start) {
+    return "Resuming from the checkpoint " + quoted(path) + ": " + std::to_string(scored_count(start.scored)) + " of " +
+           std::to_string(start.combinations) + " pairs already scored";
+}
+
 bool save_checkpoint(const std::string& path, const Checkpoint& checkpoint, std::string& error) {
     AtomicOutput output;
     if (!open_atomic_output(output, path, "checkpoint") || !write_atomic_output(output, encode_checkpoint(checkpoint)) ||

@@ -25,6 +25,15 @@ enum class CheckpointLoad { ABSENT, RESUME, REFUSED };
 CheckpointLoad load_checkpoint(const std::string& path, const CheckpointIdentity& identity, int64_t combinations,
                                Checkpoint& out, std::string& line);
 
+// What the scan of a run starts from: with a `checkpoint` setting, the
+// checkpoint there when it matches the run (RESUME); nothing scored
+// otherwise (ABSENT). REFUSED sets `line`.
+CheckpointLoad scan_start(const Parameters& params, const GenotypeData& data, int64_t combinations, Checkpoint& start,
+                          std::string& line);
+
+// "Resuming from the checkpoint "<path>": <n> of <C> pairs already scored".
+std::string resume_line(const std::string& path, const Checkpoint& start);
+
 // Replaces the checkpoint at `path` by `checkpoint`, whole: written beside it,
 // flushed to disk and renamed over it. False with `error` set when it cannot.
 bool save_checkpoint(const std::string& path, const Checkpoint& checkpoint, std::string& error);

@@ -10,11 +10,17 @@
 #include <chrono>
 #include <cstdint>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "data/load_genotype_data.h"
+#include "run/checkpoint_file.h"
+#include "run/checkpoint_keeper.h"
+#include "run/live_progress.h"
 #include "run/progress_lines.h"
 #include "search/combinations.h"
+#include "search/scan_record.h"
+#include "search/scored_ranges.h"
 
 namespace {
 
@@ -46,6 +52,50 @@ void echo_data_set(const GenotypeData& data) {
     std::cout << "Number of samples: " << data.sample_count << std::endl;
 }
 
+// The scan of the pairs that the start leaves, with the progress lines, the
+// live line and the checkpoint kept; the front of every pair comes back in
+// ascending combination index.
+std::vector<ScoredPair> scan_phase(const GenotypeData& data, const Parameters& params, const Checkpoint& start,
+                                   bool resumed, LiveProgress& live, const DistributedScan* distributed) {
+    const int64_t combinations = start.combinations;
+    const std::vector<ScoringRange> gaps = unscored_ranges(start.scored, combinations);
+    const int64_t already = scored_count(start.scored);
+    ProgressLines progress(combinations, params.progress, resumed ? scored_prefix_length(start.scored) : -1);
+    const auto on_progress = [&](int64_t scored) {
+        const std::string lines = progress.due(index_after_pairs(gaps, scored, combinations));
+        if (!lines.empty()) std::cout << lines << std::flush;
+        live.set_done(already + scored);
+    };
+    on_progress(0);
+    live.begin("Scoring", "scored", combinations, already);
+
+    ScanRecord record;
+    std::unique_ptr<CheckpointKeeper> keeper;
+    if (!params.checkpoint.empty()) {
+        const auto snapshot = [&] {
+            Checkpoint now = start;
+            record.copy_into(now.scored, now.front);
+            return now;
+        };
+        keeper = std::make_unique<CheckpointKeeper>(params.checkpoint, snapshot, [&] { live.end(); });
+    }
+    ScanOptions options{resolve_thread_count(params.threads), on_progress, keeper ? &record : nullptr,
+                        [&](int64_t scored) { live.set_done(already + scored); }};
+    NondominatedFront front = scan_pairs(data, gaps, options, distributed);
+    merge_fronts(front, start.front);
+    if (keeper) {
+        // Whole now, so that a run stopped while it writes the results
+        // resumes without scoring anything.
+        std::string error;
+        if (!keeper->save_now(error)) {
+            live.end();
+            std::cerr << error << std::endl;
+        }
+        keeper.reset();
+    }
+    live.end();
+    return sorted_members(front);
+}
 
 void print_elapsed(int64_t start) {
     const int64_t end = clock_milliseconds();
@@ -57,7 +107,7 @@ void print_elapsed(int64_t start) {
 }  // namespace
 
 int run_epifront(const DistributedScan* distributed) {
-    const int64_t start = clock_milliseconds();
+    const int64_t run_start = clock_milliseconds();
     // A p-value is computed for any statistic; GSL must return, not abort.
     gsl_set_error_handler_off();
 
@@ -68,6 +118,10 @@ int run_epifront(const DistributedScan* distributed) {
     if (!supported_order(params)) return stop_with("\nSorry...this version is only for 2-loci epistasis", 0);
     const std::string refusal = results_path_refusal(params);
     if (!refusal.empty()) return stop_with(refusal);
+    if (!params.checkpoint.empty()) {
+        const std::string problem = checkpoint_path_problem(params, data_file_paths(params));
+        if (!problem.empty()) return stop_with(problem);
+    }
 
     // The data set, and every other process of a job with the same one.
     print_line("-------------Reading data-------------");
@@ -80,18 +134,20 @@ int run_epifront(const DistributedScan* distributed) {
         if (!not_ready.empty()) return stop_with(not_ready);
     }
 
-    // The scan, with its progress lines.
+    // What an earlier run of the same scan has left in the checkpoint.
     const int64_t combinations = binomial_coefficient(data.locus_count, 2);
+    Checkpoint start;
+    std::string not_resumable;
+    const CheckpointLoad loaded = scan_start(params, data, combinations, start, not_resumable);
+    if (loaded == CheckpointLoad::REFUSED) return stop_with(not_resumable);
+    const bool resumed = loaded == CheckpointLoad::RESUME;
+    if (resumed) print_line(resume_line(params.checkpoint, start));
+
+    // The scan, with its progress lines.
     std::cout << std::endl;
     print_line("Computing K2 score and AIC score...");
-    ProgressLines progress(combinations, params.progress);
-    const auto print_due = [&](int64_t scored) {
-        const std::string lines = progress.due(scored);
-        if (!lines.empty()) std::cout << lines << std::flush;
-    };
-    print_due(0);
-    const ScanOptions options{resolve_thread_count(params.threads), print_due};
-    const std::vector<ScoredPair> front = scan_all_pairs(data, options, distributed);
+    LiveProgress live(live_progress_wanted());
+    const std::vector<ScoredPair> front = scan_phase(data, params, start, resumed, live, distributed);
     print_line("Nondominated sorting...");
 
     // The results file. A file that cannot take the first table is not
@@ -100,12 +156,20 @@ int run_epifront(const DistributedScan* distributed) {
     if (open_results_file(results, params.outfile)) write_front_table(results, data, front);
     if (results.error.empty()) {
         print_line("Post processing...");
-        write_screen_table(results, data, front, params.alpha / static_cast<double>(combinations));
+        write_screen_table(results, data, front, params.alpha / static_cast<double>(combinations),
+                           [&](int64_t tested, int64_t of) {
+                               if (tested == 0) live.begin("Post processing", "tested", of, 0);
+                               live.set_done(tested);
+                           });
+        live.end();
     }
     release_genotype_data(data);
     // The file is put in place whole or not at all, before the run says it
     // has ended.
     if (!close_results_file(results)) return stop_with(results.error);
-    print_elapsed(start);
+    // The results are safe; the checkpoint has done its work.
+    std::string kept;
+    if (!params.checkpoint.empty() && !remove_checkpoint(params.checkpoint, kept)) std::cerr << kept << std::endl;
+    print_elapsed(run_start);
     return 0;
 }

@@ -2,29 +2,29 @@
 
 #include "data/plink_loader.h"
 #include "search/combinations.h"
-#include "search/post_processing.h"
 
-std::string results_path_refusal(const Parameters& params) {
-    if (!results_file_writable(params.outfile)) return "Cannot write the results file \"" + params.outfile + "\"";
+std::vector<std::string> data_file_paths(const Parameters& params) {
     std::vector<std::string> data_files = {params.infile};
     if (is_plink_bed_path(params.infile)) {
         data_files.push_back(plink_companion_path(params.infile, ".bim"));
         data_files.push_back(plink_companion_path(params.infile, ".fam"));
     }
-    for (const std::string& data_file : data_files)
+    return data_files;
+}
+
+std::string results_path_refusal(const Parameters& params) {
+    if (!results_file_writable(params.outfile)) return "Cannot write the results file \"" + params.outfile + "\"";
+    for (const std::string& data_file : data_file_paths(params))
         if (same_file(params.outfile, data_file))
             return "The results file \"" + params.outfile + "\" is the data file \"" + data_file + "\"";
     return std::string();
 }
 
-std::vector<ScoredPair> scan_all_pairs(const GenotypeData& data, const ScanOptions& options,
-                                       const DistributedScan* distributed) {
-    const int64_t combinations = binomial_coefficient(data.locus_count, 2);
+NondominatedFront scan_pairs(const GenotypeData& data, const std::vector<ScoringRange>& gaps,
+                             const ScanOptions& options, const DistributedScan* distributed) {
     const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
-    const NondominatedFront front = distributed
-                                        ? distributed->scan(data, log_factorials, combinations, options)
-                                        : score_pairs(data, log_factorials, ScoringRange{0, combinations}, options);
-    return sorted_members(front);
+    return distributed ? distributed->scan(data, log_factorials, gaps, options)
+                       : score_pairs(data, log_factorials, gaps, options);
 }
 
 void write_front_table(ResultsFile& results, const GenotypeData& data, const std::vector<ScoredPair>& front) {
@@ -36,11 +36,12 @@ void write_front_table(ResultsFile& results, const GenotypeData& data, const std
 }
 
 void write_screen_table(ResultsFile& results, const GenotypeData& data, const std::vector<ScoredPair>& front,
-                        double bonferroni_threshold) {
+                        double bonferroni_threshold, const ScreenProgress& on_tested) {
     write_final_table_head(results);
     post_processing_screen(data, front_locus_union(front, data.locus_count), bonferroni_threshold,
                            [&](const SignificantPair& pair) {
                                write_row(results, data.locus_names[pair.first], data.locus_names[pair.second],
                                          pair.statistic, pair.p_value);
-                           });
+                           },
+                           on_tested);
 }

@@ -7,7 +7,7 @@
 //   settings   read_parameters (run/parameters.h), supported_order,
 //              results_path_refusal
 //   data       load_genotype_data (data/load_genotype_data.h)
-//   scan       scan_all_pairs, or score_pairs on a share of the pairs
+//   scan       scan_pairs, or score_pairs on a share of the pairs
 //   results    write_front_table, write_screen_table
 
 #include <cstdint>
@@ -19,6 +19,7 @@
 #include "report/results_file.h"
 #include "run/parameters.h"
 #include "search/nondominated_front.h"
+#include "search/post_processing.h"
 #include "search/scoring_pass.h"
 #include "stats/k2_score.h"
 
@@ -33,28 +34,33 @@ inline bool supported_order(const Parameters& params) { return params.dim_epi ==
 // from (a fileset's .bim and .fam are its data as much as the .bed).
 std::string results_path_refusal(const Parameters& params);
 
+// The data files of the run: `infile`, and for a fileset its .bim and .fam.
+std::vector<std::string> data_file_paths(const Parameters& params);
+
 // A scan of every pair spread over several processes (run/mpi/), which a run
 // uses in place of its own scoring pass when one is given.
 struct DistributedScan {
     // Called once the data set is loaded: the console line that ends the run
     // with exit status 1, or "" when every process is ready to scan.
     std::function<std::string(const GenotypeData& data)> ready;
-    // The front of all `combinations` pairs. Calls `options.on_progress` on
-    // the calling thread, in increasing order, with the number of pairs
-    // scored from index 0 without a gap.
+    // The front of the pairs of `gaps` (ascending ranges), with the contract
+    // of score_pairs on a share: `options.on_progress` hears, on the calling
+    // thread and in increasing order, of the gaps' pairs scored from their
+    // first without a gap, and `options.record` gets every process's
+    // completed blocks.
     std::function<NondominatedFront(const GenotypeData& data, const LogFactorialTable& log_factorials,
-                                    int64_t combinations, const ScanOptions& options)>
+                                    const std::vector<ScoringRange>& gaps, const ScanOptions& options)>
         scan;
 };
 
-// The front of every pair of the data set, in ascending combination index:
-// this process's own scoring pass, or `distributed` when given.
-std::vector<ScoredPair> scan_all_pairs(const GenotypeData& data, const ScanOptions& options,
-                                       const DistributedScan* distributed);
+// The front of the pairs of `gaps`: this process's own scoring pass, or
+// `distributed` when given.
+NondominatedFront scan_pairs(const GenotypeData& data, const std::vector<ScoringRange>& gaps,
+                             const ScanOptions& options, const DistributedScan* distributed);
 
 // The results file's two tables: the front with its scores, then the pairs
 // of the front's loci that pass the screen. Each stops at the first write
 // error, which stays in `results.error`.
 void write_front_table(ResultsFile& results, const GenotypeData& data, const std::vector<ScoredPair>& front);
 void write_screen_table(ResultsFile& results, const GenotypeData& data, const std::vector<ScoredPair>& front,
-                        double bonferroni_threshold);
+                        double bonferroni_threshold, const ScreenProgress& on_tested = nullptr);

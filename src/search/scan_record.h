@@ -13,8 +13,13 @@ class ScanRecord {
 public:
     // A completed block: its pairs and their front.
     void add_block(ScoringRange block, const NondominatedFront& block_front);
+    // Completed blocks of another record (of another process, say), whole.
+    void add_scanned(const ScoredRanges& scored, const NondominatedFront& front);
     // Adds what is recorded to `scored` and `front`.
     void copy_into(ScoredRanges& scored, NondominatedFront& front) const;
+    // The same, and the record starts again empty: for handing on what was
+    // completed since the last time.
+    void take_into(ScoredRanges& scored, NondominatedFront& front);
 
 private:
     mutable std::mutex lock_;

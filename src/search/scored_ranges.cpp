@@ -73,13 +73,7 @@ std::vector<ScoringRange> first_pairs(const std::vector<ScoringRange>& ranges, i
     return pairs_between(ranges, 0, count);
 }
 
-int64_t scored_prefix_over_shares(const std::vector<std::vector<ScoringRange>>& shares,
-                                  const std::vector<int64_t>& scored, int64_t combinations) {
-    for (size_t r = 0; r < shares.size(); ++r) {
-        const int64_t length = pair_count(shares[r]);
-        if (scored[r] >= length) continue;
-        // The share's next pair is the first one not scored.
-        return pairs_between(shares[r], scored[r], scored[r] + 1).front().begin;
-    }
-    return combinations;
+int64_t index_after_pairs(const std::vector<ScoringRange>& ranges, int64_t count, int64_t combinations) {
+    const std::vector<ScoringRange> next = pairs_between(ranges, count, count + 1);
+    return next.empty() ? combinations : next.front().begin;
 }

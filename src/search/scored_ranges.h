@@ -35,8 +35,8 @@ std::vector<ScoringRange> share_of(const std::vector<ScoringRange>& ranges, int 
 // The first `count` pairs of `ranges`, in order, as ranges.
 std::vector<ScoringRange> first_pairs(const std::vector<ScoringRange>& ranges, int64_t count);
 
-// Pairs scored from index 0 without a gap when everything outside the shares
-// is scored and the first scored[r] pairs of shares[r] are: the shares are
-// consecutive runs of the gaps, as `share_of` makes them.
-int64_t scored_prefix_over_shares(const std::vector<std::vector<ScoringRange>>& shares,
-                                  const std::vector<int64_t>& scored, int64_t combinations);
+// The combination index of pair number `count` (from 0) of `ranges` taken
+// in order, or `combinations` when they have no more pairs. When everything
+// outside `ranges` is scored and their first `count` pairs are, it is the
+// number of pairs scored from index 0 without a gap.
+int64_t index_after_pairs(const std::vector<ScoringRange>& ranges, int64_t count, int64_t combinations);

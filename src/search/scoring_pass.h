@@ -27,6 +27,9 @@ struct ScanOptions {
     int threads = 1;                   // worker threads, at least 1
     ScoredPrefixCallback on_progress;  // may be empty
     ScanRecord* record = nullptr;      // gets each completed block, for a checkpoint; may be null
+    // Pairs of the share scored so far by every process, gaps or not, for a
+    // live count; called by a scan spread over processes, may be empty.
+    ScoredPrefixCallback on_scored_anywhere;
 };
 
 // Scores the pairs of `range` and returns the front of those pairs. The

@@ -73,17 +73,13 @@ TEST(ScoredRanges, SharesCoverTheGapsOnceInOrder) {
     EXPECT_EQ(text(first_pairs(gaps, 0)), "");
 }
 
-TEST(ScoredRanges, PrefixOverSharesStopsAtTheFirstPairNotScored) {
-    // Scored before: [0,3) [5,6) [8,10); the gaps [3,5) [6,8) [10,12) go to
-    // two shares of three pairs each.
+// Scored before: [0,3) [5,6) [8,10); the gaps [3,5) [6,8) [10,12) are
+// scored in order.
+TEST(ScoredRanges, PrefixStopsAtTheFirstPairOfTheGapsNotScored) {
     const std::vector<ScoringRange> gaps = {{3, 5}, {6, 8}, {10, 12}};
-    const std::vector<std::vector<ScoringRange>> shares = {share_of(gaps, 2, 0), share_of(gaps, 2, 1)};
-    struct Case {
-        int64_t first, second, prefix;
-    };
-    const Case cases[] = {{0, 0, 3}, {1, 3, 4}, {2, 0, 6}, {3, 0, 7}, {3, 1, 10}, {3, 2, 11}, {3, 3, 12}, {0, 3, 3}};
-    for (const Case& c : cases)
-        EXPECT_EQ(scored_prefix_over_shares(shares, {c.first, c.second}, 12), c.prefix) << c.first << " " << c.second;
+    const int64_t prefix[] = {3, 4, 6, 7, 10, 11, 12, 12};
+    for (int64_t count = 0; count < 8; ++count) EXPECT_EQ(index_after_pairs(gaps, count, 12), prefix[count]) << count;
+    EXPECT_EQ(index_after_pairs({}, 0, 12), 12);
 }
 
 }  // namespace
