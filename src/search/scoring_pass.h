@@ -29,7 +29,7 @@ struct ScanOptions {
     ScanRecord* record = nullptr;      // gets each completed block, for a checkpoint; may be null
     // Pairs of the share scored so far by every process, gaps or not, for a
     // live count; called by a scan spread over processes, may be empty.
-    ScoredPrefixCallback on_scored_anywhere;
+    ScoredPrefixCallback on_scored_anywhere = nullptr;
 };
 
 // Scores the pairs of `range` and returns the front of those pairs. The

@@ -6,8 +6,12 @@
 //   worker -> 0   STATUS      exactly once: loaded (with a fingerprint of its
 //                             data set), failed (with the cause), or abandoned
 //   0 -> worker   ORDER       exactly once: GO, or ABANDON with the exit status
+//   0 -> worker   SHARE       after GO: the ranges of pairs it scores, and how
+//                             often it hands on what it has completed
 //   worker -> 0   PROGRESS*   its scored prefix, also as a heartbeat
-//   worker -> 0   DONE, FRONT* its front in chunks, or FAILED with the cause
+//   worker -> 0   SCANNED*    completed ranges and their front, in chunks
+//                             (the last chunk marked); at least once, at the end
+//   worker -> 0   DONE        after its last SCANNED; or FAILED with the cause
 //
 // Every message is a byte buffer, probed with any tag so that the messages of
 // one sender are taken in the order they were sent. The ranks are assumed to
@@ -27,7 +31,7 @@
 
 namespace mpi_scan {
 
-enum Tag : int { HEARTBEAT = 1, STATUS, ORDER, PROGRESS, DONE, FRONT, FAILED };
+enum Tag : int { HEARTBEAT = 1, STATUS, ORDER, SHARE, PROGRESS, SCANNED, DONE, FAILED };
 
 enum StatusKind : int32_t { LOADED = 1, LOAD_FAILED, ABANDONED };
 enum OrderKind : int32_t { GO = 1, ABANDON };
@@ -48,6 +52,22 @@ struct Order {
 // Members of a front travel in chunks of at most this many, well below the
 // int count that one MPI message can carry.
 constexpr int64_t FRONT_CHUNK_MEMBERS = int64_t{1} << 20;
+
+// SHARE: this head, then `range_count` ScoringRange records.
+struct ShareHead {
+    int64_t handing_interval_ms;  // 0: only once, at the end
+    int64_t range_count;
+};
+
+// SCANNED: this head, then `range_count` ScoringRange records, then
+// `member_count` ScoredPair records. The ranges come with the first chunk
+// of a hand-over; it counts only once its last chunk has arrived.
+struct ScannedHead {
+    int64_t range_count;
+    int64_t member_count;
+    int32_t last;
+    int32_t reserved;
+};
 
 // A worker that has not been heard of for this long is taken as lost: its
 // heartbeats come every second whatever it is doing.
@@ -89,6 +109,6 @@ namespace mpi_scan {
 
 // The two sides of a job, on a communicator whose errors return.
 int run_coordinator(MPI_Comm comm, int size);
-int run_worker(MPI_Comm comm, int rank, int size);
+int run_worker(MPI_Comm comm);
 
 }  // namespace mpi_scan
