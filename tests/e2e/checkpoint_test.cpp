@@ -83,14 +83,15 @@ TEST(Checkpoint, AMatchingCheckpointIsResumed) {
     dir.write("scan.ckpt", encode_checkpoint(checkpoint_of(dir.file("data.csv"), "100", {{0, 37}, {60, 80}})));
     dir.write("parameters.txt", settings("100", "progress 7\n"));
     dir.write("results.txt", EARLIER);
-    const ProgramRun run = run_in(dir.path(), EPIFRONT_BIN, "2>stderr.txt");
+    std::string error_output;
+    const ProgramRun run = run_in_apart(dir.path(), EPIFRONT_BIN, error_output);
     EXPECT_EQ(run.exit_status, 0);
     std::string lines;
     for (int n = 42; n <= 120; n += 7) lines += std::to_string(n) + "th/ 120 combinations;\n";
     EXPECT_EQ(mask_elapsed_time(run.console),
               console_head("100", 16, 90) +
                   "Resuming from the checkpoint \"scan.ckpt\": 57 of 120 pairs already scored\n" + SCAN + lines + TAIL);
-    EXPECT_EQ(dir.read("stderr.txt"), "");
+    EXPECT_EQ(error_output, "");
     EXPECT_EQ(dir.read("results.txt"), expected);
     EXPECT_FALSE(dir.exists("scan.ckpt"));
 }

@@ -53,4 +53,24 @@ TEST(FullDisk, AFailedResultsWriteLeavesTheEarlierFileAndExitsWithOne) {
     EXPECT_EQ(run_command("ls -A '" + dir.file("small") + "'").console, "filler\nresults.txt\n");
 }
 
+// A checkpoint on a full disk: each failed save leaves the previous one (here
+// none), the user hears of it once on standard error, and the scan goes on
+// to its results.
+TEST(FullDisk, ACheckpointThatCannotBeSavedLeavesTheScanGoingOn) {
+    ScratchDir dir;
+    ASSERT_EQ(run_command("mkdir '" + dir.file("small") + "'").exit_status, 0);
+    SmallFileSystem small(dir.file("small"));
+    if (!small.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+    run_command("dd if=/dev/zero of='" + dir.file("small/filler") + "' bs=4096 2>/dev/null");
+    dir.write("data.csv", SEPARATING);
+    dir.write("parameters.txt", "alpha 0.9\ninfile data.csv\noutfile results.txt\ncheckpoint small/scan.ckpt\n");
+    std::string error_output;
+    const ProgramRun run = run_in_apart(dir.path(), EPIFRONT_BIN, error_output);
+    EXPECT_EQ(run.exit_status, 0) << run.console;
+    EXPECT_EQ(error_output,
+              "Cannot write the checkpoint \"small/scan.ckpt\": No space left on device\n");
+    EXPECT_NE(dir.read("results.txt").find("The final results:"), std::string::npos);
+    EXPECT_EQ(run_command("ls -A '" + dir.file("small") + "'").console, "filler\n");
+}
+
 }  // namespace

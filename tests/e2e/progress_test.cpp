@@ -57,10 +57,11 @@ TEST(Progress, TheIntervalSetsHowManyLinesAndNothingElse) {
         ScratchDir dir;
         dir.write("data.csv", sixteen_loci());
         dir.write("parameters.txt", PARAMETERS + c.setting);
-        const ProgramRun run = run_in(dir.path(), EPIFRONT_BIN, "2>stderr.txt");
+        std::string error_output;
+        const ProgramRun run = run_in_apart(dir.path(), EPIFRONT_BIN, error_output);
         EXPECT_EQ(run.exit_status, 0) << c.setting;
         EXPECT_EQ(mask_elapsed_time(run.console), HEAD + c.lines + TAIL) << c.setting;
-        EXPECT_EQ(dir.read("stderr.txt"), "") << c.setting;
+        EXPECT_EQ(error_output, "") << c.setting;
         EXPECT_EQ(dir.read("results.txt"),
                   "The nondominated results:\nLoci 1    Loci 2    K2 score            AIC score           \n"
                   "L1        L2        3.4012              13.5452             \n\nThe final results:\n"
