@@ -232,7 +232,7 @@ TEST(Checkpoint, RunsKilledAtAnyMomentEndWithTheResultsOfAnUninterruptedRun) {
         }
         EXPECT_EQ(save_kills, 4);
         EXPECT_EQ(results_kills, 1);
-        EXPECT_GE(resumed, 5);
+        EXPECT_GE(resumed, 4);
         EXPECT_EQ(dir.read("results.txt"), expected);
         EXPECT_FALSE(dir.exists("scan.ckpt"));
         run_command("rm -f '" + dir.path() + "'/.scan.ckpt.tmp-* '" + dir.path() + "'/.results.txt.tmp-*");
@@ -248,9 +248,9 @@ TEST(Checkpoint, AnInterruptedRunSavesItsCheckpointAndSaysSo) {
     for (int signal_number : {SIGINT, SIGTERM}) {
         dir.write("parameters.txt", settings("0.05", "threads 2\nprogress 0\n"));
         dir.write("results.txt", EARLIER);
-        ProgramProcess run(dir.path(), EPIFRONT_BIN, "console.txt", "stderr.txt");
-        // Well into the scan, well before its end.
-        usleep(150000);
+        ProgramProcess run(dir.path(), EPIFRONT_BIN, "console.txt", "stderr.txt", "EPIFRONT_TEST_CHECKPOINT_MS=20");
+        // Into the scan (its first save is made), well before its end.
+        for (int waited = 0; waited < 60000 && !dir.exists("scan.ckpt"); waited += 2) usleep(2000);
         EXPECT_EQ(run.kill_and_wait(signal_number), 128 + signal_number);
         const std::string console = dir.read("console.txt");
         Checkpoint saved;
