@@ -54,7 +54,7 @@ void BM_Scan(benchmark::State& state) {
     for (auto _ : state) {
         ScanRecord record;
         const NondominatedFront front =
-            score_pairs(data, log_factorials, ScoringRange{0, PAIRS}, ScanOptions{1, nullptr, recorded ? &record : nullptr});
+            score_pairs(data, log_factorials, ScoringRange{0, PAIRS}, ScanOptions{1, nullptr, AicMissing::keep, recorded ? &record : nullptr});
         benchmark::DoNotOptimize(front.members.data());
     }
     state.counters["ns_per_pair"] = benchmark::Counter(static_cast<double>(PAIRS) * 1e-9,
@@ -72,7 +72,7 @@ void BM_SaveCheckpoint(benchmark::State& state) {
     checkpoint.identity = checkpoint_identity(data, params);
     checkpoint.combinations = binomial_coefficient(LOCI, 2);
     ScanRecord record;
-    score_pairs(data, log_factorials, ScoringRange{0, PAIRS}, ScanOptions{1, nullptr, &record});
+    score_pairs(data, log_factorials, ScoringRange{0, PAIRS}, ScanOptions{1, nullptr, AicMissing::keep, &record});
     record.copy_into(checkpoint.scored, checkpoint.front);
     const std::string path = "checkpoint-bench-" + std::to_string(::getpid()) + ".ckpt";
     std::string error;

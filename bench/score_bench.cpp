@@ -83,15 +83,20 @@ void BM_AicSingle(benchmark::State& state) {
     per_pair_counter(state, static_cast<int>(b.pairs.size()));
 }
 
-void BM_AicBatch(benchmark::State& state) {
+void aic_batch(benchmark::State& state, AicMissing missing) {
     const BenchData& b = bench_data(static_cast<int>(state.range(0)));
     std::vector<double> out(b.pairs.size());
     for (auto _ : state) {
-        aic_scores(b.data, b.pairs.data(), static_cast<int>(b.pairs.size()), out.data());
+        aic_scores(b.data, b.pairs.data(), static_cast<int>(b.pairs.size()), out.data(), missing);
         benchmark::DoNotOptimize(out.data());
     }
     per_pair_counter(state, static_cast<int>(b.pairs.size()));
 }
+
+void BM_AicBatch(benchmark::State& state) { aic_batch(state, AicMissing::keep); }
+
+// aic_missing drop: the same kernel, the missing calls' cells summed as zeros.
+void BM_AicBatchCompleteCases(benchmark::State& state) { aic_batch(state, AicMissing::drop); }
 
 // A slice of the pairs only: the literal fit is slow. Also reports the mean
 // number of passes, which scales every AIC figure.
@@ -174,6 +179,7 @@ void BM_InverseCopy(benchmark::State& state) {
 
 BENCHMARK(BM_AicSingle)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AicBatch)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AicBatchCompleteCases)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AicLiteral)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContingencyK2)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContingencyChiSquare)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -117,6 +117,7 @@ constexpr int END_OF_FILE = -1;
 struct Field {
     int value = 0;
     bool is_integer = false;
+    bool trailing_text = false;  // text other than blanks after the number
     int term = END_OF_FILE;  // ',' or '\n' or END_OF_FILE
     uint64_t length = 0;     // bytes of the field, a CR before the LF excluded
     unsigned char text[SHOWN_CHARACTERS];
@@ -125,7 +126,7 @@ struct Field {
 void read_field(FileReader& in, Field& field) {
     enum State { LEADING_SPACE, AFTER_SIGN, DIGITS, IGNORED };
     State state = LEADING_SPACE;
-    bool negative = false, any_digit = false, overflow = false;
+    bool negative = false, any_digit = false, overflow = false, trailing = false;
     uint64_t magnitude = 0;
     unsigned char last = 0;
     field.length = 0;
@@ -138,6 +139,8 @@ void read_field(FileReader& in, Field& field) {
             const char* const e = in.e;
             while (q < e && *q != ',' && *q != '\n') ++q;
             const size_t run = static_cast<size_t>(q - in.p);
+            if (any_digit && !trailing)
+                for (const char* t = in.p; t < q && !trailing; ++t) trailing = !is_space(static_cast<unsigned char>(*t));
             if (run > 0) {
                 if (field.length < SHOWN_CHARACTERS) {
                     const size_t take = std::min<size_t>(run, SHOWN_CHARACTERS - field.length);
@@ -177,6 +180,7 @@ void read_field(FileReader& in, Field& field) {
                     }
                 } else {
                     state = IGNORED;
+                    trailing = any_digit && !is_space(ch);
                 }
                 break;
             case IGNORED:
@@ -186,6 +190,7 @@ void read_field(FileReader& in, Field& field) {
     if (field.term == '\n' && field.length > 0 && last == '\r') --field.length;
     const uint64_t limit = negative ? uint64_t{1} << 31 : uint64_t{INT_MAX};
     field.is_integer = any_digit && !overflow && magnitude <= limit;
+    field.trailing_text = trailing;
     field.value = 0;
     if (field.is_integer)
         field.value = negative ? static_cast<int>(-static_cast<int64_t>(magnitude)) : static_cast<int>(magnitude);
@@ -221,8 +226,8 @@ struct Counts {
 
 class Loader {
 public:
-    Loader(const std::string& path, int fd, GenotypeData& data, std::string& error)
-        : path_(path), in_(fd), data_(data), error_(error) {}
+    Loader(const std::string& path, int fd, GenotypeData& data, std::string& error, TrailingTextFields& trailing)
+        : path_(path), in_(fd), data_(data), error_(error), trailing_(trailing) {}
 
     bool run();
 
@@ -233,6 +238,7 @@ private:
     bool read_samples();
     bool check_tail();
     bool refuse_line(uint64_t line, int column, const Field& field);
+    void note_trailing_text(uint64_t line, int column, const Field& field);
     void flush_block(size_t word);
     uint64_t count_commas_to_line_end();
 
@@ -250,6 +256,7 @@ private:
     FileReader in_;
     GenotypeData& data_;
     std::string& error_;
+    TrailingTextFields& trailing_;
     Counts counts_;
     // Both plane words of every locus for the current run of 64 samples, so
     // that a sample line is stored by sequential writes and each plane word
@@ -442,6 +449,15 @@ bool Loader::refuse_line(uint64_t line, int column, const Field& field) {
     return fail(where + "genotype code " + std::to_string(field.value) + " is outside 0..3");
 }
 
+void Loader::note_trailing_text(uint64_t line, int column, const Field& field) {
+    if (!field.trailing_text) return;
+    if (trailing_.count++ > 0) return;
+    trailing_.first_line = line;
+    trailing_.first_column = column;
+    trailing_.first_text = shown_text(field.text, field.length);
+    trailing_.first_value = field.value;
+}
+
 bool Loader::read_samples() {
     FileReader& in = in_;
     const int loci = data_.locus_count;
@@ -492,6 +508,7 @@ bool Loader::read_samples() {
                 p = in.p;
                 if (field.term != ',' || !field.is_integer || static_cast<unsigned>(field.value) > 3)
                     return refuse_line(line, c, field);
+                note_trailing_text(line, c, field);
                 code = static_cast<unsigned>(field.value);
             }
             const uint64_t v = (code + 1) & 3;
@@ -511,6 +528,7 @@ bool Loader::read_samples() {
             read_field(in, field);
             if (field.term == ',' || !field.is_integer || static_cast<unsigned>(field.value) > 1)
                 return refuse_line(line, loci, field);
+            note_trailing_text(line, loci, field);
             label = static_cast<unsigned>(field.value);
         }
         classes[s] = static_cast<uint8_t>(label);
@@ -547,9 +565,11 @@ bool Loader::check_tail() {
 
 }  // namespace
 
-bool parse_genotype_csv(const std::string& path, GenotypeData& data, std::string& error) {
+bool parse_genotype_csv(const std::string& path, GenotypeData& data, std::string& error,
+                        TrailingTextFields* trailing) {
     data = GenotypeData{};
     error.clear();
+    TrailingTextFields found;
     RegularFile file;
     const RegularFile::Outcome opened = file.open(path);
     if (opened != RegularFile::OPENED) {
@@ -557,8 +577,11 @@ bool parse_genotype_csv(const std::string& path, GenotypeData& data, std::string
                 (opened == RegularFile::NOT_REGULAR ? " (not a regular file)" : "");
         return false;
     }
-    Loader loader(path, file.fd(), data, error);
-    if (loader.run()) return true;
+    Loader loader(path, file.fd(), data, error, found);
+    if (loader.run()) {
+        if (trailing) *trailing = found;
+        return true;
+    }
     release_genotype_data(data);
     return false;
 }

@@ -73,10 +73,26 @@ bool open_results_file(ResultsFile& file, const std::string& path) {
     return false;
 }
 
+namespace {
+
+constexpr size_t NAME_WIDTH = 10;
+
+// A name padded to its column; one that fills the column or more is followed
+// by a single blank instead, so that it never runs into the next field (as
+// rsIDs and chr:pos IDs of ten characters and more would).
+void put_name(std::ostringstream& row, const std::string& name) {
+    if (name.size() >= NAME_WIDTH) row << name << ' ';
+    else row << std::setw(NAME_WIDTH) << name;
+}
+
+}  // namespace
+
 std::string format_row(const std::string& first, const std::string& second, double a, double b) {
     std::ostringstream row;
-    row << std::left << std::setw(10) << first << std::setw(10) << second << std::setw(20) << a
-        << std::setw(20) << b;
+    row << std::left;
+    put_name(row, first);
+    put_name(row, second);
+    row << std::setw(20) << a << std::setw(20) << b;
     return row.str();
 }
 

@@ -30,7 +30,8 @@ bool same_file(const std::string& a, const std::string& b);
 bool open_results_file(ResultsFile& file, const std::string& path);
 
 // One row of either table: two names and two numbers, left-justified in
-// columns of 10, 10, 20 and 20 characters; a longer field is written whole.
+// columns of 10, 10, 20 and 20 characters. A name of 10 characters or more is
+// written whole and followed by one blank; a longer number is written whole.
 std::string format_row(const std::string& first, const std::string& second, double a, double b);
 
 void write_nondominated_head(ResultsFile& file);

@@ -55,9 +55,11 @@ CheckpointIdentity checkpoint_identity(const GenotypeData& data, const Parameter
     identity.sample_count = data.sample_count;
     identity.genotypes = genotype_fingerprint(data);
     identity.locus_names = locus_names_fingerprint(data);
-    // The threshold of the screen. The order is always 2; the thread count,
-    // the progress lines and the paths do not change the results.
+    // The threshold of the screen and the AIC's treatment of missing calls.
+    // The order is always 2; the thread count, the progress lines and the
+    // paths do not change the results.
     identity.settings.emplace_back("alpha", exact_number_text(params.alpha));
+    identity.settings.emplace_back("aic_missing", params.aic_missing.empty() ? "keep" : params.aic_missing);
     return identity;
 }
 

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "run/run_driver.h"
+#include "run/usage.h"
 
 #ifdef EPIFRONT_WITH_MPI
 #include "run/mpi/mpi_run.h"
@@ -28,12 +29,17 @@ int fail(const char* line) {
 
 int main(int argc, char** argv) {
     try {
+        // Help and version touch no file: not even parameters.txt is read.
+        const std::vector<std::string> arguments = command_line_arguments(argc, argv);
+        switch (command_line_action(arguments)) {
+            case CommandLineAction::help: std::cout << usage_text() << std::flush; return 0;
+            case CommandLineAction::version: std::cout << version_text() << std::flush; return 0;
+            case CommandLineAction::run: break;
+        }
 #ifdef EPIFRONT_WITH_MPI
-        return run_epifront_mpi(argc, argv);
+        return run_epifront_mpi(argc, argv, arguments);
 #else
-        (void)argc;
-        (void)argv;
-        return run_epifront();
+        return run_epifront(nullptr, arguments);
 #endif
     } catch (const std::bad_alloc&) {
         return fail("Out of memory");

@@ -86,16 +86,20 @@ void apply_parameter_line(const std::string& line, Parameters& params) {
     else if (starts_with(line, "threads")) params.threads = read_integer(line, 7);
     else if (starts_with(line, "infile")) params.infile = read_path(line, 6);
     else if (starts_with(line, "alpha")) params.alpha = read_real(line, 5);
+    else if (starts_with(line, "tsv")) params.tsv = read_path(line, 3);
+    else if (starts_with(line, "aic_missing")) params.aic_missing = read_path(line, 11);
     else if (starts_with(line, "progress")) params.progress = read_integer(line, 8);
     else if (starts_with(line, "checkpoint")) params.checkpoint = read_path(line, 10);
 }
 
-bool read_parameters(const std::string& path, Parameters& params) {
+bool read_parameters(const std::string& path, Parameters& params, ParameterFileFacts* facts) {
     RegularFile regular;
     if (regular.open(path) != RegularFile::OPENED) return false;
     FILE* file = ::fdopen(regular.fd(), "r");
     if (!file) return false;
     regular.release();
+    ParameterFileFacts seen;
+    seen.opened = true;
     char buffer[LINE_PIECE + 1];
     while (std::fgets(buffer, sizeof buffer, file)) {
         // Text stops at a NUL byte, as it does for any C string.
@@ -105,8 +109,11 @@ bool read_parameters(const std::string& path, Parameters& params) {
             if (!piece.empty() && piece.back() == '\r') piece.pop_back();
         }
         apply_parameter_line(piece, params);
+        seen.infile_line = seen.infile_line || starts_with(piece, "infile");
+        seen.outfile_line = seen.outfile_line || starts_with(piece, "outfile");
     }
     std::fclose(file);
+    if (facts) *facts = seen;
     return true;
 }
 

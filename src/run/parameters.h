@@ -7,16 +7,30 @@ struct Parameters {
     std::string infile;
     std::string outfile;
     int threads = 0;  // scoring threads; 0 means every hardware thread
+
+    // Readable output and the AIC's treatment of missing calls.
+    std::string tsv;          // tab-separated table of the results; empty: none
+    std::string aic_missing;  // empty or "keep": the code 3 enters as 3; "drop": complete cases
+
     // Long runs: the interval of the progress lines (0: none) and the file
     // that the scan's state is saved to and resumed from (empty: none).
     int progress = 50;
     std::string checkpoint;
 };
 
+// What a settings file held beyond its values, for the notes on likely
+// mistakes.
+struct ParameterFileFacts {
+    bool opened = false;
+    bool infile_line = false;   // some line starts with the key infile
+    bool outfile_line = false;  // some line starts with the key outfile
+};
+
 // Reads the settings file at `path` into `params`, keeping the defaults for
 // every setting that it does not mention. Prints nothing; false when the file
 // cannot be opened (missing, or not a regular file), the defaults then stand.
-bool read_parameters(const std::string& path, Parameters& params);
+// `facts`, when given, tells which keys of the paths occur.
+bool read_parameters(const std::string& path, Parameters& params, ParameterFileFacts* facts = nullptr);
 
 // The console line of a settings file that cannot be opened.
 std::string unopened_parameter_file_line(const std::string& path);

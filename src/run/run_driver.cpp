@@ -1,11 +1,13 @@
 // The run with its console transcript: the phases of run_phases.h in order,
 // each followed by the lines that tell the user what it found. Every console
-// line of a run is written here, and a run that stops before its end stops
-// through `stop_with`.
+// line of a run is written here (the transcript on standard output; the notes
+// on likely mistakes and the closing summary on standard error), and a run
+// that stops before its end stops through `stop_with`.
 
 #include "run/run_driver.h"
 
 #include <gsl/gsl_errno.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdint>
@@ -18,6 +20,10 @@
 #include "run/checkpoint_keeper.h"
 #include "run/live_progress.h"
 #include "run/progress_lines.h"
+#include "report/tsv_table.h"
+#include "run/closing_summary.h"
+#include "run/run_notes.h"
+#include "run/tsv_rows.h"
 #include "search/combinations.h"
 #include "search/scan_record.h"
 #include "search/scored_ranges.h"
@@ -30,6 +36,33 @@ int64_t clock_milliseconds() {
 }
 
 void print_line(const std::string& line) { std::cout << line << std::endl; }
+
+// Lines for a person, apart from the transcript.
+void print_to_stderr(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) std::cerr << line << '\n';
+    std::cerr << std::flush;
+}
+
+bool file_exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+RunSummary summarize(const Parameters& params, int64_t combinations, double bonferroni_threshold,
+                     const std::vector<ScoredPair>& front, const ScreenOutcome& screen) {
+    RunSummary summary;
+    summary.pairs_scored = combinations;
+    summary.front_pairs = static_cast<int64_t>(front.size());
+    for (const ScoredPair& member : front) summary.front_nan_aic += member.aic != member.aic;
+    summary.front_loci = screen.front_loci;
+    summary.alpha = params.alpha;
+    summary.cutoff = bonferroni_threshold;
+    summary.pairs_tested = screen.tested;
+    summary.pairs_passed = screen.passed_count;
+    summary.results_path = params.outfile;
+    summary.tsv_path = params.tsv;
+    return summary;
+}
 
 // The one way a run ends early: its line, then its exit status.
 int stop_with(const std::string& line, int exit_status = 1) {
@@ -55,8 +88,9 @@ void echo_data_set(const GenotypeData& data) {
 // The scan of the pairs that the start leaves, with the progress lines, the
 // live line and the checkpoint kept; the front of every pair comes back in
 // ascending combination index.
-std::vector<ScoredPair> scan_phase(const GenotypeData& data, const Parameters& params, const Checkpoint& start,
-                                   bool resumed, LiveProgress& live, const DistributedScan* distributed) {
+std::vector<ScoredPair> scan_phase(const GenotypeData& data, const Parameters& params, AicMissing aic_missing,
+                                   const Checkpoint& start, bool resumed, LiveProgress& live,
+                                   const DistributedScan* distributed) {
     const int64_t combinations = start.combinations;
     const std::vector<ScoringRange> gaps = unscored_ranges(start.scored, combinations);
     const int64_t already = scored_count(start.scored);
@@ -79,7 +113,7 @@ std::vector<ScoredPair> scan_phase(const GenotypeData& data, const Parameters& p
         };
         keeper = std::make_unique<CheckpointKeeper>(params.checkpoint, snapshot, [&] { live.end(); });
     }
-    ScanOptions options{resolve_thread_count(params.threads), on_progress, keeper ? &record : nullptr,
+    ScanOptions options{resolve_thread_count(params.threads), on_progress, aic_missing, keeper ? &record : nullptr,
                         [&](int64_t scored) { live.set_done(already + scored); }};
     NondominatedFront front = scan_pairs(data, gaps, options, distributed);
     merge_fronts(front, start.front);
@@ -89,7 +123,7 @@ std::vector<ScoredPair> scan_phase(const GenotypeData& data, const Parameters& p
         std::string error;
         if (!keeper->save_now(error)) {
             live.end();
-            std::cerr << error << std::endl;
+            print_to_stderr({error});
         }
         keeper.reset();
     }
@@ -106,18 +140,23 @@ void print_elapsed(int64_t start) {
 
 }  // namespace
 
-int run_epifront(const DistributedScan* distributed) {
+int run_epifront(const DistributedScan* distributed, const std::vector<std::string>& arguments) {
     const int64_t run_start = clock_milliseconds();
     // A p-value is computed for any statistic; GSL must return, not abort.
     gsl_set_error_handler_off();
+    print_to_stderr(argument_notes(arguments));
 
     // Settings: a missing file leaves the defaults, which the checks refuse.
     Parameters params;
-    if (!read_parameters(PARAMETER_FILE, params)) print_line(unopened_parameter_file_line(PARAMETER_FILE));
+    ParameterFileFacts facts;
+    if (!read_parameters(PARAMETER_FILE, params, &facts)) print_line(unopened_parameter_file_line(PARAMETER_FILE));
     echo_settings(params);
+    print_to_stderr(settings_notes(params, facts, file_exists));
     if (!supported_order(params)) return stop_with("\nSorry...this version is only for 2-loci epistasis", 0);
-    const std::string refusal = results_path_refusal(params);
-    if (!refusal.empty()) return stop_with(refusal);
+    AicMissing aic_missing = AicMissing::keep;
+    if (!aic_missing_mode(params, aic_missing)) return stop_with(aic_missing_refusal(params));
+    for (const std::string& refusal : {results_path_refusal(params), tsv_path_refusal(params)})
+        if (!refusal.empty()) return stop_with(refusal);
     if (!params.checkpoint.empty()) {
         const std::string problem = checkpoint_path_problem(params, data_file_paths(params));
         if (!problem.empty()) return stop_with(problem);
@@ -127,8 +166,10 @@ int run_epifront(const DistributedScan* distributed) {
     print_line("-------------Reading data-------------");
     GenotypeData data;
     std::string error;
-    if (!load_genotype_data(params.infile, data, error)) return stop_with(error);
+    TrailingTextFields trailing;
+    if (!load_genotype_data(params.infile, data, error, &trailing)) return stop_with(error);
     echo_data_set(data);
+    print_to_stderr(data_notes(data, params.infile, trailing));
     if (distributed) {
         const std::string not_ready = distributed->ready(data);
         if (!not_ready.empty()) return stop_with(not_ready);
@@ -147,29 +188,38 @@ int run_epifront(const DistributedScan* distributed) {
     std::cout << std::endl;
     print_line("Computing K2 score and AIC score...");
     LiveProgress live(live_progress_wanted());
-    const std::vector<ScoredPair> front = scan_phase(data, params, start, resumed, live, distributed);
+    const std::vector<ScoredPair> front = scan_phase(data, params, aic_missing, start, resumed, live, distributed);
     print_line("Nondominated sorting...");
 
     // The results file. A file that cannot take the first table is not
     // given the screen; the first write error is the run's last line.
+    const double bonferroni_threshold = params.alpha / static_cast<double>(combinations);
     ResultsFile results;
+    ScreenOutcome screen;
     if (open_results_file(results, params.outfile)) write_front_table(results, data, front);
     if (results.error.empty()) {
         print_line("Post processing...");
-        write_screen_table(results, data, front, params.alpha / static_cast<double>(combinations),
-                           [&](int64_t tested, int64_t of) {
-                               if (tested == 0) live.begin("Post processing", "tested", of, 0);
-                               live.set_done(tested);
-                           });
+        screen = write_screen_table(results, data, front, bonferroni_threshold, !params.tsv.empty(),
+                                    [&](int64_t tested, int64_t of) {
+                                        if (tested == 0) live.begin("Post processing", "tested", of, 0);
+                                        live.set_done(tested);
+                                    });
         live.end();
     }
-    release_genotype_data(data);
-    // The file is put in place whole or not at all, before the run says it
+    // The rows of the table for programs need the data, the file a complete
+    // results file.
+    const bool with_tsv = !params.tsv.empty() && results.error.empty();
+    const std::vector<TsvRow> tsv_rows =
+        with_tsv ? collect_tsv_rows(data, front, screen.passed, aic_missing) : std::vector<TsvRow>();
+    // The files are put in place whole or not at all, before the run says it
     // has ended.
     if (!close_results_file(results)) return stop_with(results.error);
+    if (with_tsv && !write_tsv_table(params.tsv, data.locus_names, tsv_rows, error)) return stop_with(error);
+    release_genotype_data(data);
     // The results are safe; the checkpoint has done its work.
     std::string kept;
-    if (!params.checkpoint.empty() && !remove_checkpoint(params.checkpoint, kept)) std::cerr << kept << std::endl;
+    if (!params.checkpoint.empty() && !remove_checkpoint(params.checkpoint, kept)) print_to_stderr({kept});
     print_elapsed(run_start);
+    print_to_stderr(closing_summary(summarize(params, combinations, bonferroni_threshold, front, screen)));
     return 0;
 }

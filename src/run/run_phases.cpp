@@ -12,12 +12,42 @@ std::vector<std::string> data_file_paths(const Parameters& params) {
     return data_files;
 }
 
-std::string results_path_refusal(const Parameters& params) {
-    if (!results_file_writable(params.outfile)) return "Cannot write the results file \"" + params.outfile + "\"";
+namespace {
+
+// An output path that can be written and is none of the data files.
+std::string output_path_refusal(const std::string& label, const std::string& path, const Parameters& params) {
+    if (!results_file_writable(path)) return "Cannot write the " + label + " \"" + path + "\"";
     for (const std::string& data_file : data_file_paths(params))
-        if (same_file(params.outfile, data_file))
-            return "The results file \"" + params.outfile + "\" is the data file \"" + data_file + "\"";
+        if (same_file(path, data_file))
+            return "The " + label + " \"" + path + "\" is the data file \"" + data_file + "\"";
     return std::string();
+}
+
+}  // namespace
+
+std::string results_path_refusal(const Parameters& params) {
+    return output_path_refusal("results file", params.outfile, params);
+}
+
+std::string tsv_path_refusal(const Parameters& params) {
+    if (params.tsv.empty()) return std::string();
+    if (params.tsv == params.outfile || same_file(params.tsv, params.outfile))
+        return "The tsv file \"" + params.tsv + "\" is the results file \"" + params.outfile + "\"";
+    return output_path_refusal("tsv file", params.tsv, params);
+}
+
+bool aic_missing_mode(const Parameters& params, AicMissing& mode) {
+    if (params.aic_missing.empty() || params.aic_missing == "keep") mode = AicMissing::keep;
+    else if (params.aic_missing == "drop") mode = AicMissing::drop;
+    else return false;
+    return true;
+}
+
+std::string aic_missing_refusal(const Parameters& params) {
+    AicMissing mode;
+    if (aic_missing_mode(params, mode)) return std::string();
+    return "Unknown aic_missing value \"" + params.aic_missing +
+           "\" in parameters.txt: write aic_missing keep or aic_missing drop";
 }
 
 NondominatedFront scan_pairs(const GenotypeData& data, const std::vector<ScoringRange>& gaps,
@@ -35,13 +65,22 @@ void write_front_table(ResultsFile& results, const GenotypeData& data, const std
     }
 }
 
-void write_screen_table(ResultsFile& results, const GenotypeData& data, const std::vector<ScoredPair>& front,
-                        double bonferroni_threshold, const ScreenProgress& on_tested) {
+ScreenOutcome write_screen_table(ResultsFile& results, const GenotypeData& data,
+                                 const std::vector<ScoredPair>& front, double bonferroni_threshold,
+                                 bool keep_passed, const ScreenProgress& on_tested) {
     write_final_table_head(results);
-    post_processing_screen(data, front_locus_union(front, data.locus_count), bonferroni_threshold,
-                           [&](const SignificantPair& pair) {
-                               write_row(results, data.locus_names[pair.first], data.locus_names[pair.second],
-                                         pair.statistic, pair.p_value);
-                           },
-                           on_tested);
+    ScreenOutcome outcome;
+    const std::vector<int> loci = front_locus_union(front, data.locus_count);
+    outcome.front_loci = static_cast<int64_t>(loci.size());
+    outcome.tested = binomial_coefficient(outcome.front_loci, 2);
+    post_processing_screen(
+        data, loci, bonferroni_threshold,
+        [&](const SignificantPair& pair) {
+            write_row(results, data.locus_names[pair.first], data.locus_names[pair.second], pair.statistic,
+                      pair.p_value);
+            ++outcome.passed_count;
+            if (keep_passed) outcome.passed.push_back(pair);
+        },
+        on_tested);
+    return outcome;
 }

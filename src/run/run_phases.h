@@ -5,10 +5,11 @@
 // (mpi/mpi_worker.cpp) into their status for rank 0.
 //
 //   settings   read_parameters (run/parameters.h), supported_order,
-//              results_path_refusal
+//              aic_missing_mode, results_path_refusal, tsv_path_refusal
 //   data       load_genotype_data (data/load_genotype_data.h)
 //   scan       scan_pairs, or score_pairs on a share of the pairs
-//   results    write_front_table, write_screen_table
+//   results    write_front_table, write_screen_table, then collect_tsv_rows
+//              (run/tsv_rows.h) for the table for programs
 
 #include <cstdint>
 #include <functional>
@@ -34,6 +35,15 @@ inline bool supported_order(const Parameters& params) { return params.dim_epi ==
 // from (a fileset's .bim and .fam are its data as much as the .bed).
 std::string results_path_refusal(const Parameters& params);
 
+// The same for the path of the table for programs, when one is asked for;
+// it must not be the results file either.
+std::string tsv_path_refusal(const Parameters& params);
+
+// The AIC's treatment of missing calls: false for a value other than keep,
+// drop or none, which `aic_missing_refusal` names.
+bool aic_missing_mode(const Parameters& params, AicMissing& mode);
+std::string aic_missing_refusal(const Parameters& params);
+
 // The data files of the run: `infile`, and for a fileset its .bim and .fam.
 std::vector<std::string> data_file_paths(const Parameters& params);
 
@@ -58,9 +68,20 @@ struct DistributedScan {
 NondominatedFront scan_pairs(const GenotypeData& data, const std::vector<ScoringRange>& gaps,
                              const ScanOptions& options, const DistributedScan* distributed);
 
+// What the screen found: how many pairs of the front's loci it tested and
+// how many passed, and, when asked for, the pairs that pass in the order of
+// the screen (with a lax alpha they may be nearly all of the tested pairs).
+struct ScreenOutcome {
+    int64_t front_loci = 0;
+    int64_t tested = 0;
+    int64_t passed_count = 0;
+    std::vector<SignificantPair> passed;
+};
+
 // The results file's two tables: the front with its scores, then the pairs
 // of the front's loci that pass the screen. Each stops at the first write
 // error, which stays in `results.error`.
 void write_front_table(ResultsFile& results, const GenotypeData& data, const std::vector<ScoredPair>& front);
-void write_screen_table(ResultsFile& results, const GenotypeData& data, const std::vector<ScoredPair>& front,
-                        double bonferroni_threshold, const ScreenProgress& on_tested = nullptr);
+ScreenOutcome write_screen_table(ResultsFile& results, const GenotypeData& data,
+                                 const std::vector<ScoredPair>& front, double bonferroni_threshold,
+                                 bool keep_passed, const ScreenProgress& on_tested = nullptr);

@@ -25,8 +25,8 @@ struct BlockLedger {
     int64_t next_unreported = 0;  // first block not yet counted in the prefix
 };
 
-void score_block(const GenotypeData& data, const LogFactorialTable& log_factorials, int64_t first,
-                 int64_t count, std::vector<Combination>& pairs, std::vector<double>& aic,
+void score_block(const GenotypeData& data, const LogFactorialTable& log_factorials, AicMissing aic_missing,
+                 int64_t first, int64_t count, std::vector<Combination>& pairs, std::vector<double>& aic,
                  NondominatedFront& front) {
     pairs.resize(static_cast<size_t>(count));
     aic.resize(static_cast<size_t>(count));
@@ -35,7 +35,7 @@ void score_block(const GenotypeData& data, const LogFactorialTable& log_factoria
         pairs[k] = Combination{{pair.first, pair.second}};
         advance_pair(pair, data.locus_count);
     }
-    aic_scores(data, pairs.data(), static_cast<int>(count), aic.data());
+    aic_scores(data, pairs.data(), static_cast<int>(count), aic.data(), aic_missing);
     for (int64_t k = 0; k < count; ++k) {
         const double k2 = k2_score(build_contingency_table(data, pairs[k]), log_factorials);
         offer_to_front(front, ScoredPair{first + k, k2, aic[k]});
@@ -120,7 +120,7 @@ NondominatedFront score_pairs(const GenotypeData& data, const LogFactorialTable&
         NondominatedFront& block_front = block_fronts[worker];
         block_front.members.clear();
         block_front.nan_members.clear();
-        score_block(data, log_factorials, range.begin, range.end - range.begin, pairs[worker], aic[worker],
+        score_block(data, log_factorials, options.aic_missing, range.begin, range.end - range.begin, pairs[worker], aic[worker],
                     block_front);
         merge_fronts(fronts[worker], block_front);
         if (options.record) options.record->add_block(range, block_front);

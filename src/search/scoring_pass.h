@@ -8,6 +8,7 @@
 
 #include "data/genotype_data.h"
 #include "search/nondominated_front.h"
+#include "stats/aic_score.h"
 #include "stats/k2_score.h"
 
 // Called, under a lock and in increasing order, whenever the number of pairs
@@ -26,6 +27,7 @@ class ScanRecord;
 struct ScanOptions {
     int threads = 1;                   // worker threads, at least 1
     ScoredPrefixCallback on_progress;  // may be empty
+    AicMissing aic_missing = AicMissing::keep;  // how the AIC meets a missing call
     ScanRecord* record = nullptr;      // gets each completed block, for a checkpoint; may be null
     // Pairs of the share scored so far by every process, gaps or not, for a
     // live count; called by a scan spread over processes, may be empty.

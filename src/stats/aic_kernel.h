@@ -47,6 +47,21 @@ uint32_t aic_build_joint_codes_portable(const GenotypeData& data, Combination pa
                                         uint32_t* counts);
 uint32_t aic_build_joint_codes_avx2(const GenotypeData& data, Combination pair, uint8_t* codes, uint32_t* counts);
 
+// The cells with a missing code at either locus (stored value 0): cells 0..3
+// and 0, 4, 8, 12. The other 9 are the cells of the contingency table.
+inline constexpr uint32_t AIC_MISSING_CELLS = 0x111Fu;
+
+// Complete-case counts: zeroes the counts of every joint code whose cell has
+// a missing code and returns the set of cells that still occur.
+inline uint32_t aic_complete_case_counts(uint32_t* counts) {
+    uint32_t cells = 0;
+    for (int cell = 0; cell < AIC_CELLS; ++cell) {
+        if (AIC_MISSING_CELLS & (uint32_t{1} << cell)) counts[cell * 2] = counts[cell * 2 + 1] = 0;
+        if (counts[cell * 2] + counts[cell * 2 + 1] > 0) cells |= uint32_t{1} << cell;
+    }
+    return cells;
+}
+
 // For k < slot_count: sums[k][l] = sequential sum over s < sample_count, from
 // 0.0, of tables[k][codes[k][s] * AIC_LANES + l]. Every lane is its own chain,
 // so each sum has exactly the roundings of a per-sample loop. Tables must be

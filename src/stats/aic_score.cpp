@@ -28,6 +28,14 @@
 //    round(round(3w)*9) is not always round(round(9w)*3)), so each has a lane.
 // The sums of identical term sequences are identical, so the matrix handed
 // to the inverse is the one the 16 separate sums give.
+//
+// Complete cases (AicMissing::drop): the samples with a missing code keep
+// their joint codes, but every table entry of their cells is +0.0, and their
+// counts are zeroed before anything reads them. Each sum starts at +0.0, and
+// in round-to-nearest a sum that starts at +0.0 is never -0.0 (x + y is -0.0
+// only when both are -0.0), so adding +0.0 leaves every partial sum as it
+// was, bit for bit, also when it is infinite or NaN: the sums are those of
+// the called samples alone, in sample order, which is the fit on them.
 
 #include "stats/aic_score.h"
 
@@ -63,7 +71,8 @@ struct Fit {
     double coefficient_sum;
     double change;
     int passes;
-    uint32_t cells;  // cells that occur in the data
+    uint32_t cells;    // cells that take part in the fit
+    uint32_t dropped;  // cells that occur but are left out (their entries are +0.0)
     uint32_t counts[AIC_JOINT_CODES];
     int buffer;      // joint-code buffer in use
     int index;       // position in the caller's arrays
@@ -188,10 +197,21 @@ void finish_pass(Fit& fit, const double* sums) {
 
 bool fit_goes_on(const Fit& fit) { return fit.change > CONVERGENCE_THRESHOLD && fit.passes < PASS_LIMIT; }
 
+// Table rows of zeros for the cells that are left out, written once per fit:
+// the passes never write them.
+void zero_dropped_rows(Fit& fit) {
+    for (int cell = 0; cell < AIC_CELLS; ++cell)
+        if (fit.dropped & (uint32_t{1} << cell))
+            for (int y = 0; y < 2; ++y)
+                for (int l = 0; l < AIC_LANES; ++l) fit.table[(cell * 2 + y) * AIC_LANES + l] = 0.0;
+}
+
 // The deviance terms ln(d) * (-2.0), with d = |1 - y - p|, for every joint
-// code, from the probabilities of the last pass.
+// code, from the probabilities of the last pass; +0.0 for the cells that are
+// left out.
 void fill_deviance_table(const Fit& fit, double* table) {
     for (int cell = 0; cell < AIC_CELLS; ++cell) {
+        if (fit.dropped & (uint32_t{1} << cell)) table[cell * 2] = table[cell * 2 + 1] = 0.0;
         if (!(fit.cells & (uint32_t{1} << cell))) continue;
         for (int y = 0; y < 2; ++y) {
             const double d = std::fabs(static_cast<double>(1 - y) - fit.p[cell]);
@@ -212,7 +232,7 @@ constexpr int BUFFER_COUNT = 2 * AIC_MAX_SLOTS;
 
 }  // namespace
 
-void aic_scores(const GenotypeData& data, const Combination* pairs, int count, double* out) {
+void aic_scores(const GenotypeData& data, const Combination* pairs, int count, double* out, AicMissing missing) {
     if (count <= 0) return;
     const int n = data.sample_count;
     const size_t stride = static_cast<size_t>(aic_code_buffer_size(n));
@@ -236,6 +256,13 @@ void aic_scores(const GenotypeData& data, const Combination* pairs, int count, d
         fit.index = next++;
         fit.buffer = free_buffers[--free_count];
         fit.cells = aic_build_joint_codes(data, pairs[fit.index], buffer_codes(fit.buffer), fit.counts);
+        fit.dropped = 0;
+        if (missing == AicMissing::drop) {
+            const uint32_t occurring = fit.cells;
+            fit.cells = aic_complete_case_counts(fit.counts);
+            fit.dropped = occurring & ~fit.cells;
+            zero_dropped_rows(fit);
+        }
         for (double& t : fit.theta) t = 0.0;
         fit.change = 1.0;
         fit.coefficient_sum = 0.0;
@@ -316,8 +343,8 @@ void aic_scores(const GenotypeData& data, const Combination* pairs, int count, d
     if (pending_count > 0) flush_pending();
 }
 
-double aic_score(const GenotypeData& data, Combination pair) {
+double aic_score(const GenotypeData& data, Combination pair, AicMissing missing) {
     double result;
-    aic_scores(data, &pair, 1, &result);
+    aic_scores(data, &pair, 1, &result, missing);
     return result;
 }

@@ -2,13 +2,21 @@
 #include "data/genotype_data.h"
 #include "stats/contingency_table.h"
 
+// How the logistic model meets a missing call (the `aic_missing` setting).
+enum class AicMissing {
+    keep,  // every sample takes part; the missing code enters as the number 3
+    drop,  // only the samples called at both loci of the pair take part
+};
+
 // AIC of the logistic regression of the class on g1, g2 and g1*g2, fitted by
-// IRLS (threshold 0.001, at most 30 passes), all samples with missing codes
-// entering as the value 3.
-double aic_score(const GenotypeData& data, Combination pair);
+// IRLS (threshold 0.001, at most 30 passes). With `keep` all samples take
+// part, missing codes as the value 3; with `drop` the fit is that of the
+// samples called at both loci, alone and in sample order.
+double aic_score(const GenotypeData& data, Combination pair, AicMissing missing = AicMissing::keep);
 
 // The same score for `count` pairs: out[i] is aic_score(data, pairs[i]), bit
 // for bit. Several pairs are fitted side by side, which hides the latency of
 // the long per-sample sums, so this is the faster way to score many pairs.
 // Safe to call from several threads at once.
-void aic_scores(const GenotypeData& data, const Combination* pairs, int count, double* out);
+void aic_scores(const GenotypeData& data, const Combination* pairs, int count, double* out,
+                AicMissing missing = AicMissing::keep);

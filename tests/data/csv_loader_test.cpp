@@ -262,6 +262,44 @@ TEST(CsvLoader, FieldsReadLikeFormattedIntExtraction) {
     }
 }
 
+// Text after the number is ignored but counted, for the note that says so;
+// blanks (and the CR of a CR LF line) around a number are not text.
+TEST(CsvLoader, CountsFieldsWithTextAfterTheNumber) {
+    ScratchDir dir;
+    const struct {
+        std::string field;
+        bool trailing;
+        int value;
+    } cases[] = {
+        {"1", false, 1},  {" 1 ", false, 1}, {"\t1\r", false, 1}, {"+1", false, 1}, {"01", false, 1},
+        {"1.9", true, 1}, {"0.7", true, 0},  {"1x", true, 1},     {"1 2", true, 1}, {"3e5", true, 3},
+        {"0x3", true, 0}, {"1 \t x", true, 1}, {"1" + std::string(100, ' ') + "z", true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("field [" + c.field + "]");
+        dir.write("data.csv", "a,b,class\n3," + c.field + ",0\n" + c.field + ",1,1\n");
+        GenotypeData data;
+        std::string error;
+        TrailingTextFields trailing;
+        ASSERT_TRUE(parse_genotype_csv(dir.file("data.csv"), data, error, &trailing)) << error;
+        EXPECT_EQ(trailing.count, c.trailing ? 2u : 0u);
+        if (!c.trailing) continue;
+        EXPECT_EQ(trailing.first_line, 2u);
+        EXPECT_EQ(trailing.first_column, 1);
+        EXPECT_EQ(trailing.first_value, c.value);
+    }
+    GenotypeData data;
+    std::string error;
+    TrailingTextFields trailing;
+    dir.write("data.csv", "a,b,class\n0,1,0\n2,1,1 case\n0.7,1,1\n");
+    ASSERT_TRUE(parse_genotype_csv(dir.file("data.csv"), data, error, &trailing)) << error;
+    EXPECT_EQ(trailing.count, 2u);
+    EXPECT_EQ(trailing.first_line, 3u);
+    EXPECT_EQ(trailing.first_column, 2);
+    EXPECT_EQ(trailing.first_text, "1 case");
+    EXPECT_EQ(trailing.first_value, 1);
+}
+
 // ---------------------------------------------------------------------------
 // Refusals
 

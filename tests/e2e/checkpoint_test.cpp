@@ -57,7 +57,7 @@ Checkpoint checkpoint_of(const std::string& file, const std::string& alpha, cons
     c.combinations = binomial_coefficient(data.locus_count, 2);
     const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
     ScanRecord record;
-    score_pairs(data, log_factorials, scored, ScanOptions{1, nullptr, &record});
+    score_pairs(data, log_factorials, scored, ScanOptions{1, nullptr, AicMissing::keep, &record});
     record.copy_into(c.scored, c.front);
     return c;
 }
@@ -91,7 +91,9 @@ TEST(Checkpoint, AMatchingCheckpointIsResumed) {
     EXPECT_EQ(mask_elapsed_time(run.console),
               console_head("100", 16, 90) +
                   "Resuming from the checkpoint \"scan.ckpt\": 57 of 120 pairs already scored\n" + SCAN + lines + TAIL);
-    EXPECT_EQ(error_output, "");
+    // The closing summary, no word of the checkpoint.
+    EXPECT_NE(error_output.find("Pairs scored: 120\n"), std::string::npos) << error_output;
+    EXPECT_EQ(error_output.find("checkpoint"), std::string::npos) << error_output;
     EXPECT_EQ(dir.read("results.txt"), expected);
     EXPECT_FALSE(dir.exists("scan.ckpt"));
 }
@@ -127,6 +129,13 @@ TEST(Checkpoint, ACheckpointOfAnotherRunOrADamagedOneIsRefused) {
              d.write("scan.ckpt", encode_checkpoint(checkpoint_of(d.file("data.csv"), "0.01", {{0, 20}})));
          },
          "scan.ckpt", "The checkpoint \"scan.ckpt\" was made with alpha 0.01, this run has alpha 0.05"},
+        {"other treatment of missing calls",
+         [](const ScratchDir& d) {
+             Checkpoint c = checkpoint_of(d.file("data.csv"), "0.05", {{0, 20}});
+             c.identity.settings.back().second = "drop";
+             d.write("scan.ckpt", encode_checkpoint(c));
+         },
+         "scan.ckpt", "The checkpoint \"scan.ckpt\" was made with aic_missing drop, this run has aic_missing keep"},
         {"truncated",
          [](const ScratchDir& d) {
              const std::string whole = encode_checkpoint(checkpoint_of(d.file("data.csv"), "0.05", {{0, 20}}));

@@ -68,4 +68,77 @@ TEST(Differential, EngineMatchesTheOracleForEveryThreadCount) {
     }
 }
 
+// The complete-case AIC against the oracle's literal fit of the called
+// samples, where missing codes make the two modes differ.
+TEST(Differential, CompleteCaseAicMatchesTheOracle) {
+    int cases = 0, differs = 0;
+    for (const DataCase& c : CASES) {
+        if (c.generator_args.find("--missing") == std::string::npos) continue;
+        ScratchDir dir;
+        run_generator(dir, c.generator_args);
+        const std::string params =
+            "dim_epi 2\nalpha " + c.alpha + "\ninfile data.csv\noutfile results.txt\naic_missing drop\n";
+        dir.write("parameters.txt", params);
+        const ProgramRun oracle = run_in(dir.path(), EPIFRONT_REFERENCE_BIN);
+        ASSERT_EQ(oracle.exit_status, 0) << c.what << "\n" << oracle.console;
+        const std::string expected_results = dir.read("results.txt");
+        dir.write("parameters.txt", "dim_epi 2\nalpha " + c.alpha + "\ninfile data.csv\noutfile results.txt\n");
+        ASSERT_EQ(run_in(dir.path(), EPIFRONT_REFERENCE_BIN).exit_status, 0);
+        differs += dir.read("results.txt") != expected_results;
+        for (const char* threads : {"1", "0"}) {
+            dir.write("results.txt", "");
+            dir.write("parameters.txt", params + "threads " + threads + "\n");
+            const ProgramRun engine = run_in(dir.path(), EPIFRONT_BIN);
+            EXPECT_EQ(engine.exit_status, 0) << c.what << " threads " << threads;
+            EXPECT_EQ(mask_elapsed_time(engine.console), mask_elapsed_time(oracle.console)) << c.what;
+            EXPECT_EQ(dir.read("results.txt"), expected_results) << c.what << " threads " << threads;
+        }
+        ++cases;
+    }
+    // Leaving the missing calls out changes the results of most of them.
+    EXPECT_GT(2 * differs, cases);
+}
+
+// keep is the default written out; any other value stops the run before
+// loading, in both programs alike.
+TEST(Differential, AicMissingValues) {
+    const std::string unknown = "Unknown aic_missing value ";
+    const std::string write = " in parameters.txt: write aic_missing keep or aic_missing drop\n";
+    const struct {
+        std::string line;
+        int status;
+        std::string last_line;
+    } cases[] = {{"aic_missing keep", 0, ""},
+                 {"aic_missing", 0, ""},
+                 {"aic_missing = drop", 1, unknown + "\"=\"" + write},
+                 {"aic_missing Drop", 1, unknown + "\"Drop\"" + write}};
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        run_generator(dir, "--loci 9 --samples 80 --seed 13 --missing 0.1");
+        const std::string params = "alpha 5\ninfile data.csv\noutfile results.txt\n";
+        dir.write("parameters.txt", params);
+        const ProgramRun plain = run_in(dir.path(), EPIFRONT_BIN);
+        const std::string plain_results = dir.read("results.txt");
+        dir.write("results.txt", "earlier\n");
+        dir.write("parameters.txt", params + c.line + "\n");
+        const ProgramRun oracle = run_in(dir.path(), EPIFRONT_REFERENCE_BIN);
+        const std::string oracle_results = dir.read("results.txt");
+        dir.write("results.txt", "earlier\n");
+        const ProgramRun engine = run_in(dir.path(), EPIFRONT_BIN);
+        EXPECT_EQ(engine.exit_status, c.status) << c.line;
+        EXPECT_EQ(oracle.exit_status, c.status) << c.line;
+        EXPECT_EQ(mask_elapsed_time(engine.console), mask_elapsed_time(oracle.console)) << c.line;
+        EXPECT_EQ(dir.read("results.txt"), oracle_results) << c.line;
+        if (c.status == 0) {
+            EXPECT_EQ(mask_elapsed_time(engine.console), mask_elapsed_time(plain.console)) << c.line;
+            EXPECT_EQ(oracle_results, plain_results) << c.line;
+        } else {
+            EXPECT_EQ(oracle_results, "earlier\n") << c.line;
+            ASSERT_GE(engine.console.size(), c.last_line.size());
+            EXPECT_EQ(engine.console.substr(engine.console.size() - c.last_line.size()), c.last_line);
+            EXPECT_EQ(engine.console.find("Reading data"), std::string::npos) << c.line;
+        }
+    }
+}
+
 }  // namespace

@@ -67,8 +67,12 @@ TEST(FullDisk, ACheckpointThatCannotBeSavedLeavesTheScanGoingOn) {
     std::string error_output;
     const ProgramRun run = run_in_apart(dir.path(), EPIFRONT_BIN, error_output);
     EXPECT_EQ(run.exit_status, 0) << run.console;
-    EXPECT_EQ(error_output,
-              "Cannot write the checkpoint \"small/scan.ckpt\": No space left on device\n");
+    // Once, then the closing summary.
+    EXPECT_EQ(error_output.rfind("Cannot write the checkpoint \"small/scan.ckpt\": No space left on device\nPairs "
+                                 "scored: 1\n",
+                                 0),
+              0u)
+        << error_output;
     EXPECT_NE(dir.read("results.txt").find("The final results:"), std::string::npos);
     EXPECT_EQ(run_command("ls -A '" + dir.file("small") + "'").console, "filler\n");
 }

@@ -61,7 +61,9 @@ TEST(Progress, TheIntervalSetsHowManyLinesAndNothingElse) {
         const ProgramRun run = run_in_apart(dir.path(), EPIFRONT_BIN, error_output);
         EXPECT_EQ(run.exit_status, 0) << c.setting;
         EXPECT_EQ(mask_elapsed_time(run.console), HEAD + c.lines + TAIL) << c.setting;
-        EXPECT_EQ(error_output, "") << c.setting;
+        // Standard error, no terminal: the closing summary, no live line.
+        EXPECT_EQ(error_output.find('\r'), std::string::npos) << c.setting;
+        EXPECT_EQ(error_output.rfind("Pairs scored: 120\n", 0), 0u) << error_output;
         EXPECT_EQ(dir.read("results.txt"),
                   "The nondominated results:\nLoci 1    Loci 2    K2 score            AIC score           \n"
                   "L1        L2        3.4012              13.5452             \n\nThe final results:\n"
@@ -87,10 +89,12 @@ TEST(Progress, TheLiveLineIsDrawnOnlyOnATerminalWhileTheOutputGoesElsewhere) {
         << terminal;
     // One pair is tested: L1 and L2, the loci of the one front member.
     EXPECT_NE(terminal.find("\rPost processing: 0 of 1 pairs tested (0.0%)"), std::string::npos) << terminal;
-    const std::string clear = "\r\033[K";
-    ASSERT_GE(terminal.size(), clear.size());
-    EXPECT_EQ(terminal.substr(terminal.size() - clear.size()), clear) << terminal;
-    EXPECT_EQ(terminal.find('\n'), std::string::npos) << terminal;
+    // Cleared before the closing summary, which follows on standard error,
+    // and never a line end before that.
+    const size_t summary = terminal.find("\r\033[KPairs scored: 120\r\n");
+    ASSERT_NE(summary, std::string::npos) << terminal;
+    EXPECT_EQ(terminal.find('\n'), terminal.find("Pairs scored: 120") + std::string("Pairs scored: 120\r").size())
+        << terminal;
 
     // Everything on the terminal: the transcript alone, no live line.
     const TerminalRun interactive = run_with_terminal(dir.path(), EPIFRONT_BIN, true);

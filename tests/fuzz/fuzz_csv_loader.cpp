@@ -22,6 +22,9 @@ struct Table {
     std::vector<std::string> names;
     std::vector<std::vector<int>> codes;  // loci per sample
     std::vector<int> classes;
+    uint64_t trailing_fields = 0;  // fields with text after their number
+    uint64_t first_trailing_line = 0;
+    int first_trailing_column = 0;
 };
 
 std::vector<std::string> split(const std::string& text, char separator) {
@@ -59,6 +62,17 @@ std::optional<int> field_value(const std::string& field) {
     return static_cast<int>(value);
 }
 
+// Text other than white space after the number of a field that holds one.
+bool has_trailing_text(const std::string& field) {
+    size_t i = 0;
+    while (i < field.size() && is_space(field[i])) ++i;
+    if (i < field.size() && (field[i] == '+' || field[i] == '-')) ++i;
+    while (i < field.size() && field[i] >= '0' && field[i] <= '9') ++i;
+    for (; i < field.size(); ++i)
+        if (!is_space(field[i])) return true;
+    return false;
+}
+
 std::optional<Table> model(const std::string& text) {
     std::vector<std::string> lines = split(text, '\n');
     // Every piece but the last ended with a line feed, and a CR before it is
@@ -86,6 +100,10 @@ std::optional<Table> model(const std::string& text) {
             const std::optional<int> value = field_value(fields[c]);
             const int highest = c + 1 == columns ? 1 : 3;
             if (!value || *value < 0 || *value > highest) return std::nullopt;
+            if (has_trailing_text(fields[c]) && table.trailing_fields++ == 0) {
+                table.first_trailing_line = i + 1;
+                table.first_trailing_column = static_cast<int>(c);
+            }
             if (c + 1 < columns) row.push_back(*value);
             else table.classes.push_back(*value);
         }
@@ -101,7 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     file.set(data, size);
     GenotypeData loaded;
     std::string error;
-    const bool ok = parse_genotype_csv(file.path(), loaded, error);
+    TrailingTextFields trailing;
+    const bool ok = parse_genotype_csv(file.path(), loaded, error, &trailing);
     const std::optional<Table> expected = model(std::string(reinterpret_cast<const char*>(data), size));
 
     if (!ok) {
@@ -135,6 +154,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int c = 0; c < loci; ++c) FUZZ_CHECK(genotype_code(loaded, c, s) == table.codes[s][c]);
     }
     FUZZ_CHECK(loaded.class_totals[0] == totals[0] && loaded.class_totals[1] == totals[1]);
+    FUZZ_CHECK(trailing.count == table.trailing_fields);
+    if (trailing.count > 0) {
+        FUZZ_CHECK(trailing.first_line == table.first_trailing_line);
+        FUZZ_CHECK(trailing.first_column == table.first_trailing_column);
+    }
     if (samples % 64 != 0) {
         // Padding must read as a missing call and as class 0.
         const uint64_t padding = ~uint64_t{0} << (samples % 64);

@@ -44,6 +44,8 @@ struct Parameters {
     double alpha = 0.0;
     std::string infile;
     std::string outfile;
+    std::string aic_missing;          // "", "keep" or "drop"
+    bool aic_complete_cases = false;  // aic_missing drop
 };
 
 struct GenotypeData {
@@ -160,6 +162,11 @@ void read_parameters(const char* path) {
         } else if (std::strncmp(str.c_str(), "threads", 7) == 0) {
             // A thread count for the engine; the oracle has one thread.
         }
+        if (std::strncmp(str.c_str(), "aic_missing", 11) == 0) {
+            parameters.aic_missing = read_path_value(str, 11);
+        }
+        // The table for programs is the engine's; the oracle writes the
+        // results file only.
         if (std::strncmp(str.c_str(), "infile", 6) == 0) {
             parameters.infile = read_path_value(str, 6);
         }
@@ -365,7 +372,7 @@ double k2_score(const int32_t* combination, int32_t k) {
 // ---------------------------------------------------------------------------
 
 double aic_score(const int32_t* combination, int32_t dim_epi) {
-    const int32_t n = genotype_data.sample_count;
+    int32_t n = genotype_data.sample_count;
     const int32_t q = dim_epi + 2;  // theta_size
     const int32_t class_column = genotype_data.column_count - 1;
 
@@ -379,17 +386,23 @@ double aic_score(const int32_t* combination, int32_t dim_epi) {
     double* z = new double[n];
     double* e = new double[q];
 
-    for (int32_t s = 0; s < n; ++s) {
+    // With complete cases only the samples called at both loci are rows of
+    // the model, in sample order; n counts them.
+    int32_t rows = 0;
+    for (int32_t s = 0; s < genotype_data.sample_count; ++s) {
         const int32_t* row = genotype_data.genotypes[s];
         const int32_t g1 = row[combination[0]];
         const int32_t g2 = row[combination[1]];
-        x[s] = new int32_t[q];
-        x[s][0] = 1;
-        x[s][1] = g1;
-        x[s][2] = g2;
-        x[s][3] = g1 * g2;
-        y[s] = row[class_column];
+        if (parameters.aic_complete_cases && (g1 == MISSING_GENOTYPE || g2 == MISSING_GENOTYPE)) continue;
+        x[rows] = new int32_t[q];
+        x[rows][0] = 1;
+        x[rows][1] = g1;
+        x[rows][2] = g2;
+        x[rows][3] = g1 * g2;
+        y[rows] = row[class_column];
+        rows += 1;
     }
+    n = rows;
     for (int32_t j = 0; j < q; ++j) theta[j] = 0.0;
     double change = 1.0;
     double coefficient_sum = 0.0;
@@ -580,9 +593,18 @@ std::ofstream result;
 
 void open_results_file(const std::string& outfile) { result.open(outfile); }
 
+// A name is padded to its column of 10; one of 10 characters or more is
+// written whole and followed by one blank, so that it cannot run into the
+// next field.
+void write_name(const std::string& name) {
+    if (name.size() >= 10) result << name << ' ';
+    else result << std::left << std::setw(10) << name;
+}
+
 void write_row(const std::string& first, const std::string& second, double third, double fourth) {
-    result << std::left << std::setw(10) << first << std::setw(10) << second << std::setw(20) << third
-           << std::setw(20) << fourth << std::endl;
+    write_name(first);
+    write_name(second);
+    result << std::left << std::setw(20) << third << std::setw(20) << fourth << std::endl;
 }
 
 void write_nondominated_table(const int64_t* list, int64_t local_num, int32_t** combinations,
@@ -691,6 +713,14 @@ int main() {
         std::cout << std::endl;
         std::cout << "Sorry...this version is only for 2-loci epistasis" << std::endl;
         return 0;
+    }
+
+    if (parameters.aic_missing == "drop") {
+        parameters.aic_complete_cases = true;
+    } else if (!parameters.aic_missing.empty() && parameters.aic_missing != "keep") {
+        std::cout << "Unknown aic_missing value \"" << parameters.aic_missing
+                  << "\" in parameters.txt: write aic_missing keep or aic_missing drop" << std::endl;
+        return 1;
     }
 
     if (!results_file_writable(parameters.outfile)) {

@@ -109,6 +109,63 @@ TEST(ParameterFile, LongLinesAreReadInPiecesOf999Characters) {
     EXPECT_EQ(params.infile, std::string(999 - 7, 'a'));
 }
 
+// The two settings of readable output, read like the paths.
+TEST(ParameterLines, TableAndMissingCallSettings) {
+    struct Case {
+        std::string line, tsv, aic_missing;
+    };
+    const Case cases[] = {
+        {"tsv results.tsv", "results.tsv", ""},
+        {"tsv\t\"out.tsv\"", "out.tsv", ""},
+        {"tsv = out.tsv", "=", ""},
+        {"tsvfile x", "file", ""},
+        {"aic_missing drop", "", "drop"},
+        {"aic_missing keep", "", "keep"},
+        {"aic_missing = drop", "", "="},
+        {"aic_missing", "", ""},
+        {"aic missing drop", "", ""},
+    };
+    for (const Case& c : cases) {
+        Parameters params;
+        apply_parameter_line(c.line, params);
+        EXPECT_EQ(params.tsv, c.tsv) << c.line;
+        EXPECT_EQ(params.aic_missing, c.aic_missing) << c.line;
+        EXPECT_EQ(params.infile, "") << c.line;
+        EXPECT_EQ(params.outfile, "") << c.line;
+    }
+}
+
+// Whether the keys of the two paths occur at all, even with an empty value,
+// and whether the file could be read.
+TEST(ParameterFile, FactsSayWhichPathKeysOccur) {
+    struct Case {
+        std::string content;
+        bool infile_line, outfile_line;
+    };
+    const Case cases[] = {
+        {"input data.csv\noutput r.txt\n", false, false},
+        {"infile\noutfile\n", true, true},
+        {"infile d.csv\n outfile r.txt\n", true, false},
+        {"outfile=r.txt\n", false, true},
+        {"", false, false},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        dir.write("p.txt", c.content);
+        Parameters params;
+        ParameterFileFacts facts;
+        read_parameters(dir.file("p.txt"), params, &facts);
+        EXPECT_TRUE(facts.opened) << c.content;
+        EXPECT_EQ(facts.infile_line, c.infile_line) << c.content;
+        EXPECT_EQ(facts.outfile_line, c.outfile_line) << c.content;
+    }
+    ScratchDir dir;
+    Parameters params;
+    ParameterFileFacts facts;
+    EXPECT_FALSE(read_parameters(dir.file("none.txt"), params, &facts));
+    EXPECT_FALSE(facts.opened);
+}
+
 TEST(ParameterFile, TextStopsAtANulByte) {
     ScratchDir dir;
     dir.write("p.txt", std::string("infile a.csv\0junk\nalpha 0.5\n", 28));

@@ -54,7 +54,7 @@ TEST(ScanRecord, AResumedScanEndsWithTheFrontOfAnUninterruptedOne) {
         NondominatedFront resumed;
         for (const ScoringRange& r : before) {
             ScanRecord part;
-            score_pairs(data, log_factorials, std::vector<ScoringRange>{r}, ScanOptions{2, nullptr, &part});
+            score_pairs(data, log_factorials, std::vector<ScoringRange>{r}, ScanOptions{2, nullptr, AicMissing::keep, &part});
             part.copy_into(scored, resumed);
         }
         const std::vector<ScoringRange> gaps = unscored_ranges(scored, combinations);
@@ -65,7 +65,7 @@ TEST(ScanRecord, AResumedScanEndsWithTheFrontOfAnUninterruptedOne) {
                 for (int part = 0; part < parts; ++part) {
                     ScanRecord record;
                     const NondominatedFront share_front = score_pairs(
-                        data, log_factorials, share_of(gaps, parts, part), ScanOptions{threads, nullptr, &record});
+                        data, log_factorials, share_of(gaps, parts, part), ScanOptions{threads, nullptr, AicMissing::keep, &record});
                     merge_fronts(front, share_front);
                     // The record holds the share's pairs and their front.
                     ScoredRanges recorded;

@@ -200,6 +200,99 @@ TEST(AicScore, SameBitsAsLiteralPerSampleIrls) {
     RecordProperty("pairs", std::to_string(checked));
 }
 
+// Complete cases: the fit of the samples called at both loci, bit for bit
+// the literal fit of those samples alone, on every family of data sets and
+// in batches whose slots mix pairs with different numbers of passes.
+TEST(AicScore, CompleteCaseFitIsTheLiteralFitOfTheCalledSamples) {
+    const int sample_counts[] = {0, 1, 2, 5, 63, 64, 65, 129, 400, 1500};
+    int finite = 0, diverged = 0, checked = 0;
+    uint64_t seed = 9001;
+    for (int n : sample_counts) {
+        const int kinds = n >= 1000 ? 24 : 128;
+        for (int kind = 0; kind < kinds; ++kind) {
+            const int variant = n >= 1000 ? (kind * 5) % 128 : kind;
+            Rng rng{seed++};
+            const Table table = generated_table(rng, n, variant);
+            const GenotypeData data = make_data(table);
+            std::vector<Combination> pairs;
+            for (int a = 0; a < data.locus_count; ++a)
+                for (int b = a + 1; b < data.locus_count; ++b) pairs.push_back(Combination{{a, b}});
+            const int count = static_cast<int>(pairs.size());
+            std::vector<double> batch(count);
+            aic_scores(data, pairs.data(), count, batch.data(), AicMissing::drop);
+            for (int i = 0; i < count; ++i) {
+                const int a = pairs[i].locus[0], b = pairs[i].locus[1];
+                const double expected = literal_complete_case_aic(table.codes[a], table.codes[b], table.labels);
+                const double single = aic_score(data, pairs[i], AicMissing::drop);
+                ASSERT_TRUE(same_bits(single, expected)) << "n=" << n << " kind=" << variant << " pair " << a
+                                                         << "," << b << ": " << show(single) << " literal "
+                                                         << show(expected);
+                ASSERT_TRUE(same_bits(batch[i], expected)) << "batch, n=" << n << " kind=" << variant;
+                ++checked;
+                if (std::isfinite(expected)) ++finite;
+                else ++diverged;
+            }
+        }
+    }
+    EXPECT_GT(diverged, 0);
+    EXPECT_GT(finite, checked / 2);
+}
+
+// With complete cases the model does not depend on which allele is counted:
+// recoding 0 <-> 2 at a locus is a linear change of the coefficients that
+// maps θ = 0 to θ = 0, and Newton steps commute with it, so pass for pass
+// both codings have the same probabilities and, when they stop after the
+// same pass, the same AIC up to rounding. The stopping rule, though, looks at
+// the sum of |θ|, which the recoding changes: one coding may run one pass
+// more, and then the two AICs differ by the last step's gain (at most the
+// early-stop margin); a fit that never converges (30 passes) may end
+// anywhere. With missing codes entering as 3 the model itself changes.
+TEST(AicScore, CompleteCaseFitDoesNotDependOnTheAlleleCoding) {
+    const auto recoded = [](std::vector<int> codes) {
+        for (int& g : codes)
+            if (g != 3) g = 2 - g;
+        return codes;
+    };
+    int same_passes = 0, other_passes = 0, keep_differs = 0, compared = 0;
+    for (uint64_t seed = 1; seed <= 40; ++seed) {
+        Rng rng{seed * 7919};
+        // Ordinary and missing-heavy data with real effects.
+        const Table table = generated_table(rng, 300 + 97 * static_cast<int>(seed % 5), (seed % 2 ? 1 : 2) | 16);
+        Table other = table;
+        other.codes[0] = recoded(table.codes[0]);
+        other.codes[2] = recoded(table.codes[2]);
+        const GenotypeData data = make_data(table), flipped = make_data(other);
+        for (int a = 0; a < 6; ++a)
+            for (int b = a + 1; b < 6; ++b) {
+                if (a != 0 && a != 2 && b != 2) continue;  // neither locus recoded
+                const Combination pair{{a, b}};
+                const double x = aic_score(data, pair, AicMissing::drop);
+                const double y = aic_score(flipped, pair, AicMissing::drop);
+                int px = 0, py = 0;
+                literal_complete_case_aic(table.codes[a], table.codes[b], table.labels, &px);
+                literal_complete_case_aic(other.codes[a], other.codes[b], other.labels, &py);
+                const std::string where = "seed " + std::to_string(seed) + " pair " + std::to_string(a) + "," +
+                                          std::to_string(b) + ": " + show(x) + " " + show(y) + ", passes " +
+                                          std::to_string(px) + " " + std::to_string(py);
+                ++compared;
+                if (std::fabs(aic_score(data, pair) - aic_score(flipped, pair)) > 1e-6 * std::fabs(x))
+                    ++keep_differs;
+                if (px == 30 || py == 30) continue;
+                if (px == py) {
+                    EXPECT_LE(std::fabs(x - y), 1e-9 * std::fabs(x)) << where;
+                    ++same_passes;
+                } else {
+                    EXPECT_LE(std::fabs(x - y), 0.01) << where;
+                    ++other_passes;
+                }
+            }
+    }
+    EXPECT_GT(same_passes, 2 * other_passes);
+    // The recoding touches the pairs for real: keeping missing codes as 3
+    // gives other AICs for most of them.
+    EXPECT_GT(keep_differs, compared / 2);
+}
+
 // A batch longer than the kernel's slots, with repeated pairs and pairs
 // given in both orders (the product column is the same, g1 and g2 swap).
 TEST(AicScore, BatchEqualsSingleScores) {

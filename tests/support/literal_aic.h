@@ -60,3 +60,17 @@ inline double literal_aic(const std::vector<int>& g1, const std::vector<int>& g2
     if (passes_out) *passes_out = passes;
     return static_cast<double>(2 * q) + deviance;
 }
+
+// The fit of the complete cases: the samples called at both loci (neither
+// code is the missing code 3), alone and in sample order.
+inline double literal_complete_case_aic(const std::vector<int>& g1, const std::vector<int>& g2,
+                                        const std::vector<int>& labels, int* passes_out = nullptr) {
+    std::vector<int> called1, called2, called_labels;
+    for (size_t s = 0; s < labels.size(); ++s) {
+        if (g1[s] == 3 || g2[s] == 3) continue;
+        called1.push_back(g1[s]);
+        called2.push_back(g2[s]);
+        called_labels.push_back(labels[s]);
+    }
+    return literal_aic(called1, called2, called_labels, passes_out);
+}

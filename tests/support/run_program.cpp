@@ -60,7 +60,15 @@ ProgramRun run_command(const std::string& shell_command) {
 }
 
 ProgramRun run_in(const std::string& dir, const std::string& program, const std::string& args) {
-    return run_command("cd '" + dir + "' && '" + program + "' " + args + " 2>&1");
+    const char* base = std::getenv("TMPDIR");
+    std::string errors_path = std::string(base && *base ? base : "/tmp") + "/epifront-stderr-XXXXXX";
+    const int fd = mkstemp(errors_path.data());
+    if (fd < 0) throw std::runtime_error("mkstemp failed");
+    ::close(fd);
+    ProgramRun run = run_command("cd '" + dir + "' && '" + program + "' " + args + " 2>'" + errors_path + "'");
+    run.errors = read_file(errors_path);
+    ::unlink(errors_path.c_str());
+    return run;
 }
 
 ProgramRun run_in_apart(const std::string& dir, const std::string& program, std::string& error_output) {

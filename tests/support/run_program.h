@@ -5,7 +5,8 @@
 
 struct ProgramRun {
     int exit_status = -1;  // exit code, or 128 + signal
-    std::string console;   // standard output and standard error, interleaved
+    std::string console;   // standard output
+    std::string errors;    // standard error (run_in only)
 };
 
 // A fresh empty directory under the system's temporary directory, removed by
@@ -33,7 +34,8 @@ void write_file(const std::string& path, const std::string& content);
 ProgramRun run_command(const std::string& shell_command);
 
 // Runs `program` with `args` (already shell-quoted where needed) with `dir` as
-// its working directory.
+// its working directory; its standard error is kept apart, in a file outside
+// `dir`, so that the folder holds only what the program leaves there.
 ProgramRun run_in(const std::string& dir, const std::string& program, const std::string& args = "");
 
 // The same with standard error apart from the console, in `error_output`.

@@ -18,12 +18,12 @@ class LocalShare {
 public:
     // `share` and `record` (which may be null) must outlive the object.
     LocalShare(const GenotypeData& data, const LogFactorialTable& log_factorials,
-               const std::vector<ScoringRange>& share, int threads, ScanRecord* record)
-        : thread_([this, &data, &log_factorials, &share, threads, record] {
+               const std::vector<ScoringRange>& share, int threads, AicMissing aic_missing, ScanRecord* record)
+        : thread_([this, &data, &log_factorials, &share, threads, aic_missing, record] {
               try {
-                  front_ = score_pairs(
-                      data, log_factorials, share,
-                      ScanOptions{threads, [this](int64_t scored) { scored_.store(scored); }, record});
+                  front_ = score_pairs(data, log_factorials, share,
+                                       ScanOptions{threads, [this](int64_t scored) { scored_.store(scored); },
+                                                   aic_missing, record});
               } catch (const std::bad_alloc&) {
                   failure_ = "Out of memory while scoring";
               } catch (const std::exception& error) {

@@ -228,7 +228,7 @@ NondominatedFront Coordinator::scan(const GenotypeData& data, const LogFactorial
 
     // This thread listens to the others and prints progress as it comes.
     NondominatedFront front;
-    LocalShare own(data, log_factorials, shares[0], options.threads, options.record);
+    LocalShare own(data, log_factorials, shares[0], options.threads, options.aic_missing, options.record);
 
     std::vector<int64_t> scored(static_cast<size_t>(size_), 0);
     std::vector<char> expecting(static_cast<size_t>(size_), 1);
@@ -298,7 +298,7 @@ NondominatedFront Coordinator::scan(const GenotypeData& data, const LogFactorial
 
 }  // namespace
 
-int run_coordinator(MPI_Comm comm, int size) {
+int run_coordinator(MPI_Comm comm, int size, const std::vector<std::string>& arguments) {
     Coordinator coordinator(comm, size);
     DistributedScan distributed;
     distributed.ready = [&](const GenotypeData& data) { return coordinator.ready(data); };
@@ -306,7 +306,7 @@ int run_coordinator(MPI_Comm comm, int size) {
                            const std::vector<ScoringRange>& gaps, const ScanOptions& options) {
         return coordinator.scan(data, log_factorials, gaps, options);
     };
-    const int status = run_epifront(&distributed);
+    const int status = run_epifront(&distributed, arguments);
     coordinator.release(status);
     return status;
 }

@@ -108,7 +108,7 @@ inline std::string mpi_error_text(int code) {
 namespace mpi_scan {
 
 // The two sides of a job, on a communicator whose errors return.
-int run_coordinator(MPI_Comm comm, int size);
+int run_coordinator(MPI_Comm comm, int size, const std::vector<std::string>& arguments);
 int run_worker(MPI_Comm comm);
 
 }  // namespace mpi_scan

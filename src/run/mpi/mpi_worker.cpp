@@ -193,10 +193,10 @@ void hand_on(MPI_Comm comm, ScanRecord& record) {
 // handing on the completed blocks every `handing_interval_ms` (0: only at
 // the end). Returns the cause of a failure, or "" once all is handed on.
 std::string scan_share(MPI_Comm comm, const GenotypeData& data, const std::vector<ScoringRange>& share, int threads,
-                       int64_t handing_interval_ms) {
+                       AicMissing aic_missing, int64_t handing_interval_ms) {
     const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
     ScanRecord record;
-    LocalShare local(data, log_factorials, share, threads, &record);
+    LocalShare local(data, log_factorials, share, threads, aic_missing, &record);
     int64_t sent = 0;
     Clock::time_point last_sent = Clock::now(), last_handed = Clock::now();
     while (!local.finished()) {
@@ -236,8 +236,11 @@ int run_worker(MPI_Comm comm) {
     // rank 0, which keeps the checkpoint and writes the results.
     int64_t handing_interval_ms = 0;
     const std::vector<ScoringRange> share = receive_share(comm, handing_interval_ms);
+    // Rank 0 has refused any other value before it gave the order.
+    AicMissing aic_missing = AicMissing::keep;
+    aic_missing_mode(params, aic_missing);
     const std::string failure =
-        scan_share(comm, data, share, resolve_thread_count(params.threads), handing_interval_ms);
+        scan_share(comm, data, share, resolve_thread_count(params.threads), aic_missing, handing_interval_ms);
     if (!failure.empty()) {
         // Rank 0 ends the job when it reads this.
         send_or_end(comm, failure.data(), std::min(failure.size(), MAX_CAUSE_LENGTH), FAILED);

@@ -1,0 +1,35 @@
+#pragma once
+// The table for programs: a tab-separated file with a header line and one row
+// per pair that is on the nondominated front or passes the chi-square screen,
+// every number with 17 significant digits so that it reads back exactly.
+// Written whole or not at all (report/atomic_output.h).
+
+#include <string>
+#include <vector>
+
+struct TsvRow {
+    int first;   // locus indices, first < second
+    int second;
+    double k2;
+    double aic;
+    bool on_front;
+    double chi_square;
+    double p_value;
+    bool significant;  // passes the Bonferroni-corrected screen
+};
+
+// "locus1\tlocus2\tk2\taic\ton_front\tchisq\tp\tsignificant".
+std::string tsv_header();
+
+// 17 significant digits in general notation; "nan", "inf" and "-inf" for the
+// values that are not finite (a NaN is "nan" whatever its sign bit).
+std::string tsv_number(double value);
+
+// One line of the table, without its line end.
+std::string format_tsv_row(const std::string& first_name, const std::string& second_name, const TsvRow& row);
+
+// Writes the header and the rows, with their names from `locus_names`, to
+// `path` in place of any earlier file. False with `error` set ("Cannot write
+// the tsv file ...") when it cannot; an earlier file is then left as it was.
+bool write_tsv_table(const std::string& path, const std::vector<std::string>& locus_names,
+                     const std::vector<TsvRow>& rows, std::string& error);

@@ -1,0 +1,24 @@
+#pragma once
+// The closing summary of a completed run, for standard error: what was
+// scored, what the front holds, the cutoff of the screen and what passed it,
+// and where the results went.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct RunSummary {
+    int64_t pairs_scored = 0;    // C, all pairs of loci
+    int64_t front_pairs = 0;
+    int64_t front_nan_aic = 0;   // front pairs whose AIC is not a number
+    int64_t front_loci = 0;      // distinct loci of the front's pairs
+    double alpha = 0.0;
+    double cutoff = 0.0;         // alpha / C
+    int64_t pairs_tested = 0;    // pairs of the front's loci
+    int64_t pairs_passed = 0;
+    std::string results_path;
+    std::string tsv_path;        // empty when no table was asked for
+};
+
+// One line per item, without line ends.
+std::vector<std::string> closing_summary(const RunSummary& summary);

@@ -1,0 +1,28 @@
+#pragma once
+// Notes for a person about likely mistakes, one line each, for standard
+// error: settings and data that the program reads without complaint but that
+// are seldom what was meant. Each function returns no line when nothing looks
+// wrong; none of them changes the run.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/csv_loader.h"
+#include "data/genotype_data.h"
+#include "run/parameters.h"
+
+// Command-line arguments that the program ignores (all of them but --help,
+// -h and --version, which end the run before any note).
+std::vector<std::string> argument_notes(const std::vector<std::string>& arguments);
+
+// The settings as read: alpha above 1, a path that begins with "=", no
+// infile or outfile line at all, and a data path that names a part of a
+// PLINK fileset other than the .bed. `file_exists` answers for a path.
+std::vector<std::string> settings_notes(const Parameters& params, const ParameterFileFacts& facts,
+                                        const std::function<bool(const std::string&)>& file_exists);
+
+// The data as loaded: fields with text after their number, and a class that
+// no sample has.
+std::vector<std::string> data_notes(const GenotypeData& data, const std::string& infile,
+                                    const TrailingTextFields& trailing);

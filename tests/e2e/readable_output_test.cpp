@@ -1,0 +1,501 @@
+// The real program's output for people and programs: long names kept apart
+// in the results file, the tab-separated table read back and checked against
+// the results file and against exact recomputation, the notes on likely
+// mistakes and the closing summary on standard error, and --help and
+// --version, which touch nothing.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/csv_loader.h"
+#include "report/results_file.h"
+#include "report/tsv_table.h"
+#include "run/usage.h"
+#include "stats/chi_square_score.h"
+#include "stats/contingency_table.h"
+#include "stats/k2_score.h"
+#include "support/literal_aic.h"
+#include "support/run_program.h"
+
+namespace {
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(text);
+    while (std::getline(in, part, separator)) parts.push_back(part);
+    return parts;
+}
+
+std::vector<std::string> lines_of(const std::string& text) { return split(text, '\n'); }
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0 || (a != a && b != b); }
+
+void generate(const ScratchDir& dir, const std::string& args, const std::string& name = "data.csv") {
+    const ProgramRun generated = run_in(dir.path(), EPIFRONT_GENERATE_BIN, args + " > " + name);
+    ASSERT_EQ(generated.exit_status, 0) << args;
+}
+
+// The data file with its header replaced by `names` (loci, then the class).
+void rename_columns(const ScratchDir& dir, const std::vector<std::string>& names) {
+    const std::string data = dir.read("data.csv");
+    std::string header;
+    for (size_t i = 0; i < names.size(); ++i) header += (i ? "," : "") + names[i];
+    dir.write("data.csv", header + data.substr(data.find('\n')));
+}
+
+// The oracle and the engine on the same inputs, each in a folder of its own.
+struct BothRuns {
+    ProgramRun oracle, engine;
+    std::string oracle_results, engine_results;
+};
+
+BothRuns run_both(const std::function<void(const ScratchDir&)>& prepare, const ScratchDir& engine_dir,
+                  const std::string& args = "") {
+    BothRuns runs;
+    ScratchDir oracle_dir;
+    prepare(oracle_dir);
+    prepare(engine_dir);
+    runs.oracle = run_in(oracle_dir.path(), EPIFRONT_REFERENCE_BIN, args);
+    runs.engine = run_in(engine_dir.path(), EPIFRONT_BIN, args);
+    runs.oracle_results = oracle_dir.exists("results.txt") ? oracle_dir.read("results.txt") : "";
+    runs.engine_results = engine_dir.exists("results.txt") ? engine_dir.read("results.txt") : "";
+    return runs;
+}
+
+const std::string SEPARATING = "a,b,class\n0,0,0\n0,0,0\n1,1,1\n1,1,1\n";
+
+// Locus a is 0 but in one case, where it is 2: the fit of (a, b) runs off to
+// an AIC that is not a number, which keeps the pair on the front.
+const std::string RUNAWAY_FIT =
+    "a,b,c,class\n"
+    "0,0,2,1\n0,3,0,0\n0,0,0,1\n0,2,0,0\n0,2,1,0\n0,0,1,0\n0,0,2,1\n0,2,0,0\n0,2,1,1\n0,0,2,1\n"
+    "0,3,2,0\n0,1,0,1\n0,2,0,1\n0,0,1,1\n0,1,1,1\n0,2,1,1\n0,1,0,1\n0,2,0,0\n0,0,1,1\n2,3,2,1\n"
+    "0,2,0,0\n0,0,1,0\n0,3,1,0\n0,2,1,1\n0,1,1,0\n0,0,2,0\n0,2,2,0\n0,0,1,0\n0,2,1,0\n0,0,1,0\n"
+    "0,2,2,1\n0,0,1,1\n0,2,0,1\n0,0,1,0\n0,3,1,0\n0,2,1,0\n0,2,2,0\n0,2,0,1\n0,1,1,1\n0,2,2,0\n";
+
+// ---------------------------------------------------------------------------
+// Long names
+
+TEST(ReadableOutput, LongNamesAreFollowedByOneBlankInBothTables) {
+    const std::vector<std::string> names = {"rs1234567", "rs00006006", "rs000480481", "chr1:123456:A:G_x19",
+                                            "rs2", "class"};
+    ScratchDir dir;
+    const BothRuns runs = run_both(
+        [&](const ScratchDir& d) {
+            // Every locus is on the front: the second table has all ten pairs.
+            generate(d, "--loci 5 --samples 400 --seed 4 --planted 1,2 --effect 3");
+            rename_columns(d, names);
+            d.write("parameters.txt", "alpha 1e6\ninfile data.csv\noutfile results.txt\n");
+        },
+        dir);
+    ASSERT_EQ(runs.engine.exit_status, 0) << runs.engine.console;
+    EXPECT_EQ(mask_elapsed_time(runs.engine.console), mask_elapsed_time(runs.oracle.console));
+    EXPECT_EQ(runs.engine_results, runs.oracle_results);
+    // Every row of both tables: each name of ten characters or more ends in
+    // one blank, a shorter one is padded to ten.
+    std::map<std::string, std::string> field;
+    for (const std::string& name : names) field[name] = name.size() >= 10 ? name + " " : name + std::string(10 - name.size(), ' ');
+    int rows = 0, final_rows = 0;
+    bool in_final = false;
+    for (const std::string& line : lines_of(runs.engine_results)) {
+        if (line == "The final results:") in_final = true;
+        if (line.empty() || line.rfind("The ", 0) == 0 || line.rfind("Loci 1", 0) == 0) continue;
+        bool matched = false;
+        for (const std::string& first : names)
+            for (const std::string& second : names)
+                if (line.rfind(field[first] + field[second], 0) == 0 &&
+                    line[field[first].size() + field[second].size()] != ' ')
+                    matched = true;
+        EXPECT_TRUE(matched) << line;
+        ++rows;
+        final_rows += in_final;
+    }
+    EXPECT_EQ(final_rows, 10);
+    EXPECT_GT(rows, final_rows);
+}
+
+// ---------------------------------------------------------------------------
+// The table for programs
+
+struct TsvLine {
+    std::string first, second;
+    double k2, aic, chi_square, p_value;
+    bool on_front, significant;
+};
+
+// A reader as a user would write one: the header, then tab-separated fields,
+// numbers by strtod (which takes "nan" and "inf").
+std::vector<TsvLine> read_tsv(const std::string& text) {
+    std::vector<std::string> lines = lines_of(text);
+    EXPECT_FALSE(lines.empty());
+    if (lines.empty()) return {};
+    EXPECT_EQ(lines[0], "locus1\tlocus2\tk2\taic\ton_front\tchisq\tp\tsignificant");
+    std::vector<TsvLine> rows;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> f = split(lines[i], '\t');
+        EXPECT_EQ(f.size(), 8u) << lines[i];
+        if (f.size() != 8) continue;
+        const auto number = [](const std::string& s) {
+            char* end = nullptr;
+            const double v = std::strtod(s.c_str(), &end);
+            EXPECT_EQ(*end, '\0') << s;
+            return v;
+        };
+        const auto flag = [](const std::string& s) {
+            EXPECT_TRUE(s == "0" || s == "1") << s;
+            return s == "1";
+        };
+        rows.push_back(TsvLine{f[0], f[1], number(f[2]), number(f[3]), number(f[5]), number(f[6]), flag(f[4]),
+                               flag(f[7])});
+    }
+    return rows;
+}
+
+// The rows of one table of the results file.
+std::vector<std::string> table_rows(const std::string& results, bool final_table) {
+    std::vector<std::string> rows;
+    bool in_final = false;
+    for (const std::string& line : lines_of(results)) {
+        if (line == "The final results:") in_final = true;
+        if (line.empty() || line.rfind("The ", 0) == 0 || line.rfind("Loci 1", 0) == 0) continue;
+        if (in_final == final_table) rows.push_back(line);
+    }
+    return rows;
+}
+
+TEST(ReadableOutput, TsvAgreesWithTheResultsFileAndWithExactRecomputation) {
+    struct Case {
+        const char* what;
+        std::string generator_args, alpha, aic_missing;
+        std::string data = "";  // instead of generated data
+    };
+    const Case cases[] = {
+        {"planted pair, many pass", "--loci 24 --samples 500 --seed 21 --planted 3,17 --missing 0.05", "1e5", ""},
+        {"complete-case AIC", "--loci 20 --samples 300 --seed 22 --missing 0.2 --planted 2,9", "1e5", "drop"},
+        {"rare genotypes", "--loci 16 --samples 150 --seed 9 --rare 1,2,3,7,11", "100", ""},
+        {"an AIC that is not a number", "", "1e5", "", RUNAWAY_FIT},
+        {"nothing passes", "--loci 10 --samples 100 --seed 23", "0", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        const std::string settings = "alpha " + c.alpha + "\ninfile data.csv\noutfile results.txt\n" +
+                                     (c.aic_missing.empty() ? "" : "aic_missing " + c.aic_missing + "\n");
+        const BothRuns runs = run_both(
+            [&](const ScratchDir& d) {
+                if (c.data.empty()) generate(d, c.generator_args);
+                else d.write("data.csv", c.data);
+                d.write("parameters.txt", settings + "tsv results.tsv\n");
+            },
+            dir);
+        ASSERT_EQ(runs.engine.exit_status, 0) << runs.engine.console;
+        // The setting adds no console line and changes no byte of the results.
+        EXPECT_EQ(mask_elapsed_time(runs.engine.console), mask_elapsed_time(runs.oracle.console));
+        EXPECT_EQ(runs.engine_results, runs.oracle_results);
+
+        const std::vector<TsvLine> rows = read_tsv(dir.read("results.tsv"));
+        // The front rows give the first table and the significant rows the
+        // second, row for row, once their numbers are written as it writes them.
+        std::vector<std::string> front, passed;
+        for (const TsvLine& r : rows) {
+            EXPECT_TRUE(r.on_front || r.significant) << r.first << " " << r.second;
+            if (r.on_front) front.push_back(format_row(r.first, r.second, r.k2, r.aic));
+            if (r.significant) passed.push_back(format_row(r.first, r.second, r.chi_square, r.p_value));
+        }
+        EXPECT_EQ(front, table_rows(runs.engine_results, false));
+        EXPECT_EQ(passed, table_rows(runs.engine_results, true));
+
+        // Every number recomputed from the data: K2 and AIC of the pairs
+        // off the front, chi-square and p of the front's pairs.
+        GenotypeData data;
+        std::string error;
+        ASSERT_TRUE(parse_genotype_csv(dir.file("data.csv"), data, error)) << error;
+        std::map<std::string, int> locus;
+        for (int l = 0; l < data.locus_count; ++l) locus[data.locus_names[l]] = l;
+        const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
+        std::vector<int> labels(data.classes.begin(), data.classes.end());
+        int previous = -1, off_front = 0;
+        for (const TsvLine& r : rows) {
+            const int a = locus.at(r.first), b = locus.at(r.second);
+            ASSERT_LT(a, b);
+            EXPECT_LT(previous, a * data.locus_count + b) << "rows in pair order";
+            previous = a * data.locus_count + b;
+            const ContingencyTable table = build_contingency_table(data, Combination{{a, b}});
+            const double chi_square = chi_square_score(table, data.class_totals, data.sample_count);
+            EXPECT_TRUE(same_bits(r.chi_square, chi_square)) << r.first << " " << r.second;
+            EXPECT_TRUE(same_bits(r.p_value, chi_square_p_value(chi_square))) << r.first << " " << r.second;
+            if (r.on_front) continue;
+            ++off_front;
+            std::vector<int> g1(data.sample_count), g2(data.sample_count);
+            for (int s = 0; s < data.sample_count; ++s) {
+                g1[s] = genotype_code(data, a, s);
+                g2[s] = genotype_code(data, b, s);
+            }
+            const double aic = c.aic_missing == "drop" ? literal_complete_case_aic(g1, g2, labels)
+                                                       : literal_aic(g1, g2, labels);
+            EXPECT_TRUE(same_bits(r.k2, k2_score(table, log_factorials))) << r.first << " " << r.second;
+            EXPECT_TRUE(same_bits(r.aic, aic)) << r.first << " " << r.second;
+        }
+        if (c.alpha == "1e5") {
+            EXPECT_GT(off_front, 0);
+        }
+    }
+}
+
+TEST(ReadableOutput, TsvIsWrittenOnlyByARunThatSucceeds) {
+    struct Case {
+        const char* what;
+        std::string settings;
+        std::string last_line;
+    };
+    const Case cases[] = {
+        {"results file on a full disk", "outfile /dev/full\ntsv t.tsv\n",
+         "Cannot write the results file \"/dev/full\": No space left on device"},
+        {"tsv on a full disk", "outfile results.txt\ntsv /dev/full\n",
+         "Cannot write the tsv file \"/dev/full\": No space left on device"},
+        {"tsv folder missing", "outfile results.txt\ntsv no/such/t.tsv\n",
+         "Cannot write the tsv file \"no/such/t.tsv\""},
+        {"tsv is the results file", "outfile results.txt\ntsv results.txt\n",
+         "The tsv file \"results.txt\" is the results file \"results.txt\""},
+        {"tsv is the data file", "outfile results.txt\ntsv data.csv\n",
+         "The tsv file \"data.csv\" is the data file \"data.csv\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        dir.write("data.csv", "a,b,class\n0,0,0\n0,0,0\n1,1,1\n1,1,1\n");
+        dir.write("parameters.txt", "alpha 0.9\ninfile data.csv\n" + c.settings);
+        dir.write("t.tsv", "earlier table\n");
+        const ProgramRun run = run_in(dir.path(), EPIFRONT_BIN);
+        EXPECT_EQ(run.exit_status, 1);
+        const std::vector<std::string> lines = lines_of(run.console);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), c.last_line);
+        EXPECT_EQ(dir.read("t.tsv"), "earlier table\n");
+        EXPECT_EQ(dir.read("data.csv"), "a,b,class\n0,0,0\n0,0,0\n1,1,1\n1,1,1\n");
+        EXPECT_EQ(run.errors, "");
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Notes and summary
+
+struct Stderr {
+    std::vector<std::string> notes;
+    std::vector<std::string> rest;
+};
+
+Stderr split_errors(const std::string& errors) {
+    Stderr out;
+    for (const std::string& line : lines_of(errors)) (line.rfind("Note: ", 0) == 0 ? out.notes : out.rest).push_back(line);
+    return out;
+}
+
+TEST(ReadableOutput, EachLikelyMistakeGetsItsNoteAndChangesNothingElse) {
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> files;  // parameters.txt among them
+        std::string args;
+        int status;
+        std::vector<std::string> notes;
+    };
+    const std::string plain = "alpha 0.05\ninfile data.csv\noutfile results.txt\n";
+    const Case cases[] = {
+        {"nothing suspicious", {{"parameters.txt", plain}, {"data.csv", SEPARATING}}, "", 0, {}},
+        {"alpha = .05",
+         {{"parameters.txt", "alpha = .05\ninfile data.csv\noutfile results.txt\n"}, {"data.csv", SEPARATING}},
+         "",
+         0,
+         {"Note: alpha is 5, above 1: a number is read from its first digit, so \".05\" reads as 5; write 0.05"}},
+        {"outfile = r.txt",
+         {{"parameters.txt", "alpha 0.05\ninfile data.csv\noutfile = r.txt\n"}, {"data.csv", SEPARATING}},
+         "",
+         0,
+         {"Note: the outfile path \"=\" begins with \"=\": a path is read from the first character after the key "
+          "and its blanks, so write \"outfile results.txt\", not \"outfile = results.txt\""}},
+        {"infile=data.csv",
+         {{"parameters.txt", "alpha 0.05\ninfile=data.csv\noutfile results.txt\n"}, {"data.csv", SEPARATING}},
+         "",
+         1,
+         {"Note: the infile path \"=data.csv\" begins with \"=\": a path is read from the first character after "
+          "the key and its blanks, so write \"infile data.csv\", not \"infile = data.csv\""}},
+        {"misspelt input",
+         {{"parameters.txt", "alpha 0.05\ninput data.csv\noutfile results.txt\n"}, {"data.csv", SEPARATING}},
+         "",
+         1,
+         {"Note: parameters.txt has no line starting with \"infile\" (the data file); the keys are dim_epi, "
+          "alpha, infile and outfile, in lower case, each at the start of its line"}},
+        {"no outfile line",
+         {{"parameters.txt", "alpha 0.05\ninfile data.csv\nOutfile results.txt\n"}, {"data.csv", SEPARATING}},
+         "",
+         1,
+         {"Note: parameters.txt has no line starting with \"outfile\" (the results file); the keys are dim_epi, "
+          "alpha, infile and outfile, in lower case, each at the start of its line"}},
+        {"text after the number",
+         {{"parameters.txt", plain}, {"data.csv", "a,b,class\n0,0,0\n0.7,0,0\n1,1x,1\n1,1,1\n"}},
+         "",
+         0,
+         {"Note: 2 fields of \"data.csv\" have text after the number, which is ignored: the first is line 3, "
+          "field 1 (locus a), \"0.7\", read as 0"}},
+        {"an extra last column",
+         {{"parameters.txt", plain}, {"data.csv", "a,b,class,sex\n0,0,0,1\n0,0,0,1\n1,1,1,1\n1,1,1,1\n"}},
+         "",
+         0,
+         {"Note: every sample of \"data.csv\" has class label 1, none 0: the class is read from the last column, "
+          "\"sex\"; is that the case/control column?"}},
+        {"no cases",
+         {{"parameters.txt", plain}, {"data.csv", "a,b,class\n0,0,0\n1,1,0\n"}},
+         "",
+         0,
+         {"Note: every sample of \"data.csv\" has class label 0, none 1: the class is read from the last column, "
+          "\"class\"; is that the case/control column?"}},
+        {"infile names the .bim",
+         {{"parameters.txt", "alpha 0.05\ninfile study.bim\noutfile results.txt\n"},
+          {"study.bim", "1,rs1,0,100,A,G\n"}},
+         "",
+         0,
+         {"Note: infile \"study.bim\" is part of a PLINK fileset but is read as a comma-separated table; write "
+          "infile study.bed to read the fileset"}},
+        {"infile names the fileset's stem",
+         {{"parameters.txt", "alpha 0.05\ninfile study\noutfile results.txt\n"}, {"study.bed", "x"}},
+         "",
+         1,
+         {"Note: infile \"study\" is read as a comma-separated table, but \"study.bed\" exists; write infile "
+          "study.bed to read the PLINK fileset"}},
+        {"an argument",
+         {{"parameters.txt", plain}, {"data.csv", SEPARATING}},
+         "parameters.txt -v",
+         0,
+         {"Note: epifront takes no arguments and ignores \"parameters.txt\" \"-v\"; the settings come from "
+          "parameters.txt in the current folder (epifront --help lists them)"}},
+        {"two mistakes at once",
+         {{"parameters.txt", "alpha .05\ninfile data.csv\noutfile results.txt\n"},
+          {"data.csv", "a,b,sex\n0,0,1\n1,1,1\n"}},
+         "",
+         0,
+         {"Note: alpha is 5, above 1: a number is read from its first digit, so \".05\" reads as 5; write 0.05",
+          "Note: every sample of \"data.csv\" has class label 1, none 0: the class is read from the last column, "
+          "\"sex\"; is that the case/control column?"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        const BothRuns runs = run_both(
+            [&](const ScratchDir& d) {
+                for (const auto& file : c.files) d.write(file.first, file.second);
+            },
+            dir, c.args);
+        EXPECT_EQ(runs.engine.exit_status, c.status) << runs.engine.console;
+        EXPECT_EQ(runs.oracle.exit_status, c.status);
+        EXPECT_EQ(mask_elapsed_time(runs.engine.console), mask_elapsed_time(runs.oracle.console));
+        EXPECT_EQ(runs.engine_results, runs.oracle_results);
+        const Stderr errors = split_errors(runs.engine.errors);
+        EXPECT_EQ(errors.notes, c.notes);
+        // Besides the notes, only the closing summary of a completed run.
+        if (c.status == 0) {
+            ASSERT_FALSE(errors.rest.empty());
+            EXPECT_EQ(errors.rest[0].rfind("Pairs scored: ", 0), 0u) << errors.rest[0];
+        } else {
+            EXPECT_TRUE(errors.rest.empty()) << runs.engine.errors;
+        }
+    }
+}
+
+TEST(ReadableOutput, ClosingSummaryOnStandardErrorOnly) {
+    ScratchDir dir;
+    dir.write("parameters.txt", "alpha 0.9\ninfile data.csv\noutfile results.txt\ntsv results.tsv\n");
+    dir.write("data.csv", SEPARATING);
+    const ProgramRun run = run_in(dir.path(), EPIFRONT_BIN);
+    EXPECT_EQ(run.exit_status, 0);
+    // One pair (a, b): K2 2 ln 3, AIC 8 + 8 ln 2, chi-square 4, p 0.857123,
+    // which passes alpha / 1.
+    EXPECT_EQ(run.errors,
+              "Pairs scored: 1\n"
+              "Front: 1 pair, 0 of them with an AIC that is not a number\n"
+              "Loci on the front: 2\n"
+              "Bonferroni cutoff: alpha / pairs = 0.9 / 1 = 0.9\n"
+              "Passed the screen: 1 pair of 1 tested\n"
+              "Results: results.txt\n"
+              "Table for programs: results.tsv\n");
+    EXPECT_EQ(run.console.find("Pairs scored"), std::string::npos);
+
+    // A front pair whose AIC is not a number (the results file shows nan).
+    ScratchDir runaway;
+    runaway.write("parameters.txt", "alpha 0.9\ninfile data.csv\noutfile results.txt\n");
+    runaway.write("data.csv", RUNAWAY_FIT);
+    const ProgramRun counted = run_in(runaway.path(), EPIFRONT_BIN);
+    EXPECT_EQ(counted.exit_status, 0);
+    EXPECT_NE(runaway.read("results.txt").find("a         b         26.2539             nan"), std::string::npos);
+    EXPECT_EQ(counted.errors,
+              "Pairs scored: 3\n"
+              "Front: 2 pairs, 1 of them with an AIC that is not a number\n"
+              "Loci on the front: 3\n"
+              "Bonferroni cutoff: alpha / pairs = 0.9 / 3 = 0.3\n"
+              "Passed the screen: 0 pairs of 3 tested\n"
+              "Results: results.txt\n");
+}
+
+// ---------------------------------------------------------------------------
+// --help and --version
+
+std::map<std::string, std::string> folder_contents(const ScratchDir& dir) {
+    std::map<std::string, std::string> contents;
+    if (DIR* folder = opendir(dir.path().c_str())) {
+        while (const dirent* entry = readdir(folder)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") contents[name] = dir.read(name);
+        }
+        closedir(folder);
+    }
+    return contents;
+}
+
+TEST(ReadableOutput, HelpAndVersionPrintAndTouchNothing) {
+    const struct {
+        std::string args;
+        std::string output;
+    } cases[] = {
+        {"--help", usage_text()},       {"-h", usage_text()},         {"--version -h", usage_text()},
+        {"x --help", usage_text()},     {"--version", version_text()}, {"x --version", version_text()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        ScratchDir dir;
+        dir.write("parameters.txt", "alpha 0.05\ninfile data.csv\noutfile results.txt\ntsv results.tsv\n");
+        dir.write("data.csv", SEPARATING);
+        const std::map<std::string, std::string> before = folder_contents(dir);
+        const ProgramRun run = run_in(dir.path(), EPIFRONT_BIN, c.args);
+        EXPECT_EQ(run.exit_status, 0);
+        EXPECT_EQ(run.console, c.output);
+        EXPECT_EQ(run.errors, "");
+        EXPECT_EQ(folder_contents(dir), before);
+    }
+    EXPECT_EQ(version_text().rfind("epifront ", 0), 0u);
+    // The usage shows the README's example parameters.txt and names every
+    // setting of the README's table.
+    const std::string readme = read_file(std::string(EPIFRONT_SOURCE_DIR) + "/README.md");
+    const size_t section = readme.find("## The parameter file");
+    const size_t begin = readme.find("```\n", section) + 4, end = readme.find("```", begin);
+    ASSERT_LT(begin, end);
+    std::string example;
+    for (const std::string& line : lines_of(readme.substr(begin, end - begin))) example += "  " + line + "\n";
+    EXPECT_NE(usage_text().find(example), std::string::npos) << example;
+    const size_t table_end = readme.find("\n\n", readme.find("| setting |", section));
+    std::vector<std::string> keys;
+    for (const std::string& line : lines_of(readme.substr(section, table_end - section)))
+        if (line.rfind("| `", 0) == 0) keys.push_back(line.substr(3, line.find('`', 3) - 3));
+    EXPECT_GE(keys.size(), 7u);
+    for (const std::string& key : keys) EXPECT_NE(usage_text().find("\n  " + key + " "), std::string::npos) << key;
+}
+
+}  // namespace
