@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -11,7 +12,9 @@
 
 namespace {
 
-constexpr int64_t SAVE_INTERVAL_MS = 60 * 1000;
+// Somewhat under a minute, so that the saves come at least once a minute
+// even when one is slow or starts late.
+constexpr int64_t SAVE_INTERVAL_MS = 50 * 1000;
 // How soon a signal is noticed.
 constexpr std::chrono::milliseconds SIGNAL_POLL{20};
 
@@ -111,7 +114,8 @@ void CheckpointKeeper::run() {
             if (clear_live_line_) clear_live_line_();
             std::cerr << error << "; the scan goes on" << std::endl;
         }
-        next_save = now_milliseconds() + interval;
+        // On the schedule, not after the save, which takes its own time.
+        next_save = std::max(next_save + interval, now_milliseconds());
         guard.lock();
     }
 }

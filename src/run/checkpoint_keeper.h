@@ -14,7 +14,7 @@
 
 #include "run/checkpoint_format.h"
 
-// Once a minute. The tests make it far shorter through the environment
+// At least once a minute. The tests make it far shorter through the environment
 // variable EPIFRONT_TEST_CHECKPOINT_MS (milliseconds), to reach every moment
 // of a save in a run of seconds; it is no setting of the program.
 int64_t checkpoint_interval_milliseconds();
