@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <iostream>
 
 #include "run/checkpoint_file.h"
 
@@ -52,8 +51,11 @@ int64_t checkpoint_interval_milliseconds() {
 }
 
 CheckpointKeeper::CheckpointKeeper(std::string path, std::function<Checkpoint()> snapshot,
-                                   std::function<void()> clear_live_line)
-    : path_(std::move(path)), snapshot_(std::move(snapshot)), clear_live_line_(std::move(clear_live_line)) {
+                                   std::function<void(const std::string& line)> note, std::function<void()> ending)
+    : path_(std::move(path)),
+      snapshot_(std::move(snapshot)),
+      note_(std::move(note)),
+      ending_(std::move(ending)) {
     pending_signal.store(0);
     struct sigaction action {};
     action.sa_handler = note_signal;
@@ -97,7 +99,7 @@ void CheckpointKeeper::run() {
             const Checkpoint checkpoint = snapshot_();
             std::lock_guard<std::mutex> saving(save_lock_);
             const bool saved = save_checkpoint(path_, checkpoint, error);
-            if (clear_live_line_) clear_live_line_();
+            if (ending_) ending_();
             write_console_line(saved ? "Interrupted: the checkpoint \"" + path_ + "\" holds " +
                                            std::to_string(scored_count(checkpoint.scored)) + " of " +
                                            std::to_string(checkpoint.combinations) + " pairs scored"
@@ -111,8 +113,7 @@ void CheckpointKeeper::run() {
         // previous one and the scan goes on; the user hears of it once.
         if (!save(error) && !reported_failure_) {
             reported_failure_ = true;
-            if (clear_live_line_) clear_live_line_();
-            std::cerr << error << "; the scan goes on" << std::endl;
+            if (note_) note_(error + "; the scan goes on");
         }
         // On the schedule, not after the save, which takes its own time.
         next_save = std::max(next_save + interval, now_milliseconds());

@@ -22,9 +22,11 @@ int64_t checkpoint_interval_milliseconds();
 class CheckpointKeeper {
 public:
     // `snapshot` is called on the keeper's thread and must be safe against
-    // the scan running on. `clear_live_line` runs before an interrupted process
-    // ends (to clear the live progress line, say).
-    CheckpointKeeper(std::string path, std::function<Checkpoint()> snapshot, std::function<void()> clear_live_line);
+    // the scan running on. `note` writes a line for a person on standard
+    // error (a save that failed); `ending` runs before an interrupted process
+    // says so and ends (to clear the live progress line, say).
+    CheckpointKeeper(std::string path, std::function<Checkpoint()> snapshot,
+                     std::function<void(const std::string& line)> note, std::function<void()> ending);
     // Stops the thread and gives SIGINT and SIGTERM back their earlier
     // handling.
     ~CheckpointKeeper();
@@ -41,7 +43,8 @@ private:
 
     std::string path_;
     std::function<Checkpoint()> snapshot_;
-    std::function<void()> clear_live_line_;
+    std::function<void(const std::string& line)> note_;
+    std::function<void()> ending_;
     std::mutex save_lock_;  // one save at a time
     std::mutex lock_;
     std::condition_variable wake_;

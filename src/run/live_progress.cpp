@@ -30,7 +30,9 @@ std::string clock_text(double seconds) {
     return text;
 }
 
-void write_to_terminal(const std::string& text) {
+// Straight to the descriptor, unbuffered as std::cerr is, so that the
+// order with the other lines of standard error holds.
+void write_to_standard_error(const std::string& text) {
     size_t written = 0;
     while (written < text.size()) {
         const ssize_t got = ::write(STDERR_FILENO, text.data() + written, text.size() - written);
@@ -105,13 +107,18 @@ void LiveProgress::end() {
     std::lock_guard<std::mutex> guard(lock_);
     if (!showing_) return;
     showing_ = false;
-    write_to_terminal(CLEAR_LINE);
+    write_to_standard_error(CLEAR_LINE);
+}
+
+void LiveProgress::note(const std::string& line) {
+    std::lock_guard<std::mutex> guard(lock_);
+    write_to_standard_error((showing_ ? CLEAR_LINE : std::string()) + line + "\n");
 }
 
 void LiveProgress::draw_locked() {
     const LiveProgressReading reading{what_, done_.load(std::memory_order_relaxed), total_, done_at_start_,
                                       static_cast<double>(now_milliseconds() - started_ms_) / 1000.0};
-    write_to_terminal(std::string("\r") + format_live_progress(phase_, reading) + "\033[K");
+    write_to_standard_error(std::string("\r") + format_live_progress(phase_, reading) + "\033[K");
 }
 
 void LiveProgress::run() {

@@ -42,6 +42,9 @@ public:
     void set_done(int64_t done);
     // Clears the line; nothing is shown until the next begin.
     void end();
+    // A line for a person on standard error, with the live line cleared
+    // first and drawn again under it at the next redraw.
+    void note(const std::string& line);
 
 private:
     void draw_locked();

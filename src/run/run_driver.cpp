@@ -111,7 +111,8 @@ std::vector<ScoredPair> scan_phase(const GenotypeData& data, const Parameters& p
             record.copy_into(now.scored, now.front);
             return now;
         };
-        keeper = std::make_unique<CheckpointKeeper>(params.checkpoint, snapshot, [&] { live.end(); });
+        keeper = std::make_unique<CheckpointKeeper>(
+            params.checkpoint, snapshot, [&](const std::string& line) { live.note(line); }, [&] { live.end(); });
     }
     ScanOptions options{resolve_thread_count(params.threads), on_progress, aic_missing, keeper ? &record : nullptr,
                         [&](int64_t scored) { live.set_done(already + scored); }};
@@ -121,10 +122,7 @@ std::vector<ScoredPair> scan_phase(const GenotypeData& data, const Parameters& p
         // Whole now, so that a run stopped while it writes the results
         // resumes without scoring anything.
         std::string error;
-        if (!keeper->save_now(error)) {
-            live.end();
-            print_to_stderr({error});
-        }
+        if (!keeper->save_now(error)) live.note(error);
         keeper.reset();
     }
     live.end();
