@@ -97,6 +97,8 @@ void apply_parameter_line(const std::string& line, Parameters& params) {
     else if (starts_with(line, "alpha")) params.alpha = read_real(line, 5);
     else if (starts_with(line, "tsv")) params.tsv = read_path(line, 3);
     else if (starts_with(line, "aic_missing")) params.aic_missing = read_path(line, 11);
+    else if (starts_with(line, "progress")) params.progress = read_integer(line, 8);
+    else if (starts_with(line, "checkpoint")) params.checkpoint = read_path(line, 10);
     // The data settings. Their keys must end where a word would: files
     // written before them may hold lines such as "genotypes from chip 2",
     // which must not start filtering.

@@ -16,6 +16,11 @@ struct Parameters {
     // Readable output and the AIC's treatment of missing calls.
     std::string tsv;          // tab-separated table of the results; empty: none
     std::string aic_missing;  // empty or "keep": the code 3 enters as 3; "drop": complete cases
+
+    // Long runs: the interval of the progress lines (0: none) and the file
+    // that the scan's state is saved to and resumed from (empty: none).
+    int progress = 50;
+    std::string checkpoint;
 };
 
 // What a settings file held beyond its values, for the notes on likely

@@ -9,6 +9,7 @@
 
 #include "search/combinations.h"
 #include "search/parallel_for.h"
+#include "search/scan_record.h"
 #include "stats/aic_score.h"
 #include "stats/contingency_table.h"
 
@@ -41,6 +42,42 @@ void score_block(const GenotypeData& data, const LogFactorialTable& log_factoria
     }
 }
 
+// The blocks of a share: each range of it is cut into blocks of
+// `block_pairs` (its last block shorter), numbered through the share.
+class ShareBlocks {
+public:
+    ShareBlocks(const std::vector<ScoringRange>& share, int64_t block_pairs) : share_(share), block_pairs_(block_pairs) {
+        for (const ScoringRange& r : share_) {
+            first_block_.push_back(count_);
+            pairs_before_.push_back(pairs_);
+            count_ += (r.end - r.begin + block_pairs - 1) / block_pairs;
+            pairs_ += r.end - r.begin;
+        }
+    }
+    int64_t count() const { return count_; }
+    ScoringRange block(int64_t b) const {
+        const size_t r = range_of(b);
+        const int64_t first = share_[r].begin + (b - first_block_[r]) * block_pairs_;
+        return ScoringRange{first, std::min(first + block_pairs_, share_[r].end)};
+    }
+    // Pairs of the share before block b (all of them for b = count()).
+    int64_t pairs_before(int64_t b) const {
+        if (b >= count_) return pairs_;
+        const size_t r = range_of(b);
+        return pairs_before_[r] + (b - first_block_[r]) * block_pairs_;
+    }
+
+private:
+    size_t range_of(int64_t b) const {
+        return static_cast<size_t>(std::upper_bound(first_block_.begin(), first_block_.end(), b) -
+                                   first_block_.begin() - 1);
+    }
+    const std::vector<ScoringRange>& share_;
+    int64_t block_pairs_;
+    std::vector<int64_t> first_block_, pairs_before_;
+    int64_t count_ = 0, pairs_ = 0;
+};
+
 }  // namespace
 
 int resolve_thread_count(int configured) {
@@ -56,38 +93,50 @@ int resolve_thread_count(int configured) {
 }
 
 NondominatedFront score_pairs(const GenotypeData& data, const LogFactorialTable& log_factorials,
-                              ScoringRange range, const ScanOptions& options) {
+                              const std::vector<ScoringRange>& share, const ScanOptions& options) {
     const int threads = std::max(options.threads, 1);
     const ScoredPrefixCallback& on_progress = options.on_progress;
-    const int64_t total = range.end - range.begin;
+    int64_t total = 0;
+    for (const ScoringRange& r : share) total += std::max<int64_t>(0, r.end - r.begin);
     NondominatedFront result;
     if (total <= 0) return result;
 
     const int64_t block_pairs =
         std::max<int64_t>(1, std::min<int64_t>(MAX_BLOCK_PAIRS, total / (int64_t{threads} * 8)));
-    const int64_t block_count = (total + block_pairs - 1) / block_pairs;
+    const ShareBlocks blocks(share, block_pairs);
+    const int64_t block_count = blocks.count();
     const int workers = parallel_workers(threads, block_count);
 
     BlockLedger ledger;
     ledger.done.assign(static_cast<size_t>(block_count), 0);
     std::vector<NondominatedFront> fronts(static_cast<size_t>(workers));
+    std::vector<NondominatedFront> block_fronts(static_cast<size_t>(workers));
     std::vector<std::vector<Combination>> pairs(static_cast<size_t>(workers));
     std::vector<std::vector<double>> aic(static_cast<size_t>(workers));
 
     parallel_for(workers, block_count, [&](int worker, int64_t block) {
-        const int64_t first = range.begin + block * block_pairs;
-        const int64_t count = std::min(block_pairs, range.end - first);
-        score_block(data, log_factorials, options.aic_missing, first, count, pairs[worker], aic[worker],
-                    fronts[worker]);
+        const ScoringRange range = blocks.block(block);
+        // The block's own front first, so that a record gets the block whole.
+        NondominatedFront& block_front = block_fronts[worker];
+        block_front.members.clear();
+        block_front.nan_members.clear();
+        score_block(data, log_factorials, options.aic_missing, range.begin, range.end - range.begin, pairs[worker], aic[worker],
+                    block_front);
+        merge_fronts(fronts[worker], block_front);
+        if (options.record) options.record->add_block(range, block_front);
 
         std::lock_guard<std::mutex> guard(ledger.lock);
         ledger.done[block] = 1;
         const int64_t before = ledger.next_unreported;
         while (ledger.next_unreported < block_count && ledger.done[ledger.next_unreported]) ++ledger.next_unreported;
-        if (ledger.next_unreported != before && on_progress)
-            on_progress(std::min(total, ledger.next_unreported * block_pairs));
+        if (ledger.next_unreported != before && on_progress) on_progress(blocks.pairs_before(ledger.next_unreported));
     });
 
     for (const NondominatedFront& front : fronts) merge_fronts(result, front);
     return result;
+}
+
+NondominatedFront score_pairs(const GenotypeData& data, const LogFactorialTable& log_factorials,
+                              ScoringRange range, const ScanOptions& options) {
+    return score_pairs(data, log_factorials, std::vector<ScoringRange>{range}, options);
 }

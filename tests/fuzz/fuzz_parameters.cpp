@@ -55,11 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     FUZZ_CHECK(params.dim_epi >= 0);
     FUZZ_CHECK(params.threads >= 0);
+    FUZZ_CHECK(params.progress >= 0);
     FUZZ_CHECK(!std::isnan(params.alpha) && params.alpha >= 0.0);
     FUZZ_CHECK(plain_path(params.infile, 6));
     FUZZ_CHECK(plain_path(params.outfile, 7));
     FUZZ_CHECK(plain_path(params.tsv, 3));
     FUZZ_CHECK(plain_path(params.aic_missing, 11));
+    FUZZ_CHECK(plain_path(params.checkpoint, 10));
 
     const Parameters expected = model(data, size);
     FUZZ_CHECK(params.dim_epi == expected.dim_epi);
@@ -74,5 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(params.maf == expected.maf && params.geno == expected.geno);
     FUZZ_CHECK(params.tsv == expected.tsv);
     FUZZ_CHECK(params.aic_missing == expected.aic_missing);
+    FUZZ_CHECK(params.progress == expected.progress);
+    FUZZ_CHECK(params.checkpoint == expected.checkpoint);
     return 0;
 }

@@ -111,6 +111,34 @@ TEST(ParameterFile, LastLineOfAKeyWinsAndCrLfReadsLikeLf) {
     EXPECT_EQ(params.dim_epi, 2);
 }
 
+// The two settings of long runs, read like `threads` and `outfile`.
+TEST(ParameterLines, ProgressIntervalAndCheckpointPath) {
+    struct Case {
+        std::string line;
+        int progress;
+        std::string checkpoint;
+    };
+    const Case cases[] = {
+        {"", 50, ""},
+        {"progress 0", 0, ""},
+        {"progress = 7", 7, ""},
+        {"progress -3", 3, ""},
+        {"progress", 0, ""},
+        {"progress 99999999999", 2147483647, ""},
+        {"Progress 7", 50, ""},
+        {"checkpoint scan.ckpt", 50, "scan.ckpt"},
+        {"checkpoint \"run/scan.ckpt\"", 50, "run/scan.ckpt"},
+        {"checkpoint", 50, ""},
+    };
+    for (const Case& c : cases) {
+        Parameters params;
+        apply_parameter_line(c.line, params);
+        EXPECT_EQ(params.progress, c.progress) << c.line;
+        EXPECT_EQ(params.checkpoint, c.checkpoint) << c.line;
+        EXPECT_EQ(params.threads, 0) << c.line;
+    }
+}
+
 TEST(ParameterFile, LongLinesAreReadInPiecesOf999Characters) {
     ScratchDir dir;
     // 999 characters of filler, then a piece that begins with a key.
