@@ -12,5 +12,5 @@ plain=""
 [ -x build/epifront ] && plain="$(pwd)/build/epifront"
 cmake -S . -B build-mpi -DCMAKE_BUILD_TYPE=Release -DEPIFRONT_MPI=ON -DEPIFRONT_MPI_SILENCE_SECONDS=10 \
   -DEPIFRONT_PLAIN_BIN="$plain"
-cmake --build build-mpi -j "$(nproc)" --target epifront epifront-generate epifront-reference mpi_run_test
+cmake --build build-mpi -j "$(nproc)" --target epifront epifront-generate epifront-reference mpi_run_test mpi_checkpoint_test
 ctest --test-dir build-mpi --output-on-failure --no-tests=error -R '^MpiRun\.'

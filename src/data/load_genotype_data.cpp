@@ -1,10 +1,80 @@
 #include "data/load_genotype_data.h"
 
+#include <sstream>
+
 #include "data/csv_loader.h"
+#include "data/locus_filter.h"
 #include "data/plink_loader.h"
+#include "data/regular_file.h"
+#include "data/vcf_loader.h"
+
+namespace {
+
+bool parse_vcf_input(const std::string& infile, const DataSettings& settings, GenotypeData& data,
+                     LoadReport& report, std::string& error) {
+    if (settings.phenotypes.empty()) {
+        error = "The data file \"" + infile +
+                "\" is a VCF or BCF file: name its case/control phenotype file with a line "
+                "\"phenotypes PATH\" in parameters.txt";
+        return false;
+    }
+    VcfLeftOut left_out;
+    VcfReadSettings read;
+    read.threads = settings.threads;
+    read.available_bytes = available_memory();
+    if (!parse_vcf(infile, settings.phenotypes, read, data, left_out, error))
+        return false;
+    // A line only for what was left out: a file that is taken whole reads
+    // like the same data in any other format.
+    if (left_out.no_phenotype_line + left_out.missing_phenotype > 0)
+        report.lines.push_back("Samples left out: " + std::to_string(left_out.no_phenotype_line) +
+                               " without a phenotype line, " + std::to_string(left_out.missing_phenotype) +
+                               " with a missing phenotype; " + std::to_string(data.sample_count) + " kept");
+    if (left_out.multiallelic + left_out.non_diploid > 0)
+        report.lines.push_back("Sites left out: " + std::to_string(left_out.multiallelic) +
+                               " with more than one ALT allele, " + std::to_string(left_out.non_diploid) +
+                               " with a call of other than two alleles; " + std::to_string(data.locus_count) +
+                               " kept");
+    return true;
+}
+
+void apply_locus_filters(const DataSettings& settings, GenotypeData& data, LoadReport& report) {
+    const LocusFilterSettings filters{settings.maf, settings.geno};
+    if (!filters.any()) return;
+    LocusFilterCounts counts;
+    keep_loci(data, loci_passing(data, filters, counts));
+    std::ostringstream line;
+    line << "Loci left out:";
+    if (filters.geno) line << " " << counts.by_geno << " with more than " << *filters.geno << " of their calls missing (geno)";
+    if (filters.geno && filters.maf) line << ",";
+    if (filters.maf) line << " " << counts.by_maf << " with a minor-allele frequency below " << *filters.maf << " (maf)";
+    line << "; " << counts.kept << " kept";
+    report.lines.push_back(line.str());
+}
+
+}  // namespace
 
 bool load_genotype_data(const std::string& infile, GenotypeData& data, std::string& error,
                         TrailingTextFields* trailing) {
     return is_plink_bed_path(infile) ? parse_plink_fileset(infile, data, error)
                                      : parse_genotype_csv(infile, data, error, trailing);
+}
+
+bool load_genotype_data(const std::string& infile, const DataSettings& settings, GenotypeData& data,
+                        LoadReport& report, std::string& error, TrailingTextFields* trailing) {
+    report = LoadReport{};
+    bool parsed;
+    if (is_vcf_path(infile)) {
+        parsed = parse_vcf_input(infile, settings, data, report, error);
+    } else if (!settings.phenotypes.empty()) {
+        error = "The phenotype file \"" + settings.phenotypes + "\" is for VCF or BCF data; the classes of \"" +
+                infile + "\" are in the file itself";
+        parsed = false;
+    } else {
+        parsed = load_genotype_data(infile, data, error, trailing);
+    }
+    if (!parsed) return false;
+    report.loci_read = data.locus_count;
+    apply_locus_filters(settings, data, report);
+    return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "data/csv_loader.h"
 #include "data/genotype_data.h"
@@ -11,3 +13,24 @@
 // their number are counted in `trailing` when it is given.
 bool load_genotype_data(const std::string& infile, GenotypeData& data, std::string& error,
                         TrailingTextFields* trailing = nullptr);
+
+// The settings that shape a load beyond the data file's path; the defaults
+// load the file as it stands.
+struct DataSettings {
+    std::string phenotypes;     // phenotype file of a VCF or BCF data file
+    std::optional<double> maf;  // filters on the loaded loci (data/locus_filter.h)
+    std::optional<double> geno;
+    int threads = 1;            // for decompressing and parsing a VCF
+};
+
+// What a load read and left out, for the console.
+struct LoadReport {
+    int loci_read = 0;               // the loci of the data set before the filters
+    std::vector<std::string> lines;  // one per kind of thing left out, after the counts
+};
+
+// As above, and also a VCF or BCF file (.vcf, .vcf.gz, .bcf) with its
+// phenotype file, then the locus filters that `settings` sets, which leave
+// `data` with the kept loci alone.
+bool load_genotype_data(const std::string& infile, const DataSettings& settings, GenotypeData& data,
+                        LoadReport& report, std::string& error, TrailingTextFields* trailing = nullptr);

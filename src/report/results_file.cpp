@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <iomanip>
 #include <sstream>
@@ -17,14 +19,32 @@ std::string parent_folder(const std::string& path) {
     return path.substr(0, slash);
 }
 
+// A file written directly (a FIFO, a terminal) gets each line as it ends,
+// as a reader there expects; a replacement is put in place whole anyway.
 void write_line(ResultsFile& file, const std::string& line) {
-    if (!file.stream || !file.error.empty()) return;
+    AtomicOutput& output = file.output;
+    if (!output.stream || !file.error.empty()) return;
     errno = 0;
-    if (std::fputs(line.c_str(), file.stream) == EOF || std::fputc('\n', file.stream) == EOF ||
-        std::fflush(file.stream) == EOF) {
-        file.error = std::string("Cannot write the results file \"") + file.path + "\": " +
-                     std::strerror(errno ? errno : EIO);
+    bool written = write_atomic_output(output, line + "\n");
+    if (written && output.temporary.empty() && std::fflush(output.stream) == EOF) {
+        output.error = output_error_text(output, errno ? errno : EIO);
+        written = false;
     }
+    if (!written) file.error = output.error;
+}
+
+// The folder in which a regular file at `path` is replaced, past a link.
+std::string replacement_folder(const std::string& path) {
+    char resolved[PATH_MAX];
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::realpath(path.c_str(), resolved))
+        return parent_folder(resolved);
+    return parent_folder(path);
+}
+
+bool writable_folder(const std::string& folder) {
+    struct stat st;
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
 }  // namespace
@@ -32,10 +52,12 @@ void write_line(ResultsFile& file, const std::string& line) {
 bool results_file_writable(const std::string& path) {
     if (path.empty()) return false;
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0) return (S_ISREG(st.st_mode) || S_ISCHR(st.st_mode)) && ::access(path.c_str(), W_OK) == 0;
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISCHR(st.st_mode)) return ::access(path.c_str(), W_OK) == 0;
+        return S_ISREG(st.st_mode) && ::access(path.c_str(), W_OK) == 0 && writable_folder(replacement_folder(path));
+    }
     if (errno != ENOENT) return false;
-    const std::string folder = parent_folder(path);
-    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(folder.c_str(), W_OK | X_OK) == 0;
+    return writable_folder(replacement_folder(path));
 }
 
 bool same_file(const std::string& a, const std::string& b) {
@@ -45,13 +67,10 @@ bool same_file(const std::string& a, const std::string& b) {
 }
 
 bool open_results_file(ResultsFile& file, const std::string& path) {
-    file.path = path;
-    file.stream = std::fopen(path.c_str(), "w");
-    if (!file.stream) {
-        file.error = "Cannot write the results file \"" + path + "\": " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    file.error.clear();
+    if (open_atomic_output(file.output, path, "results file")) return true;
+    file.error = file.output.error;
+    return false;
 }
 
 namespace {
@@ -104,9 +123,13 @@ void write_row(ResultsFile& file, const std::string& first, const std::string& s
 }
 
 bool close_results_file(ResultsFile& file) {
-    if (!file.stream) return file.error.empty();
-    if (std::fclose(file.stream) != 0 && file.error.empty())
-        file.error = "Cannot write the results file \"" + file.path + "\": " + std::strerror(errno);
-    file.stream = nullptr;
+    if (!file.output.stream) return file.error.empty();
+    if (!file.error.empty()) {
+        abandon_results_file(file);
+        return false;
+    }
+    if (!commit_atomic_output(file.output)) file.error = file.output.error;
     return file.error.empty();
 }
+
+void abandon_results_file(ResultsFile& file) { abandon_atomic_output(file.output); }

@@ -1,28 +1,32 @@
 #pragma once
 // The results file: the nondominated pairs with their two scores, then the
-// pairs that pass the chi-square screen, as two fixed-width tables. Each line
-// is flushed as it ends; the first write error stops all further writing and
-// is kept for the run to report.
+// pairs that pass the chi-square screen, as two fixed-width tables. A regular
+// file is written beside its place and put there whole when it is closed, so
+// a run that fails leaves the earlier file as it was; a device or FIFO is
+// written directly, each line flushed as it ends. The first write error stops
+// all further writing and is kept for the run to report.
 
-#include <cstdio>
 #include <string>
 
+#include "report/atomic_output.h"
+
 struct ResultsFile {
-    std::string path;
-    FILE* stream = nullptr;
+    AtomicOutput output;
     std::string error;  // empty until a write fails
 };
 
 // True when `path` could be created or written without changing an existing
-// file now: its folder exists and is writable, and an existing file is a
-// writable regular file or device (a folder or a FIFO is refused).
+// file now: an existing file is a writable regular file or device (a folder
+// or a FIFO is refused), and the folder that a regular file is replaced in
+// exists and is writable.
 bool results_file_writable(const std::string& path);
 
 // True when both paths exist and name the same file (the same inode on the
 // same device), whatever links or folders lead to it.
 bool same_file(const std::string& a, const std::string& b);
 
-// Creates or empties the file. False (with `error` set) when it cannot.
+// Starts the file; an earlier file stays as it was until the close. False
+// (with `error` set) when it cannot be started.
 bool open_results_file(ResultsFile& file, const std::string& path);
 
 // One row of either table: two names and two numbers, left-justified in
@@ -34,6 +38,9 @@ void write_nondominated_head(ResultsFile& file);
 void write_final_table_head(ResultsFile& file);
 void write_row(ResultsFile& file, const std::string& first, const std::string& second, double a, double b);
 
-// Closes the stream; false (with `error` set) when the last data could not be
-// written.
+// Puts the whole file in place; false (with `error` set, the earlier file
+// untouched) when any of it could not be written.
 bool close_results_file(ResultsFile& file);
+
+// Drops what was written; the earlier file stays as it was.
+void abandon_results_file(ResultsFile& file);

@@ -78,6 +78,15 @@ bool starts_with(const std::string& text, const char* key) {
     return text.compare(0, std::strlen(key), key) == 0;
 }
 
+// The key, not followed by a letter or an underscore.
+bool starts_with_word(const std::string& text, const char* key) {
+    if (!starts_with(text, key)) return false;
+    const size_t after = std::strlen(key);
+    if (after == text.size()) return true;
+    const char next = text[after];
+    return next != '_' && !(next >= 'a' && next <= 'z') && !(next >= 'A' && next <= 'Z');
+}
+
 }  // namespace
 
 void apply_parameter_line(const std::string& line, Parameters& params) {
@@ -88,6 +97,14 @@ void apply_parameter_line(const std::string& line, Parameters& params) {
     else if (starts_with(line, "alpha")) params.alpha = read_real(line, 5);
     else if (starts_with(line, "tsv")) params.tsv = read_path(line, 3);
     else if (starts_with(line, "aic_missing")) params.aic_missing = read_path(line, 11);
+    else if (starts_with(line, "progress")) params.progress = read_integer(line, 8);
+    else if (starts_with(line, "checkpoint")) params.checkpoint = read_path(line, 10);
+    // The data settings. Their keys must end where a word would: files
+    // written before them may hold lines such as "genotypes from chip 2",
+    // which must not start filtering.
+    else if (starts_with_word(line, "phenotypes")) params.phenotypes = read_path(line, 10);
+    else if (starts_with_word(line, "maf")) params.maf = read_real(line, 3);
+    else if (starts_with_word(line, "geno")) params.geno = read_real(line, 4);
 }
 
 bool read_parameters(const std::string& path, Parameters& params, ParameterFileFacts* facts) {

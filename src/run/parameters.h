@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 struct Parameters {
@@ -7,10 +8,19 @@ struct Parameters {
     std::string infile;
     std::string outfile;
     int threads = 0;  // scoring threads; 0 means every hardware thread
+    // Data settings, each opt-in: absent, the run is what it is without it.
+    std::string phenotypes;     // case/control phenotype file of a VCF or BCF data file
+    std::optional<double> maf;  // loci whose minor-allele frequency is below are left out
+    std::optional<double> geno; // loci whose share of missing calls is above are left out
 
     // Readable output and the AIC's treatment of missing calls.
     std::string tsv;          // tab-separated table of the results; empty: none
     std::string aic_missing;  // empty or "keep": the code 3 enters as 3; "drop": complete cases
+
+    // Long runs: the interval of the progress lines (0: none) and the file
+    // that the scan's state is saved to and resumed from (empty: none).
+    int progress = 50;
+    std::string checkpoint;
 };
 
 // What a settings file held beyond its values, for the notes on likely

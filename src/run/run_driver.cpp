@@ -12,18 +12,23 @@
 #include <chrono>
 #include <cstdint>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "data/load_genotype_data.h"
+#include "run/checkpoint_file.h"
+#include "run/checkpoint_keeper.h"
+#include "run/live_progress.h"
+#include "run/progress_lines.h"
 #include "report/tsv_table.h"
 #include "run/closing_summary.h"
 #include "run/run_notes.h"
 #include "run/tsv_rows.h"
 #include "search/combinations.h"
+#include "search/scan_record.h"
+#include "search/scored_ranges.h"
 
 namespace {
-
-constexpr int64_t PROGRESS_INTERVAL = 50;
 
 int64_t clock_milliseconds() {
     using namespace std::chrono;
@@ -73,31 +78,59 @@ void echo_settings(const Parameters& params) {
     std::cout << "Output file path: " << params.outfile << std::endl;
 }
 
-void echo_data_set(const GenotypeData& data) {
+// The counts are those of the data file as read; what the reader or the
+// filters then left out follows, one line each.
+void echo_data_set(const GenotypeData& data, const LoadReport& report) {
     std::cout << std::endl;
     print_line("-------Reading data completed!--------");
-    std::cout << "Number of loci: " << data.locus_count << std::endl;
+    std::cout << "Number of loci: " << report.loci_read << std::endl;
     std::cout << "Number of samples: " << data.sample_count << std::endl;
+    for (const std::string& line : report.lines) print_line(line);
 }
 
-// Prints the progress line of every multiple of the interval whose pairs
-// before it have all been scored, in one write per call.
-class ProgressPrinter {
-public:
-    explicit ProgressPrinter(int64_t combinations) : combinations_(combinations) {}
-    void on_scored(int64_t scored) {
-        std::string lines;
-        while (next_ <= combinations_ && next_ - 1 <= scored) {
-            lines += std::to_string(next_) + "th/ " + std::to_string(combinations_) + " combinations;\n";
-            next_ += PROGRESS_INTERVAL;
-        }
+// The scan of the pairs that the start leaves, with the progress lines, the
+// live line and the checkpoint kept; the front of every pair comes back in
+// ascending combination index.
+std::vector<ScoredPair> scan_phase(const GenotypeData& data, const Parameters& params, AicMissing aic_missing,
+                                   const Checkpoint& start, bool resumed, LiveProgress& live,
+                                   const DistributedScan* distributed) {
+    const int64_t combinations = start.combinations;
+    const std::vector<ScoringRange> gaps = unscored_ranges(start.scored, combinations);
+    const int64_t already = scored_count(start.scored);
+    ProgressLines progress(combinations, params.progress, resumed ? scored_prefix_length(start.scored) : -1);
+    const auto on_progress = [&](int64_t scored) {
+        const std::string lines = progress.due(index_after_pairs(gaps, scored, combinations));
         if (!lines.empty()) std::cout << lines << std::flush;
-    }
+        live.set_done(already + scored);
+    };
+    on_progress(0);
+    live.begin("Scoring", "scored", combinations, already);
 
-private:
-    int64_t combinations_;
-    int64_t next_ = PROGRESS_INTERVAL;
-};
+    ScanRecord record;
+    std::unique_ptr<CheckpointKeeper> keeper;
+    if (!params.checkpoint.empty()) {
+        const auto snapshot = [&] {
+            Checkpoint now = start;
+            record.copy_into(now.scored, now.front);
+            return now;
+        };
+        keeper = std::make_unique<CheckpointKeeper>(
+            params.checkpoint, snapshot, [&](const std::string& line) { live.note(line); }, [&] { live.end(); });
+    }
+    ScanOptions options{resolve_thread_count(params.threads), on_progress, aic_missing, keeper ? &record : nullptr,
+                        [&](int64_t scored) { live.set_done(already + scored); }};
+    NondominatedFront front = scan_pairs(data, gaps, options, distributed);
+    merge_fronts(front, start.front);
+    if (keeper) {
+        // Whole now, so that a run stopped while it writes the results
+        // resumes without scoring anything.
+        std::string error;
+        if (!keeper->save_now(error)) live.note(error);
+        keeper.reset();
+    }
+    live.end();
+    return sorted_members(front);
+}
 
 void print_elapsed(int64_t start) {
     const int64_t end = clock_milliseconds();
@@ -109,7 +142,7 @@ void print_elapsed(int64_t start) {
 }  // namespace
 
 int run_epifront(const DistributedScan* distributed, const std::vector<std::string>& arguments) {
-    const int64_t start = clock_milliseconds();
+    const int64_t run_start = clock_milliseconds();
     // A p-value is computed for any statistic; GSL must return, not abort.
     gsl_set_error_handler_off();
     print_to_stderr(argument_notes(arguments));
@@ -125,29 +158,40 @@ int run_epifront(const DistributedScan* distributed, const std::vector<std::stri
     if (!aic_missing_mode(params, aic_missing)) return stop_with(aic_missing_refusal(params));
     for (const std::string& refusal : {results_path_refusal(params), tsv_path_refusal(params)})
         if (!refusal.empty()) return stop_with(refusal);
+    if (!params.checkpoint.empty()) {
+        const std::string problem = checkpoint_path_problem(params, data_file_paths(params));
+        if (!problem.empty()) return stop_with(problem);
+    }
 
     // The data set, and every other process of a job with the same one.
     print_line("-------------Reading data-------------");
     GenotypeData data;
     std::string error;
     TrailingTextFields trailing;
-    if (!load_genotype_data(params.infile, data, error, &trailing)) return stop_with(error);
-    echo_data_set(data);
+    LoadReport report;
+    if (!load_genotype_data(params.infile, data_settings(params), data, report, error, &trailing))
+        return stop_with(error);
+    echo_data_set(data, report);
     print_to_stderr(data_notes(data, params.infile, trailing));
     if (distributed) {
         const std::string not_ready = distributed->ready(data);
         if (!not_ready.empty()) return stop_with(not_ready);
     }
 
-    // The scan, with its progress lines.
+    // What an earlier run of the same scan has left in the checkpoint.
     const int64_t combinations = binomial_coefficient(data.locus_count, 2);
+    Checkpoint start;
+    std::string not_resumable;
+    const CheckpointLoad loaded = scan_start(params, data, combinations, start, not_resumable);
+    if (loaded == CheckpointLoad::REFUSED) return stop_with(not_resumable);
+    const bool resumed = loaded == CheckpointLoad::RESUME;
+    if (resumed) print_line(resume_line(params.checkpoint, start));
+
+    // The scan, with its progress lines.
     std::cout << std::endl;
     print_line("Computing K2 score and AIC score...");
-    ProgressPrinter progress(combinations);
-    progress.on_scored(0);
-    const ScanOptions options{resolve_thread_count(params.threads),
-                              [&](int64_t scored) { progress.on_scored(scored); }, aic_missing};
-    const std::vector<ScoredPair> front = scan_all_pairs(data, options, distributed);
+    LiveProgress live(live_progress_wanted());
+    const std::vector<ScoredPair> front = scan_phase(data, params, aic_missing, start, resumed, live, distributed);
     print_line("Nondominated sorting...");
 
     // The results file. A file that cannot take the first table is not
@@ -158,20 +202,28 @@ int run_epifront(const DistributedScan* distributed, const std::vector<std::stri
     if (open_results_file(results, params.outfile)) write_front_table(results, data, front);
     if (results.error.empty()) {
         print_line("Post processing...");
-        screen = write_screen_table(results, data, front, bonferroni_threshold, !params.tsv.empty());
+        screen = write_screen_table(results, data, front, bonferroni_threshold, !params.tsv.empty(),
+                                    [&](int64_t tested, int64_t of) {
+                                        if (tested == 0) live.begin("Post processing", "tested", of, 0);
+                                        live.set_done(tested);
+                                    });
+        live.end();
     }
     // The rows of the table for programs need the data, the file a complete
     // results file.
     const bool with_tsv = !params.tsv.empty() && results.error.empty();
     const std::vector<TsvRow> tsv_rows =
         with_tsv ? collect_tsv_rows(data, front, screen.passed, aic_missing) : std::vector<TsvRow>();
-    const bool tables_written = results.error.empty();
-    close_results_file(results);
-    if (with_tsv && results.error.empty() && !write_tsv_table(params.tsv, data.locus_names, tsv_rows, error))
-        return stop_with(error);
+    // The files are put in place whole or not at all, before the run says it
+    // has ended.
+    if (!close_results_file(results)) return stop_with(results.error);
+    if (with_tsv && !write_tsv_table(params.tsv, data.locus_names, tsv_rows, error)) return stop_with(error);
     release_genotype_data(data);
-    if (tables_written) print_elapsed(start);
-    if (!results.error.empty()) return stop_with(results.error);
+    // The results are safe; the checkpoint has done its work.
+    std::string kept;
+    if (!params.checkpoint.empty() && !remove_checkpoint(params.checkpoint, kept)) print_to_stderr({kept});
+    print_elapsed(run_start);
     print_to_stderr(closing_summary(summarize(params, combinations, bonferroni_threshold, front, screen)));
+    print_to_stderr(front_notes(front, params));
     return 0;
 }

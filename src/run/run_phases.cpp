@@ -2,19 +2,23 @@
 
 #include "data/plink_loader.h"
 #include "search/combinations.h"
-#include "search/post_processing.h"
+
+std::vector<std::string> data_file_paths(const Parameters& params) {
+    std::vector<std::string> data_files = {params.infile};
+    if (is_plink_bed_path(params.infile)) {
+        data_files.push_back(plink_companion_path(params.infile, ".bim"));
+        data_files.push_back(plink_companion_path(params.infile, ".fam"));
+    }
+    if (!params.phenotypes.empty()) data_files.push_back(params.phenotypes);
+    return data_files;
+}
 
 namespace {
 
 // An output path that can be written and is none of the data files.
 std::string output_path_refusal(const std::string& label, const std::string& path, const Parameters& params) {
     if (!results_file_writable(path)) return "Cannot write the " + label + " \"" + path + "\"";
-    std::vector<std::string> data_files = {params.infile};
-    if (is_plink_bed_path(params.infile)) {
-        data_files.push_back(plink_companion_path(params.infile, ".bim"));
-        data_files.push_back(plink_companion_path(params.infile, ".fam"));
-    }
-    for (const std::string& data_file : data_files)
+    for (const std::string& data_file : data_file_paths(params))
         if (same_file(path, data_file))
             return "The " + label + " \"" + path + "\" is the data file \"" + data_file + "\"";
     return std::string();
@@ -47,14 +51,15 @@ std::string aic_missing_refusal(const Parameters& params) {
            "\" in parameters.txt: write aic_missing keep or aic_missing drop";
 }
 
-std::vector<ScoredPair> scan_all_pairs(const GenotypeData& data, const ScanOptions& options,
-                                       const DistributedScan* distributed) {
-    const int64_t combinations = binomial_coefficient(data.locus_count, 2);
+DataSettings data_settings(const Parameters& params) {
+    return DataSettings{params.phenotypes, params.maf, params.geno, resolve_thread_count(params.threads)};
+}
+
+NondominatedFront scan_pairs(const GenotypeData& data, const std::vector<ScoringRange>& gaps,
+                             const ScanOptions& options, const DistributedScan* distributed) {
     const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
-    const NondominatedFront front = distributed
-                                        ? distributed->scan(data, log_factorials, combinations, options)
-                                        : score_pairs(data, log_factorials, ScoringRange{0, combinations}, options);
-    return sorted_members(front);
+    return distributed ? distributed->scan(data, log_factorials, gaps, options)
+                       : score_pairs(data, log_factorials, gaps, options);
 }
 
 void write_front_table(ResultsFile& results, const GenotypeData& data, const std::vector<ScoredPair>& front) {
@@ -67,17 +72,20 @@ void write_front_table(ResultsFile& results, const GenotypeData& data, const std
 
 ScreenOutcome write_screen_table(ResultsFile& results, const GenotypeData& data,
                                  const std::vector<ScoredPair>& front, double bonferroni_threshold,
-                                 bool keep_passed) {
+                                 bool keep_passed, const ScreenProgress& on_tested) {
     write_final_table_head(results);
     ScreenOutcome outcome;
     const std::vector<int> loci = front_locus_union(front, data.locus_count);
     outcome.front_loci = static_cast<int64_t>(loci.size());
     outcome.tested = binomial_coefficient(outcome.front_loci, 2);
-    post_processing_screen(data, loci, bonferroni_threshold, [&](const SignificantPair& pair) {
-        write_row(results, data.locus_names[pair.first], data.locus_names[pair.second], pair.statistic,
-                  pair.p_value);
-        ++outcome.passed_count;
-        if (keep_passed) outcome.passed.push_back(pair);
-    });
+    post_processing_screen(
+        data, loci, bonferroni_threshold,
+        [&](const SignificantPair& pair) {
+            write_row(results, data.locus_names[pair.first], data.locus_names[pair.second], pair.statistic,
+                      pair.p_value);
+            ++outcome.passed_count;
+            if (keep_passed) outcome.passed.push_back(pair);
+        },
+        on_tested);
     return outcome;
 }

@@ -6,8 +6,8 @@
 //
 //   settings   read_parameters (run/parameters.h), supported_order,
 //              aic_missing_mode, results_path_refusal, tsv_path_refusal
-//   data       load_genotype_data (data/load_genotype_data.h)
-//   scan       scan_all_pairs, or score_pairs on a share of the pairs
+//   data       load_genotype_data (data/load_genotype_data.h) with data_settings
+//   scan       scan_pairs, or score_pairs on a share of the pairs
 //   results    write_front_table, write_screen_table, then collect_tsv_rows
 //              (run/tsv_rows.h) for the table for programs
 
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "data/genotype_data.h"
+#include "data/load_genotype_data.h"
 #include "report/results_file.h"
 #include "run/parameters.h"
 #include "search/nondominated_front.h"
@@ -44,24 +45,34 @@ std::string tsv_path_refusal(const Parameters& params);
 bool aic_missing_mode(const Parameters& params, AicMissing& mode);
 std::string aic_missing_refusal(const Parameters& params);
 
+// The data files of the run: `infile`, for a fileset its .bim and .fam, and
+// the phenotype file of a VCF.
+std::vector<std::string> data_file_paths(const Parameters& params);
+
+// What the settings ask of the data set beyond its path: the phenotype file
+// of a VCF, the locus filters, the threads that read it.
+DataSettings data_settings(const Parameters& params);
+
 // A scan of every pair spread over several processes (run/mpi/), which a run
 // uses in place of its own scoring pass when one is given.
 struct DistributedScan {
     // Called once the data set is loaded: the console line that ends the run
     // with exit status 1, or "" when every process is ready to scan.
     std::function<std::string(const GenotypeData& data)> ready;
-    // The front of all `combinations` pairs. Calls `options.on_progress` on
-    // the calling thread, in increasing order, with the number of pairs
-    // scored from index 0 without a gap.
+    // The front of the pairs of `gaps` (ascending ranges), with the contract
+    // of score_pairs on a share: `options.on_progress` hears, on the calling
+    // thread and in increasing order, of the gaps' pairs scored from their
+    // first without a gap, and `options.record` gets every process's
+    // completed blocks.
     std::function<NondominatedFront(const GenotypeData& data, const LogFactorialTable& log_factorials,
-                                    int64_t combinations, const ScanOptions& options)>
+                                    const std::vector<ScoringRange>& gaps, const ScanOptions& options)>
         scan;
 };
 
-// The front of every pair of the data set, in ascending combination index:
-// this process's own scoring pass, or `distributed` when given.
-std::vector<ScoredPair> scan_all_pairs(const GenotypeData& data, const ScanOptions& options,
-                                       const DistributedScan* distributed);
+// The front of the pairs of `gaps`: this process's own scoring pass, or
+// `distributed` when given.
+NondominatedFront scan_pairs(const GenotypeData& data, const std::vector<ScoringRange>& gaps,
+                             const ScanOptions& options, const DistributedScan* distributed);
 
 // What the screen found: how many pairs of the front's loci it tested and
 // how many passed, and, when asked for, the pairs that pass in the order of
@@ -79,4 +90,4 @@ struct ScreenOutcome {
 void write_front_table(ResultsFile& results, const GenotypeData& data, const std::vector<ScoredPair>& front);
 ScreenOutcome write_screen_table(ResultsFile& results, const GenotypeData& data,
                                  const std::vector<ScoredPair>& front, double bonferroni_threshold,
-                                 bool keep_passed);
+                                 bool keep_passed, const ScreenProgress& on_tested = nullptr);

@@ -1,5 +1,6 @@
 #include "search/block_scoring.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "search/combinations.h"
@@ -54,7 +55,7 @@ void fit_waiting_pairs(const BlockScoring& scoring, BlockWorkspace& workspace, N
 }  // namespace
 
 void score_block(const BlockScoring& scoring, int64_t first, int64_t count, BlockWorkspace& workspace,
-                 NondominatedFront& front, ScanCounts& counts) {
+                 const NondominatedFront& known, NondominatedFront& front, ScanCounts& counts) {
     const GenotypeData& data = scoring.data;
     LocusPair at = pair_at(data.locus_count, first);
     for (int64_t k = 0; k < count; ++k, advance_pair(at, data.locus_count)) {
@@ -63,7 +64,8 @@ void score_block(const BlockScoring& scoring, int64_t first, int64_t count, Bloc
         const double k2 = k2_score(table, scoring.log_factorials);
         counts.pairs_scored += 1;
         if (scoring.prune) {
-            const double threshold = smallest_aic_at_or_below(front, k2);
+            const double threshold =
+                std::min(smallest_aic_at_or_below(known, k2), smallest_aic_at_or_below(front, k2));
             if (threshold < std::numeric_limits<double>::infinity()) {
                 uint32_t joint[AIC_JOINT_CODES];
                 joint_counts_from_table(data, scoring.margins, pair, table, joint);

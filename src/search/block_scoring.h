@@ -52,6 +52,8 @@ struct BlockScoring {
     bool prune;
 };
 
-// Scores the pairs first, ..., first + count - 1 into `front`.
+// Scores the pairs first, ..., first + count - 1 into `front`, leaving out
+// the fits of pairs that a member of `known` (pairs scored before) or of
+// `front` certainly dominates.
 void score_block(const BlockScoring& scoring, int64_t first, int64_t count, BlockWorkspace& workspace,
-                 NondominatedFront& front, ScanCounts& counts);
+                 const NondominatedFront& known, NondominatedFront& front, ScanCounts& counts);

@@ -20,8 +20,12 @@ std::vector<int> front_locus_union(const std::vector<ScoredPair>& front, int loc
 }
 
 void post_processing_screen(const GenotypeData& data, const std::vector<int>& locus_union,
-                            double bonferroni_threshold, const std::function<void(const SignificantPair&)>& report) {
+                            double bonferroni_threshold, const std::function<void(const SignificantPair&)>& report,
+                            const ScreenProgress& on_tested) {
     const size_t u = locus_union.size();
+    const int64_t pairs = u < 2 ? 0 : static_cast<int64_t>(u) * static_cast<int64_t>(u - 1) / 2;
+    int64_t tested = 0;
+    if (on_tested) on_tested(0, pairs);
     for (size_t i = 0; i + 1 < u; ++i)
         for (size_t j = i + 1; j < u; ++j) {
             const Combination pair{{locus_union[i], locus_union[j]}};
@@ -29,5 +33,6 @@ void post_processing_screen(const GenotypeData& data, const std::vector<int>& lo
                 chi_square_score(build_contingency_table(data, pair), data.class_totals, data.sample_count);
             const double p = chi_square_p_value(statistic);
             if (bonferroni_threshold > p) report(SignificantPair{pair.locus[0], pair.locus[1], statistic, p});
+            if (on_tested) on_tested(++tested, pairs);
         }
 }

@@ -3,6 +3,7 @@
 // nondominated set is tested with the chi-square test, and the pairs whose
 // p-value lies strictly below the Bonferroni threshold are reported.
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -19,7 +20,12 @@ struct SignificantPair {
     double p_value;
 };
 
+// Pairs tested so far of all pairs to test, for a progress display.
+using ScreenProgress = std::function<void(int64_t tested, int64_t of)>;
+
 // Visits the pairs (union[i], union[j]), i < j, in that order and calls
-// `report` for each significant one as soon as it is tested.
+// `report` for each significant one as soon as it is tested. `on_tested`,
+// when given, hears of 0 tested before the first pair and of every pair.
 void post_processing_screen(const GenotypeData& data, const std::vector<int>& locus_union,
-                            double bonferroni_threshold, const std::function<void(const SignificantPair&)>& report);
+                            double bonferroni_threshold, const std::function<void(const SignificantPair&)>& report,
+                            const ScreenProgress& on_tested = nullptr);

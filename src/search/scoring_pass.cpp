@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "search/parallel_for.h"
+#include "search/scan_record.h"
 
 namespace {
 
@@ -19,6 +20,42 @@ struct BlockLedger {
     std::mutex lock;
     std::vector<char> done;
     int64_t next_unreported = 0;  // first block not yet counted in the prefix
+};
+
+// The blocks of a share: each range of it is cut into blocks of
+// `block_pairs` (its last block shorter), numbered through the share.
+class ShareBlocks {
+public:
+    ShareBlocks(const std::vector<ScoringRange>& share, int64_t block_pairs) : share_(share), block_pairs_(block_pairs) {
+        for (const ScoringRange& r : share_) {
+            first_block_.push_back(count_);
+            pairs_before_.push_back(pairs_);
+            count_ += (r.end - r.begin + block_pairs - 1) / block_pairs;
+            pairs_ += r.end - r.begin;
+        }
+    }
+    int64_t count() const { return count_; }
+    ScoringRange block(int64_t b) const {
+        const size_t r = range_of(b);
+        const int64_t first = share_[r].begin + (b - first_block_[r]) * block_pairs_;
+        return ScoringRange{first, std::min(first + block_pairs_, share_[r].end)};
+    }
+    // Pairs of the share before block b (all of them for b = count()).
+    int64_t pairs_before(int64_t b) const {
+        if (b >= count_) return pairs_;
+        const size_t r = range_of(b);
+        return pairs_before_[r] + (b - first_block_[r]) * block_pairs_;
+    }
+
+private:
+    size_t range_of(int64_t b) const {
+        return static_cast<size_t>(std::upper_bound(first_block_.begin(), first_block_.end(), b) -
+                                   first_block_.begin() - 1);
+    }
+    const std::vector<ScoringRange>& share_;
+    int64_t block_pairs_;
+    std::vector<int64_t> first_block_, pairs_before_;
+    int64_t count_ = 0, pairs_ = 0;
 };
 
 }  // namespace
@@ -36,21 +73,24 @@ int resolve_thread_count(int configured) {
 }
 
 NondominatedFront score_pairs(const GenotypeData& data, const LogFactorialTable& log_factorials,
-                              ScoringRange range, const ScanOptions& options) {
+                              const std::vector<ScoringRange>& share, const ScanOptions& options) {
     const int threads = std::max(options.threads, 1);
     const ScoredPrefixCallback& on_progress = options.on_progress;
-    const int64_t total = range.end - range.begin;
+    int64_t total = 0;
+    for (const ScoringRange& r : share) total += std::max<int64_t>(0, r.end - r.begin);
     NondominatedFront result;
     if (total <= 0) return result;
 
     const int64_t block_pairs =
         std::max<int64_t>(1, std::min<int64_t>(MAX_BLOCK_PAIRS, total / (int64_t{threads} * 8)));
-    const int64_t block_count = (total + block_pairs - 1) / block_pairs;
+    const ShareBlocks blocks(share, block_pairs);
+    const int64_t block_count = blocks.count();
     const int workers = parallel_workers(threads, block_count);
 
     BlockLedger ledger;
     ledger.done.assign(static_cast<size_t>(block_count), 0);
     std::vector<NondominatedFront> fronts(static_cast<size_t>(workers));
+    std::vector<NondominatedFront> block_fronts(static_cast<size_t>(workers));
     std::vector<BlockWorkspace> workspaces(static_cast<size_t>(workers));
     std::vector<ScanCounts> counts(static_cast<size_t>(workers));
     const LocusMargins margins = options.prune_fits ? make_locus_margins(data) : LocusMargins{};
@@ -58,20 +98,35 @@ NondominatedFront score_pairs(const GenotypeData& data, const LogFactorialTable&
     const BlockScoring scoring{data, log_factorials, margins, x_log_x, options.aic_missing, options.prune_fits};
 
     parallel_for(workers, block_count, [&](int worker, int64_t block) {
-        const int64_t first = range.begin + block * block_pairs;
-        const int64_t count = std::min(block_pairs, range.end - first);
-        score_block(scoring, first, count, workspaces[worker], fronts[worker], counts[worker]);
+        const ScoringRange range = blocks.block(block);
+        // The block's own front first, so that a record gets the block whole.
+        NondominatedFront& block_front = block_fronts[worker];
+        block_front.members.clear();
+        block_front.nan_members.clear();
+        // Fits are left out against the worker's front and the block's own.
+        // A block's front then holds the block's fitted pairs only, and a
+        // pair left out is dominated by one of them or of the worker's
+        // earlier blocks; any union of blocks, whichever way each was scored,
+        // has the front of all its pairs (block_scoring.cpp).
+        score_block(scoring, range.begin, range.end - range.begin, workspaces[worker], fronts[worker], block_front,
+                    counts[worker]);
+        merge_fronts(fronts[worker], block_front);
+        if (options.record) options.record->add_block(range, block_front);
 
         std::lock_guard<std::mutex> guard(ledger.lock);
         ledger.done[block] = 1;
         const int64_t before = ledger.next_unreported;
         while (ledger.next_unreported < block_count && ledger.done[ledger.next_unreported]) ++ledger.next_unreported;
-        if (ledger.next_unreported != before && on_progress)
-            on_progress(std::min(total, ledger.next_unreported * block_pairs));
+        if (ledger.next_unreported != before && on_progress) on_progress(blocks.pairs_before(ledger.next_unreported));
     });
 
     for (const NondominatedFront& front : fronts) merge_fronts(result, front);
     if (options.counts)
         for (const ScanCounts& part : counts) add_scan_counts(*options.counts, part);
     return result;
+}
+
+NondominatedFront score_pairs(const GenotypeData& data, const LogFactorialTable& log_factorials,
+                              ScoringRange range, const ScanOptions& options) {
+    return score_pairs(data, log_factorials, std::vector<ScoringRange>{range}, options);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "data/genotype_data.h"
 #include "search/block_scoring.h"
@@ -21,11 +22,17 @@ struct ScoringRange {
     int64_t end = 0;    // one past the last
 };
 
+class ScanRecord;
+
 // How a scan runs, as opposed to what it scores.
 struct ScanOptions {
     int threads = 1;                   // worker threads, at least 1
     ScoredPrefixCallback on_progress;  // may be empty
     AicMissing aic_missing = AicMissing::keep;  // how the AIC meets a missing call
+    ScanRecord* record = nullptr;      // gets each completed block, for a checkpoint; may be null
+    // Pairs of the share scored so far by every process, gaps or not, for a
+    // live count; called by a scan spread over processes, may be empty.
+    ScoredPrefixCallback on_scored_anywhere = nullptr;
     // Leave out the logistic fit of every pair that an already scored pair
     // certainly dominates. The front is the same bits either way; off is for
     // tests and measurements.
@@ -38,6 +45,13 @@ struct ScanOptions {
 // (out of memory included) is thrown here once every thread has ended.
 NondominatedFront score_pairs(const GenotypeData& data, const LogFactorialTable& log_factorials,
                               ScoringRange range, const ScanOptions& options);
+
+// The same for the pairs of `share`, ascending ranges taken in order (the
+// gaps that a resumed scan has left, or one process's part of them):
+// `on_progress` counts the share's pairs scored from its first without a
+// gap, and each completed block goes to `options.record` with its front.
+NondominatedFront score_pairs(const GenotypeData& data, const LogFactorialTable& log_factorials,
+                              const std::vector<ScoringRange>& share, const ScanOptions& options);
 
 // Thread count for a setting of 0 (all hardware threads) or more.
 int resolve_thread_count(int configured);

@@ -442,7 +442,11 @@ TEST(ReadableOutput, ClosingSummaryOnStandardErrorOnly) {
               "Loci on the front: 3\n"
               "Bonferroni cutoff: alpha / pairs = 0.9 / 3 = 0.3\n"
               "Passed the screen: 0 pairs of 3 tested\n"
-              "Results: results.txt\n");
+              "Results: results.txt\n"
+              // After the summary, the note on such pairs.
+              "Note: 1 of the 2 pairs of the nondominated front have an AIC that is not a number: near-constant "
+              "loci make the logistic regression singular; leave them out with the maf and geno settings of "
+              "parameters.txt (maf not set, geno not set)\n");
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "fuzz_file.h"
@@ -54,11 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     FUZZ_CHECK(params.dim_epi >= 0);
     FUZZ_CHECK(params.threads >= 0);
+    FUZZ_CHECK(params.progress >= 0);
     FUZZ_CHECK(!std::isnan(params.alpha) && params.alpha >= 0.0);
     FUZZ_CHECK(plain_path(params.infile, 6));
     FUZZ_CHECK(plain_path(params.outfile, 7));
     FUZZ_CHECK(plain_path(params.tsv, 3));
     FUZZ_CHECK(plain_path(params.aic_missing, 11));
+    FUZZ_CHECK(plain_path(params.checkpoint, 10));
 
     const Parameters expected = model(data, size);
     FUZZ_CHECK(params.dim_epi == expected.dim_epi);
@@ -66,7 +69,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(params.alpha == expected.alpha);
     FUZZ_CHECK(params.infile == expected.infile);
     FUZZ_CHECK(params.outfile == expected.outfile);
+    FUZZ_CHECK(plain_path(params.phenotypes, 10));
+    for (const std::optional<double>& level : {params.maf, params.geno})
+        FUZZ_CHECK(!level || (!std::isnan(*level) && *level >= 0.0));
+    FUZZ_CHECK(params.phenotypes == expected.phenotypes);
+    FUZZ_CHECK(params.maf == expected.maf && params.geno == expected.geno);
     FUZZ_CHECK(params.tsv == expected.tsv);
     FUZZ_CHECK(params.aic_missing == expected.aic_missing);
+    FUZZ_CHECK(params.progress == expected.progress);
+    FUZZ_CHECK(params.checkpoint == expected.checkpoint);
     return 0;
 }

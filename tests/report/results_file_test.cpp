@@ -91,6 +91,32 @@ TEST(ResultsFile, WritabilityCheckChangesNothing) {
     EXPECT_FALSE(results_file_writable(dir.path()));
 }
 
+// The earlier file is whole until the new one is: an abandoned or failed
+// file leaves it as it was.
+TEST(ResultsFile, EarlierFileStaysUntilTheNewOneIsWhole) {
+    ScratchDir dir;
+    dir.write("r.txt", "earlier\n");
+    ResultsFile file;
+    ASSERT_TRUE(open_results_file(file, dir.file("r.txt")));
+    write_nondominated_head(file);
+    EXPECT_EQ(dir.read("r.txt"), "earlier\n");
+    abandon_results_file(file);
+    EXPECT_EQ(dir.read("r.txt"), "earlier\n");
+
+    ResultsFile failed;
+    ASSERT_TRUE(open_results_file(failed, dir.file("r.txt")));
+    write_nondominated_head(failed);
+    failed.error = "Cannot write the results file: found earlier";
+    EXPECT_FALSE(close_results_file(failed));
+    EXPECT_EQ(dir.read("r.txt"), "earlier\n");
+
+    ResultsFile whole;
+    ASSERT_TRUE(open_results_file(whole, dir.file("r.txt")));
+    write_final_table_head(whole);
+    ASSERT_TRUE(close_results_file(whole));
+    EXPECT_EQ(dir.read("r.txt"), "\nThe final results:\nLoci 1    Loci 2    Chi-square score    Pvalue              \n");
+}
+
 TEST(ResultsFile, AFullDiskIsReported) {
     ResultsFile file;
     ASSERT_TRUE(open_results_file(file, "/dev/full"));

@@ -57,6 +57,48 @@ TEST(ParameterLines, EachLineOfTheTableSetsWhatItShould) {
     }
 }
 
+// The data settings: a path like infile, numbers like alpha; a number that
+// is absent stays unset, which is not the same as 0. Their keys must end
+// where a word ends.
+struct DataLineCase {
+    std::string line;
+    std::string phenotypes;
+    std::optional<double> maf, geno;
+};
+
+const DataLineCase DATA_LINE_CASES[] = {
+    {"phenotypes p.txt", "p.txt", std::nullopt, std::nullopt},
+    {"phenotypes\t\"study/p.txt\"", "study/p.txt", std::nullopt, std::nullopt},
+    {"phenotypes", "", std::nullopt, std::nullopt},
+    {"maf 0.05", "", 0.05, std::nullopt},
+    {"maf = 1e-2", "", 0.01, std::nullopt},
+    {"maf = .01", "", 1.0, std::nullopt},
+    {"maf", "", 0.0, std::nullopt},
+    {"geno 0.1", "", std::nullopt, 0.1},
+    {"geno=-0.2", "", std::nullopt, 0.2},
+    {"geno=0.1", "", std::nullopt, 0.1},
+    {"maf0.05", "", 0.05, std::nullopt},
+    // Lines that merely begin with the letters of a data key set nothing.
+    {"genotypes from chip 2", "", std::nullopt, std::nullopt},
+    {"mafia 0.1", "", std::nullopt, std::nullopt},
+    {"phenotypes_file p.txt", "", std::nullopt, std::nullopt},
+    {"geno_rate 0.1", "", std::nullopt, std::nullopt},
+    {"MAF 0.05", "", std::nullopt, std::nullopt},
+    {" geno 0.1", "", std::nullopt, std::nullopt},
+};
+
+TEST(ParameterLines, DataSettingsReadLikePathsAndNumbers) {
+    for (const DataLineCase& c : DATA_LINE_CASES) {
+        Parameters params;
+        apply_parameter_line(c.line, params);
+        EXPECT_EQ(params.phenotypes, c.phenotypes) << c.line;
+        EXPECT_EQ(params.maf, c.maf) << c.line;
+        EXPECT_EQ(params.geno, c.geno) << c.line;
+        EXPECT_EQ(params.infile, "") << c.line;
+        EXPECT_EQ(params.alpha, 0.0) << c.line;
+    }
+}
+
 TEST(ParameterFile, LastLineOfAKeyWinsAndCrLfReadsLikeLf) {
     ScratchDir dir;
     dir.write("p.txt", "infile a.csv\r\nalpha 0.5\r\n# comment\r\ninfile b.csv\r\noutfile out.txt\r\nthreads 3");
@@ -67,6 +109,34 @@ TEST(ParameterFile, LastLineOfAKeyWinsAndCrLfReadsLikeLf) {
     EXPECT_EQ(params.alpha, 0.5);
     EXPECT_EQ(params.threads, 3);
     EXPECT_EQ(params.dim_epi, 2);
+}
+
+// The two settings of long runs, read like `threads` and `outfile`.
+TEST(ParameterLines, ProgressIntervalAndCheckpointPath) {
+    struct Case {
+        std::string line;
+        int progress;
+        std::string checkpoint;
+    };
+    const Case cases[] = {
+        {"", 50, ""},
+        {"progress 0", 0, ""},
+        {"progress = 7", 7, ""},
+        {"progress -3", 3, ""},
+        {"progress", 0, ""},
+        {"progress 99999999999", 2147483647, ""},
+        {"Progress 7", 50, ""},
+        {"checkpoint scan.ckpt", 50, "scan.ckpt"},
+        {"checkpoint \"run/scan.ckpt\"", 50, "run/scan.ckpt"},
+        {"checkpoint", 50, ""},
+    };
+    for (const Case& c : cases) {
+        Parameters params;
+        apply_parameter_line(c.line, params);
+        EXPECT_EQ(params.progress, c.progress) << c.line;
+        EXPECT_EQ(params.checkpoint, c.checkpoint) << c.line;
+        EXPECT_EQ(params.threads, 0) << c.line;
+    }
 }
 
 TEST(ParameterFile, LongLinesAreReadInPiecesOf999Characters) {

@@ -69,4 +69,24 @@ TEST(PostProcessing, VisitsPairsInOrderAndComparesStrictly) {
     EXPECT_TRUE(none.empty());
 }
 
+// The progress count goes 0, 1, ... up to all pairs of the union, each
+// with the number of all pairs.
+TEST(PostProcessing, ProgressCountsEveryTestedPair) {
+    const GenotypeData data = associated_data();
+    for (const std::vector<int>& loci : {std::vector<int>{0, 1, 2, 3}, std::vector<int>{2}, std::vector<int>{}}) {
+        std::vector<int64_t> counts;
+        int64_t all = -1;
+        post_processing_screen(
+            data, loci, 2.0, [](const SignificantPair&) {},
+            [&](int64_t tested, int64_t of) {
+                counts.push_back(tested);
+                all = of;
+            });
+        const int64_t expected = loci.size() < 2 ? 0 : int64_t(loci.size()) * int64_t(loci.size() - 1) / 2;
+        EXPECT_EQ(all, expected);
+        ASSERT_EQ(counts.size(), static_cast<size_t>(expected + 1));
+        for (size_t i = 0; i < counts.size(); ++i) EXPECT_EQ(counts[i], static_cast<int64_t>(i));
+    }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "search/scoring_pass.h"
 
@@ -15,13 +16,14 @@ namespace mpi_scan {
 
 class LocalShare {
 public:
-    LocalShare(const GenotypeData& data, const LogFactorialTable& log_factorials, ScoringRange range, int threads,
-               AicMissing aic_missing)
-        : thread_([this, &data, &log_factorials, range, threads, aic_missing] {
+    // `share` and `record` (which may be null) must outlive the object.
+    LocalShare(const GenotypeData& data, const LogFactorialTable& log_factorials,
+               const std::vector<ScoringRange>& share, int threads, AicMissing aic_missing, ScanRecord* record)
+        : thread_([this, &data, &log_factorials, &share, threads, aic_missing, record] {
               try {
-                  front_ = score_pairs(
-                      data, log_factorials, range,
-                      ScanOptions{threads, [this](int64_t scored) { scored_.store(scored); }, aic_missing});
+                  front_ = score_pairs(data, log_factorials, share,
+                                       ScanOptions{threads, [this](int64_t scored) { scored_.store(scored); },
+                                                   aic_missing, record});
               } catch (const std::bad_alloc&) {
                   failure_ = "Out of memory while scoring";
               } catch (const std::exception& error) {
@@ -36,7 +38,7 @@ public:
     }
 
     bool finished() const { return finished_.load(); }
-    // Pairs scored from the start of the range without a gap.
+    // Pairs of the share scored from its first without a gap.
     int64_t scored() const { return scored_.load(); }
 
     // Waits for the share. Returns the cause of its failure, or "" with its

@@ -12,7 +12,10 @@
 #include "run/mpi/local_share.h"
 #include "run/mpi/mpi_protocol.h"
 #include "run/run_driver.h"
+#include "run/checkpoint_keeper.h"
 #include "search/pair_partition.h"
+#include "search/scan_record.h"
+#include "search/scored_ranges.h"
 
 namespace mpi_scan {
 namespace {
@@ -43,8 +46,8 @@ public:
     // The line that ends the run when another rank cannot scan the same
     // data set, or "" once every rank has been told to scan.
     std::string ready(const GenotypeData& data);
-    NondominatedFront scan(const GenotypeData& data, const LogFactorialTable& log_factorials, int64_t combinations,
-                           const ScanOptions& options);
+    NondominatedFront scan(const GenotypeData& data, const LogFactorialTable& log_factorials,
+                           const std::vector<ScoringRange>& gaps, const ScanOptions& options);
     // For a run that ended before its scan: the workers are sent away with
     // the run's exit status once each has answered.
     void release(int exit_status);
@@ -56,6 +59,7 @@ private:
     void check_silence(const std::vector<char>& expecting);
     void collect_statuses();
     void send_orders(int32_t kind, int exit_status);
+    void send_share(int rank, const std::vector<ScoringRange>& share, int64_t handing_interval_ms);
     std::string status_failure(int rank, const GenotypeData& data, uint64_t fingerprint) const;
 
     MPI_Comm comm_;
@@ -137,6 +141,14 @@ void Coordinator::send_orders(int32_t kind, int exit_status) {
     }
 }
 
+void Coordinator::send_share(int rank, const std::vector<ScoringRange>& share, int64_t handing_interval_ms) {
+    std::vector<char> bytes;
+    append_bytes(bytes, ShareHead{handing_interval_ms, static_cast<int64_t>(share.size())});
+    for (const ScoringRange& range : share) append_bytes(bytes, range);
+    const int code = MPI_Send(bytes.data(), static_cast<int>(bytes.size()), MPI_BYTE, rank, SHARE, comm_);
+    if (code != MPI_SUCCESS) end_job(rank_line(rank, "Lost: " + mpi_error_text(code)));
+}
+
 std::string Coordinator::status_failure(int rank, const GenotypeData& data, uint64_t fingerprint) const {
     const std::vector<char>& bytes = statuses_[static_cast<size_t>(rank)];
     const StatusHeader header = read_bytes<StatusHeader>(bytes);
@@ -164,7 +176,8 @@ std::string Coordinator::ready(const GenotypeData& data) {
         send_orders(ABANDON, 1);
         return failure;
     }
-    send_orders(GO, 0);
+    // The order to go comes with the shares, once the run knows which pairs
+    // are left to score.
     return std::string();
 }
 
@@ -174,22 +187,56 @@ void Coordinator::release(int exit_status) {
     collect_statuses();
 }
 
+// A hand-over of one rank, gathered chunk by chunk: it counts only whole.
+struct HandOver {
+    ScoredRanges scored;
+    NondominatedFront front;
+};
+
+// Adds a SCANNED chunk to `pending`; true once its last chunk is in.
+bool read_scanned_chunk(const std::vector<char>& bytes, HandOver& pending) {
+    const ScannedHead head = read_bytes<ScannedHead>(bytes);
+    const size_t expected = sizeof head + static_cast<size_t>(head.range_count) * sizeof(ScoringRange) +
+                            static_cast<size_t>(head.member_count) * sizeof(ScoredPair);
+    if (head.range_count < 0 || head.member_count < 0 || bytes.size() != expected) return false;
+    size_t at = sizeof head;
+    for (int64_t r = 0; r < head.range_count; ++r, at += sizeof(ScoringRange))
+        add_scored(pending.scored, read_bytes<ScoringRange>(bytes, at));
+    for (int64_t m = 0; m < head.member_count; ++m, at += sizeof(ScoredPair)) {
+        const ScoredPair member = read_bytes<ScoredPair>(bytes, at);
+        offer_to_front(pending.front, member);
+    }
+    return true;
+}
+
 NondominatedFront Coordinator::scan(const GenotypeData& data, const LogFactorialTable& log_factorials,
-                                    int64_t combinations, const ScanOptions& options) {
-    std::vector<ScoringRange> ranges;
-    for (int r = 0; r < size_; ++r) ranges.push_back(partition_range(combinations, size_, r));
+                                    const std::vector<ScoringRange>& gaps, const ScanOptions& options) {
+    // The gaps' pairs in order, cut into one contiguous share per rank;
+    // `positions` are the shares' places in that order.
+    const int64_t total = pair_count(gaps);
+    std::vector<ScoringRange> positions;
+    std::vector<std::vector<ScoringRange>> shares;
+    for (int r = 0; r < size_; ++r) {
+        positions.push_back(partition_range(total, size_, r));
+        shares.push_back(share_of(gaps, size_, r));
+    }
+    // With a checkpoint to keep, the others hand on what they complete twice
+    // per save, so that a save holds all but the last moments of the scan.
+    const int64_t handing_interval_ms = options.record ? std::max<int64_t>(1, checkpoint_interval_milliseconds() / 2) : 0;
+    if (size_ > 1) send_orders(GO, 0);
+    for (int r = 1; r < size_; ++r) send_share(r, shares[static_cast<size_t>(r)], handing_interval_ms);
 
     // This thread listens to the others and prints progress as it comes.
     NondominatedFront front;
-    LocalShare own(data, log_factorials, ranges[0], options.threads, options.aic_missing);
+    LocalShare own(data, log_factorials, shares[0], options.threads, options.aic_missing, options.record);
 
     std::vector<int64_t> scored(static_cast<size_t>(size_), 0);
     std::vector<char> expecting(static_cast<size_t>(size_), 1);
     expecting[0] = 0;
     int remaining = size_ - 1;
     NondominatedFront others;
-    std::vector<ScoredPair> chunk;
-    int64_t reported = 0;
+    std::vector<HandOver> pending(static_cast<size_t>(size_));
+    int64_t reported = 0, reported_anywhere = 0;
     bool own_done = false;
     start_silence_clocks();
     Message message;
@@ -206,17 +253,15 @@ NondominatedFront Coordinator::scan(const GenotypeData& data, const LogFactorial
                 scored[r] = std::max(scored[r], read_bytes<int64_t>(message.bytes));
             } else if (message.tag == FAILED) {
                 end_job(rank_line(source, std::string(message.bytes.begin(), message.bytes.end())));
-            } else if (message.tag == DONE) {
-                int64_t members = read_bytes<int64_t>(message.bytes);
-                while (members > 0) {
-                    receive_from(source, FRONT, message.bytes);
-                    chunk.resize(message.bytes.size() / sizeof(ScoredPair));
-                    std::memcpy(chunk.data(), message.bytes.data(), chunk.size() * sizeof(ScoredPair));
-                    for (const ScoredPair& member : chunk) offer_to_front(others, member);
-                    members -= static_cast<int64_t>(chunk.size());
-                    if (chunk.empty()) end_job(rank_line(source, "Sent a broken front"));
+            } else if (message.tag == SCANNED) {
+                if (!read_scanned_chunk(message.bytes, pending[r])) end_job(rank_line(source, "Sent a broken front"));
+                if (read_bytes<ScannedHead>(message.bytes).last) {
+                    merge_fronts(others, pending[r].front);
+                    if (options.record) options.record->add_scanned(pending[r].scored, pending[r].front);
+                    pending[r] = HandOver{};
                 }
-                scored[r] = ranges[r].end - ranges[r].begin;
+            } else if (message.tag == DONE) {
+                scored[r] = positions[r].end - positions[r].begin;
                 expecting[r] = 0;
                 --remaining;
             }
@@ -225,15 +270,21 @@ NondominatedFront Coordinator::scan(const GenotypeData& data, const LogFactorial
             const std::string own_failure = own.join(front);
             if (!own_failure.empty()) end_job(rank_line(0, own_failure));
             own_done = true;
-            scored[0] = ranges[0].end - ranges[0].begin;
+            scored[0] = positions[0].end - positions[0].begin;
         } else if (!own_done) {
             scored[0] = own.scored();
         }
 
-        const int64_t prefix = scored_prefix(ranges, scored);
+        const int64_t prefix = scored_prefix(positions, scored);
         if (prefix > reported) {
             reported = prefix;
             if (options.on_progress) options.on_progress(prefix);
+        }
+        int64_t anywhere = 0;
+        for (int64_t count : scored) anywhere += count;
+        if (anywhere > reported_anywhere) {
+            reported_anywhere = anywhere;
+            if (options.on_scored_anywhere) options.on_scored_anywhere(anywhere);
         }
         if (own_done && remaining == 0) break;
         if (!heard) {
@@ -251,9 +302,9 @@ int run_coordinator(MPI_Comm comm, int size, const std::vector<std::string>& arg
     Coordinator coordinator(comm, size);
     DistributedScan distributed;
     distributed.ready = [&](const GenotypeData& data) { return coordinator.ready(data); };
-    distributed.scan = [&](const GenotypeData& data, const LogFactorialTable& log_factorials, int64_t combinations,
-                           const ScanOptions& options) {
-        return coordinator.scan(data, log_factorials, combinations, options);
+    distributed.scan = [&](const GenotypeData& data, const LogFactorialTable& log_factorials,
+                           const std::vector<ScoringRange>& gaps, const ScanOptions& options) {
+        return coordinator.scan(data, log_factorials, gaps, options);
     };
     const int status = run_epifront(&distributed, arguments);
     coordinator.release(status);

@@ -6,8 +6,12 @@
 //   worker -> 0   STATUS      exactly once: loaded (with a fingerprint of its
 //                             data set), failed (with the cause), or abandoned
 //   0 -> worker   ORDER       exactly once: GO, or ABANDON with the exit status
+//   0 -> worker   SHARE       after GO: the ranges of pairs it scores, and how
+//                             often it hands on what it has completed
 //   worker -> 0   PROGRESS*   its scored prefix, also as a heartbeat
-//   worker -> 0   DONE, FRONT* its front in chunks, or FAILED with the cause
+//   worker -> 0   SCANNED*    completed ranges and their front, in chunks
+//                             (the last chunk marked); at least once, at the end
+//   worker -> 0   DONE        after its last SCANNED; or FAILED with the cause
 //
 // Every message is a byte buffer, probed with any tag so that the messages of
 // one sender are taken in the order they were sent. The ranks are assumed to
@@ -22,11 +26,12 @@
 #include <vector>
 
 #include "data/genotype_data.h"
+#include "data/genotype_fingerprint.h"
 #include "search/nondominated_front.h"
 
 namespace mpi_scan {
 
-enum Tag : int { HEARTBEAT = 1, STATUS, ORDER, PROGRESS, DONE, FRONT, FAILED };
+enum Tag : int { HEARTBEAT = 1, STATUS, ORDER, SHARE, PROGRESS, SCANNED, DONE, FAILED };
 
 enum StatusKind : int32_t { LOADED = 1, LOAD_FAILED, ABANDONED };
 enum OrderKind : int32_t { GO = 1, ABANDON };
@@ -48,6 +53,22 @@ struct Order {
 // int count that one MPI message can carry.
 constexpr int64_t FRONT_CHUNK_MEMBERS = int64_t{1} << 20;
 
+// SHARE: this head, then `range_count` ScoringRange records.
+struct ShareHead {
+    int64_t handing_interval_ms;  // 0: only once, at the end
+    int64_t range_count;
+};
+
+// SCANNED: this head, then `range_count` ScoringRange records, then
+// `member_count` ScoredPair records. The ranges come with the first chunk
+// of a hand-over; it counts only once its last chunk has arrived.
+struct ScannedHead {
+    int64_t range_count;
+    int64_t member_count;
+    int32_t last;
+    int32_t reserved;
+};
+
 // A worker that has not been heard of for this long is taken as lost: its
 // heartbeats come every second whatever it is doing.
 #ifndef EPIFRONT_MPI_SILENCE_SECONDS
@@ -58,20 +79,8 @@ constexpr std::chrono::milliseconds HEARTBEAT_INTERVAL{1000};
 
 using Clock = std::chrono::steady_clock;
 
-// Hash of everything in a data set that the scores read, so that rank 0 can
-// tell that every rank loaded the same data.
-inline uint64_t data_fingerprint(const GenotypeData& data) {
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(data.locus_count) ^
-                 (static_cast<uint64_t>(data.sample_count) << 32);
-    auto mix = [&h](uint64_t word) {
-        h ^= word;
-        h *= 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 29;
-    };
-    for (uint64_t word : data.planes) mix(word);
-    for (uint64_t word : data.class_plane) mix(word);
-    return h;
-}
+// Rank 0 tells that every rank loaded the same data by this fingerprint.
+inline uint64_t data_fingerprint(const GenotypeData& data) { return genotype_fingerprint(data); }
 
 template <typename T>
 void append_bytes(std::vector<char>& buffer, const T& value) {
@@ -100,6 +109,6 @@ namespace mpi_scan {
 
 // The two sides of a job, on a communicator whose errors return.
 int run_coordinator(MPI_Comm comm, int size, const std::vector<std::string>& arguments);
-int run_worker(MPI_Comm comm, int rank, int size);
+int run_worker(MPI_Comm comm);
 
 }  // namespace mpi_scan

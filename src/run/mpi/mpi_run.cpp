@@ -17,7 +17,7 @@ int run_epifront_mpi(int argc, char** argv, const std::vector<std::string>& argu
     MPI_Comm_rank(comm, &rank);
     MPI_Comm_size(comm, &size);
 
-    const int status = rank == 0 ? mpi_scan::run_coordinator(comm, size, arguments) : mpi_scan::run_worker(comm, rank, size);
+    const int status = rank == 0 ? mpi_scan::run_coordinator(comm, size, arguments) : mpi_scan::run_worker(comm);
     MPI_Comm_free(&comm);
     MPI_Finalize();
     return status;

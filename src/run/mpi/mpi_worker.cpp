@@ -20,8 +20,8 @@
 #include "run/mpi/local_share.h"
 #include "run/mpi/mpi_protocol.h"
 #include "run/run_phases.h"
-#include "search/combinations.h"
-#include "search/pair_partition.h"
+#include "search/scan_record.h"
+#include "search/scored_ranges.h"
 
 namespace mpi_scan {
 namespace {
@@ -71,7 +71,9 @@ std::vector<char> load(Parameters& params, GenotypeData& data) {
                               "Its parameter file sets dim_epi " + std::to_string(params.dim_epi));
     std::string error;
     try {
-        if (!load_genotype_data(params.infile, data, error)) return status_message(LOAD_FAILED, nullptr, error);
+        LoadReport report;
+        if (!load_genotype_data(params.infile, data_settings(params), data, report, error))
+            return status_message(LOAD_FAILED, nullptr, error);
     } catch (const std::bad_alloc&) {
         return status_message(LOAD_FAILED, nullptr, "Out of memory while loading \"" + params.infile + "\"");
     }
@@ -122,59 +124,107 @@ void load_and_report(MPI_Comm comm, Parameters& params, GenotypeData& data) {
     send_or_end(comm, status.data(), status.size(), STATUS);
 }
 
-// Rank 0 may still be loading: waits without spinning on a core (a blocking
-// receive polls at full speed).
-Order wait_for_order(MPI_Comm comm) {
-    Order order{};
+// Waits for a message of rank 0 without spinning on a core (a blocking
+// receive polls at full speed): rank 0 may still be loading.
+std::vector<char> receive_from_rank_0(MPI_Comm comm, int tag) {
+    MPI_Status status;
     for (int flag = 0; !flag;) {
-        if (MPI_Iprobe(0, ORDER, comm, &flag, MPI_STATUS_IGNORE) != MPI_SUCCESS) {
+        if (MPI_Iprobe(0, tag, comm, &flag, &status) != MPI_SUCCESS) {
             MPI_Abort(MPI_COMM_WORLD, 1);
             std::_Exit(1);
         }
         if (!flag) std::this_thread::sleep_for(POLL_WAIT);
     }
-    if (MPI_Recv(&order, sizeof order, MPI_BYTE, 0, ORDER, comm, MPI_STATUS_IGNORE) != MPI_SUCCESS) {
+    int count = 0;
+    MPI_Get_count(&status, MPI_BYTE, &count);
+    std::vector<char> bytes(static_cast<size_t>(count));
+    if (MPI_Recv(bytes.data(), count, MPI_BYTE, 0, tag, comm, MPI_STATUS_IGNORE) != MPI_SUCCESS) {
         MPI_Abort(MPI_COMM_WORLD, 1);
         std::_Exit(1);
     }
-    return order;
+    return bytes;
 }
 
-// Scores `range` and tells rank 0 how far it has come, also as a heartbeat.
-// Returns the cause of a failure, or "" with the front in `front`.
-std::string scan_share(MPI_Comm comm, const GenotypeData& data, ScoringRange range, int threads,
-                       AicMissing aic_missing, NondominatedFront& front) {
+Order wait_for_order(MPI_Comm comm) { return read_bytes<Order>(receive_from_rank_0(comm, ORDER)); }
+
+// The pairs this rank scores, and how often it hands on its completed ones.
+std::vector<ScoringRange> receive_share(MPI_Comm comm, int64_t& handing_interval_ms) {
+    const std::vector<char> bytes = receive_from_rank_0(comm, SHARE);
+    const ShareHead head = read_bytes<ShareHead>(bytes);
+    handing_interval_ms = head.handing_interval_ms;
+    std::vector<ScoringRange> share(static_cast<size_t>(std::max<int64_t>(0, head.range_count)));
+    if (bytes.size() != sizeof head + share.size() * sizeof(ScoringRange)) {
+        MPI_Abort(MPI_COMM_WORLD, 1);
+        std::_Exit(1);
+    }
+    std::memcpy(share.data(), bytes.data() + sizeof head, share.size() * sizeof(ScoringRange));
+    return share;
+}
+
+// Sends rank 0 the blocks completed since the last time, with their front,
+// in chunks; the ranges go with the first, the last one is marked.
+void hand_on(MPI_Comm comm, ScanRecord& record) {
+    ScoredRanges scored;
+    NondominatedFront front;
+    record.take_into(scored, front);
+    std::vector<ScoredPair> members = front.members;
+    members.insert(members.end(), front.nan_members.begin(), front.nan_members.end());
+    const int64_t count = static_cast<int64_t>(members.size());
+    int64_t first = 0;
+    std::vector<char> bytes;
+    do {
+        const int64_t chunk = std::min(FRONT_CHUNK_MEMBERS, count - first);
+        const std::vector<ScoringRange>& ranges = scored.ranges;
+        const int64_t range_count = first == 0 ? static_cast<int64_t>(ranges.size()) : 0;
+        const ScannedHead head{range_count, chunk, first + chunk == count ? 1 : 0, 0};
+        bytes.clear();
+        append_bytes(bytes, head);
+        const size_t at = bytes.size();
+        bytes.resize(at + static_cast<size_t>(range_count) * sizeof(ScoringRange) +
+                     static_cast<size_t>(chunk) * sizeof(ScoredPair));
+        if (range_count > 0) std::memcpy(bytes.data() + at, ranges.data(), ranges.size() * sizeof(ScoringRange));
+        if (chunk > 0)
+            std::memcpy(bytes.data() + at + static_cast<size_t>(range_count) * sizeof(ScoringRange),
+                        members.data() + first, static_cast<size_t>(chunk) * sizeof(ScoredPair));
+        send_or_end(comm, bytes.data(), bytes.size(), SCANNED);
+        first += chunk;
+    } while (first < count);
+}
+
+// Scores `share` and tells rank 0 how far it has come, also as a heartbeat,
+// handing on the completed blocks every `handing_interval_ms` (0: only at
+// the end). Returns the cause of a failure, or "" once all is handed on.
+std::string scan_share(MPI_Comm comm, const GenotypeData& data, const std::vector<ScoringRange>& share, int threads,
+                       AicMissing aic_missing, int64_t handing_interval_ms) {
     const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
-    LocalShare share(data, log_factorials, range, threads, aic_missing);
+    ScanRecord record;
+    LocalShare local(data, log_factorials, share, threads, aic_missing, &record);
     int64_t sent = 0;
-    Clock::time_point last_sent = Clock::now();
-    while (!share.finished()) {
-        const int64_t now_scored = share.scored();
+    Clock::time_point last_sent = Clock::now(), last_handed = Clock::now();
+    while (!local.finished()) {
+        const int64_t now_scored = local.scored();
         const Clock::duration since = Clock::now() - last_sent;
         if ((now_scored != sent && since >= PROGRESS_INTERVAL_TIME) || since >= HEARTBEAT_INTERVAL) {
             send_or_end(comm, &now_scored, sizeof now_scored, PROGRESS);
             sent = now_scored;
             last_sent = Clock::now();
         }
+        if (handing_interval_ms > 0 && Clock::now() - last_handed >= std::chrono::milliseconds(handing_interval_ms)) {
+            hand_on(comm, record);
+            last_handed = Clock::now();
+        }
         std::this_thread::sleep_for(POLL_WAIT);
     }
-    return share.join(front);
-}
-
-void send_front(MPI_Comm comm, const NondominatedFront& front) {
-    std::vector<ScoredPair> members = front.members;
-    members.insert(members.end(), front.nan_members.begin(), front.nan_members.end());
-    const int64_t count = static_cast<int64_t>(members.size());
-    send_or_end(comm, &count, sizeof count, DONE);
-    for (int64_t first = 0; first < count; first += FRONT_CHUNK_MEMBERS) {
-        const int64_t chunk = std::min(FRONT_CHUNK_MEMBERS, count - first);
-        send_or_end(comm, members.data() + first, static_cast<size_t>(chunk) * sizeof(ScoredPair), FRONT);
-    }
+    NondominatedFront front;
+    const std::string failure = local.join(front);
+    if (!failure.empty()) return failure;
+    hand_on(comm, record);
+    return std::string();
 }
 
 }  // namespace
 
-int run_worker(MPI_Comm comm, int rank, int size) {
+int run_worker(MPI_Comm comm) {
     silence_console();
 
     // Settings and data set, checked by rank 0 against its own.
@@ -184,22 +234,21 @@ int run_worker(MPI_Comm comm, int rank, int size) {
     const Order order = wait_for_order(comm);
     if (order.kind != GO) return order.exit_status;
 
-    // The scan of this rank's share of the pairs.
-    const ScoringRange range = partition_range(binomial_coefficient(data.locus_count, 2), size, rank);
-    NondominatedFront front;
+    // The scan of this rank's share of the pairs; what it completes goes to
+    // rank 0, which keeps the checkpoint and writes the results.
+    int64_t handing_interval_ms = 0;
+    const std::vector<ScoringRange> share = receive_share(comm, handing_interval_ms);
     // Rank 0 has refused any other value before it gave the order.
     AicMissing aic_missing = AicMissing::keep;
     aic_missing_mode(params, aic_missing);
     const std::string failure =
-        scan_share(comm, data, range, resolve_thread_count(params.threads), aic_missing, front);
+        scan_share(comm, data, share, resolve_thread_count(params.threads), aic_missing, handing_interval_ms);
     if (!failure.empty()) {
         // Rank 0 ends the job when it reads this.
         send_or_end(comm, failure.data(), std::min(failure.size(), MAX_CAUSE_LENGTH), FAILED);
         return 1;
     }
-
-    // The results: the front goes to rank 0, which writes the file.
-    send_front(comm, front);
+    send_or_end(comm, nullptr, 0, DONE);
     release_genotype_data(data);
     return 0;
 }

@@ -18,11 +18,11 @@
 #include <thread>
 #include <vector>
 
+#include "run/mpi/mpi_job.h"
 #include "support/run_program.h"
+#include "support/vcf_writer.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // The single-process run that every job must reproduce: a plain build when
 // one is configured, otherwise the literal oracle.
@@ -76,6 +76,32 @@ const DataCase CASES[] = {
     {"one locus", "--loci 1 --samples 20 --seed 25", "0.05"},
     {"many progress lines", "--loci 90 --samples 400 --seed 26 --missing 0.01 --duplicate 10:70 --rare 44", "1"},
 };
+
+// Every rank reads the VCF with its phenotype file and filters the loci
+// itself; rank 0 finds the same data set in each.
+TEST(MpiRun, VcfWithFiltersReproducesTheSingleProcessRun) {
+    ScratchDir dir;
+    generate(dir, "--loci 30 --samples 250 --seed 27 --missing 0.05 --constant 2 --rare 5,6 --planted 3,19");
+    const GenotypeTable table = parse_simple_genotype_csv(dir.read("data.csv"));
+    dir.write("data.vcf", vcf_text(table));
+    convert_vcf(dir.file("data.vcf"), dir.file("data.vcf.gz"), "wz");
+    dir.write("data.pheno", phenotype_text(table.classes));
+    dir.write("parameters.txt",
+              "dim_epi 2\nalpha 1\ninfile data.vcf.gz\noutfile results.txt\nthreads 2\nphenotypes data.pheno\n"
+              "maf 0.05\ngeno 0.06\n");
+    const ProgramRun alone = run_in(dir.path(), EPIFRONT_BIN);
+    ASSERT_EQ(alone.exit_status, 0) << alone.console;
+    ASSERT_NE(alone.console.find("Loci left out: "), std::string::npos) << alone.console;
+    const std::string expected_results = dir.read("results.txt");
+    for (int processes : {2, 3}) {
+        dir.write("results.txt", "");
+        std::string notices;
+        const ProgramRun job = run_job(dir.path(), job_args(processes), &notices);
+        EXPECT_EQ(job.exit_status, 0) << processes << " processes\n" << notices;
+        EXPECT_EQ(mask_elapsed_time(job.console), mask_elapsed_time(alone.console)) << processes << " processes";
+        EXPECT_EQ(dir.read("results.txt"), expected_results) << processes << " processes";
+    }
+}
 
 TEST(MpiRun, EveryProcessCountReproducesTheSingleProcessRun) {
     for (const DataCase& c : CASES) {
@@ -230,86 +256,6 @@ TEST(MpiRun, ARankThatCannotLoadTheSameDataEndsTheJobWithOneLine) {
 }
 
 // --- Losing a rank in the middle of the scan -------------------------------
-
-// mpirun started in the background, its standard output in a file.
-struct BackgroundJob {
-    pid_t pid = -1;
-    std::string console_path;
-
-    BackgroundJob(const std::string& dir, int processes) {
-        console_path = dir + "/console.txt";
-        pid = fork();
-        if (pid == 0) {
-            if (chdir(dir.c_str()) != 0) _exit(127);
-            const int out = open("console.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err = open("mpirun-stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(out, 1);
-            dup2(err, 2);
-            const std::string np = std::to_string(processes);
-            execl(MPIEXEC_BIN, MPIEXEC_BIN, "--allow-run-as-root", "--oversubscribe", "-np", np.c_str(), EPIFRONT_BIN,
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-
-    // Waits up to `limit` for the job's end; -1 when it is still running.
-    int wait_for_end(std::chrono::seconds limit) {
-        const Clock::time_point until = Clock::now() + limit;
-        while (Clock::now() < until) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1;
-    }
-
-    ~BackgroundJob() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
-
-bool wait_for_console_text(const std::string& path, const std::string& text, std::chrono::seconds limit) {
-    const Clock::time_point until = Clock::now() + limit;
-    while (Clock::now() < until) {
-        if (read_file(path).find(text) != std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
-
-// The pid of the process of `rank` among the children of mpirun.
-pid_t rank_pid(pid_t mpirun, int rank) {
-    const std::string wanted = "OMPI_COMM_WORLD_RANK=" + std::to_string(rank);
-    DIR* proc = opendir("/proc");
-    if (!proc) return -1;
-    pid_t found = -1;
-    while (dirent* entry = readdir(proc)) {
-        const pid_t pid = std::atoi(entry->d_name);
-        if (pid <= 0) continue;
-        const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
-        const size_t close_paren = stat.rfind(')');
-        if (close_paren == std::string::npos) continue;
-        int parent = 0;
-        char state = 0;
-        if (std::sscanf(stat.c_str() + close_paren + 1, " %c %d", &state, &parent) != 2 || parent != mpirun)
-            continue;
-        const std::string environment = read_file("/proc/" + std::to_string(pid) + "/environ");
-        for (size_t at = 0; at < environment.size();) {
-            size_t end = environment.find('\0', at);
-            if (end == std::string::npos) end = environment.size();
-            if (environment.compare(at, end - at, wanted) == 0) found = pid;
-            at = end + 1;
-        }
-    }
-    closedir(proc);
-    return found;
-}
 
 // A scan long enough for a rank to be hit while it is scoring, whatever the
 // speed of the kernels: 8 million pairs on one thread per process.

@@ -1,0 +1,78 @@
+#include "data/locus_filter.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+struct CallCounts {
+    int64_t codes[3] = {0, 0, 0};  // samples with code 0, 1, 2
+    int64_t called() const { return codes[0] + codes[1] + codes[2]; }
+};
+
+// v = (code + 1) & 3 per sample: code 0 sets plane 0 alone, code 1 plane 1
+// alone, code 2 both; a missing call and the padding set neither.
+CallCounts count_calls(const GenotypeData& data, int locus) {
+    const uint64_t* p0 = locus_plane(data, locus, 0);
+    const uint64_t* p1 = locus_plane(data, locus, 1);
+    CallCounts counts;
+    for (int w = 0; w < data.words_per_locus; ++w) {
+        counts.codes[0] += __builtin_popcountll(p0[w] & ~p1[w]);
+        counts.codes[1] += __builtin_popcountll(p1[w] & ~p0[w]);
+        counts.codes[2] += __builtin_popcountll(p0[w] & p1[w]);
+    }
+    return counts;
+}
+
+}  // namespace
+
+std::vector<bool> loci_passing(const GenotypeData& data, const LocusFilterSettings& settings,
+                               LocusFilterCounts& counts) {
+    counts = LocusFilterCounts{};
+    std::vector<bool> keep(static_cast<size_t>(data.locus_count), true);
+    for (int locus = 0; locus < data.locus_count; ++locus) {
+        const CallCounts calls = count_calls(data, locus);
+        const int64_t called = calls.called();
+        // Both shares are single correctly rounded divisions of exact counts,
+        // so a share that equals a decimal setting (10 of 200 against 0.05)
+        // is the same double as the setting and counts as kept.
+        if (settings.geno && data.sample_count > 0) {
+            const double missing = static_cast<double>(data.sample_count - called) / data.sample_count;
+            if (!(missing <= *settings.geno)) {
+                keep[locus] = false;
+                ++counts.by_geno;
+                continue;
+            }
+        }
+        if (settings.maf) {
+            const int64_t alleles = calls.codes[1] + 2 * calls.codes[2];
+            const int64_t minor = std::min(alleles, 2 * called - alleles);
+            if (called == 0 || !(static_cast<double>(minor) / static_cast<double>(2 * called) >= *settings.maf)) {
+                keep[locus] = false;
+                ++counts.by_maf;
+                continue;
+            }
+        }
+        ++counts.kept;
+    }
+    return keep;
+}
+
+void keep_loci(GenotypeData& data, const std::vector<bool>& keep) {
+    const size_t row = 2 * static_cast<size_t>(data.words_per_locus);
+    int kept = 0;
+    for (int locus = 0; locus < data.locus_count; ++locus) {
+        if (!keep[locus]) continue;
+        if (kept != locus) {
+            std::memmove(data.planes.data() + kept * row, data.planes.data() + locus * row, row * sizeof(uint64_t));
+            data.locus_names[kept] = std::move(data.locus_names[locus]);
+        }
+        ++kept;
+    }
+    if (kept == data.locus_count) return;
+    data.locus_names[kept] = std::move(data.locus_names[data.locus_count]);
+    data.locus_names.resize(static_cast<size_t>(kept) + 1);
+    data.planes.resize(static_cast<size_t>(kept) * row);
+    data.locus_count = kept;
+    data.column_count = kept + 1;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Reader of VCF and BCF files (.vcf, .vcf.gz, .bcf) through htslib, with the
+// case/control classes from a phenotype file (data/phenotype_file.h).
+//
+// Samples are those of the file, in its order, that have a case/control
+// phenotype; the others are left out and counted. Sites are the records in
+// file order; a site with more than one ALT allele, or with a call of other
+// than two alleles in a kept sample, is left out and counted. A sample's
+// genotype code is the number of ALT alleles in its GT (phased or not); a
+// missing or half-missing call is MISSING_GENOTYPE, and so is every call of a
+// record without GT. A locus is named by the ID column, or CHROM:POS:REF:ALT
+// when the ID is '.'; the class column is named "PHENOTYPE".
+
+#include <cstdint>
+#include <string>
+
+#include "data/genotype_data.h"
+
+// What the reader left out, for the console.
+struct VcfLeftOut {
+    int no_phenotype_line = 0;  // samples without a line in the phenotype file
+    int missing_phenotype = 0;  // samples whose phenotype is missing
+    int multiallelic = 0;       // sites with more than one ALT allele
+    int non_diploid = 0;        // sites with a call of other than two alleles
+};
+
+// True when `path` names a VCF or BCF file by its ending.
+bool is_vcf_path(const std::string& path);
+
+struct VcfReadSettings {
+    int threads = 1;                      // decompression and parsing threads
+    uint64_t available_bytes = UINT64_MAX;  // a data set that would need more is refused
+    // Calls of the common form are read without htslib's parse of them
+    // (vcf_loader.cpp); off, htslib reads every record whole, which the tests
+    // compare with.
+    bool simple_call_path = true;
+};
+
+// Parses the VCF or BCF file at `path` into `data`, its classes from the
+// phenotype file at `phenotypes_path`. Prints nothing. On failure returns
+// false with one console line in `error` that names the file (and the line
+// or record); `data` is then empty.
+bool parse_vcf(const std::string& path, const std::string& phenotypes_path, const VcfReadSettings& settings,
+               GenotypeData& data, VcfLeftOut& left_out, std::string& error);

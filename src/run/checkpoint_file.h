@@ -1,0 +1,42 @@
+#pragma once
+// The checkpoint file of a run: checked before loading, read and matched
+// against the run once the data is loaded, saved whole or not at all, and
+// removed once the results file is written.
+
+#include <string>
+
+#include "data/genotype_data.h"
+#include "run/checkpoint_format.h"
+#include "run/parameters.h"
+
+// The fingerprint that a checkpoint of this data and these settings carries.
+CheckpointIdentity checkpoint_identity(const GenotypeData& data, const Parameters& params);
+
+// Empty when `params.checkpoint` can be used: it is not a folder or other
+// special file, not the results or a data file, and its folder takes new
+// files. Otherwise the one line that says why.
+std::string checkpoint_path_problem(const Parameters& params, const std::vector<std::string>& data_files);
+
+enum class CheckpointLoad { ABSENT, RESUME, REFUSED };
+
+// Reads the checkpoint at `path` when there is one. RESUME fills `out`;
+// REFUSED sets `line` to the one line that says what does not match or what
+// is damaged.
+CheckpointLoad load_checkpoint(const std::string& path, const CheckpointIdentity& identity, int64_t combinations,
+                               Checkpoint& out, std::string& line);
+
+// What the scan of a run starts from: with a `checkpoint` setting, the
+// checkpoint there when it matches the run (RESUME); nothing scored
+// otherwise (ABSENT). REFUSED sets `line`.
+CheckpointLoad scan_start(const Parameters& params, const GenotypeData& data, int64_t combinations, Checkpoint& start,
+                          std::string& line);
+
+// "Resuming from the checkpoint "<path>": <n> of <C> pairs already scored".
+std::string resume_line(const std::string& path, const Checkpoint& start);
+
+// Replaces the checkpoint at `path` by `checkpoint`, whole: written beside it,
+// flushed to disk and renamed over it. False with `error` set when it cannot.
+bool save_checkpoint(const std::string& path, const Checkpoint& checkpoint, std::string& error);
+
+// After the results file is written. False with `error` set when it stays.
+bool remove_checkpoint(const std::string& path, std::string& error);

@@ -1,0 +1,27 @@
+#include "search/scan_record.h"
+
+void ScanRecord::add_block(ScoringRange block, const NondominatedFront& block_front) {
+    std::lock_guard<std::mutex> guard(lock_);
+    add_scored(scored_, block);
+    merge_fronts(front_, block_front);
+}
+
+void ScanRecord::copy_into(ScoredRanges& scored, NondominatedFront& front) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (const ScoringRange& range : scored_.ranges) add_scored(scored, range);
+    merge_fronts(front, front_);
+}
+
+void ScanRecord::add_scanned(const ScoredRanges& scored, const NondominatedFront& front) {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (const ScoringRange& range : scored.ranges) add_scored(scored_, range);
+    merge_fronts(front_, front);
+}
+
+void ScanRecord::take_into(ScoredRanges& scored, NondominatedFront& front) {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (const ScoringRange& range : scored_.ranges) add_scored(scored, range);
+    merge_fronts(front, front_);
+    scored_ = ScoredRanges{};
+    front_ = NondominatedFront{};
+}

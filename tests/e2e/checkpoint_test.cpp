@@ -1,0 +1,287 @@
+// Checkpoint and resume through the real program: a scan killed at any
+// moment (while it scores, while it saves its checkpoint, while it writes
+// the results file) and resumed, on any number of threads, ends with the
+// results file of an uninterrupted run byte for byte; a checkpoint that does
+// not belong to the run stops it before the scan with one line and changes
+// nothing. Saves come every few milliseconds here through the test hook
+// EPIFRONT_TEST_CHECKPOINT_MS.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "data/load_genotype_data.h"
+#include "run/checkpoint_file.h"
+#include "run/checkpoint_format.h"
+#include "search/combinations.h"
+#include "search/scan_record.h"
+#include "search/scoring_pass.h"
+#include "support/program_process.h"
+#include "support/run_program.h"
+#include "support/splitmix64.h"
+
+namespace {
+
+const std::string EARLIER = "earlier results\n";
+
+std::string settings(const std::string& alpha, const std::string& extra = "") {
+    return "dim_epi 2\nalpha " + alpha + "\ninfile data.csv\noutfile results.txt\ncheckpoint scan.ckpt\n" + extra;
+}
+
+void generate(const ScratchDir& dir, const std::string& args, const std::string& name = "data.csv") {
+    ASSERT_EQ(run_in(dir.path(), EPIFRONT_GENERATE_BIN, args + " > " + name).exit_status, 0) << args;
+}
+
+// The results file of the same run without a checkpoint.
+std::string uninterrupted_results(const ScratchDir& dir, const std::string& alpha) {
+    dir.write("parameters.txt", "dim_epi 2\nalpha " + alpha + "\ninfile data.csv\noutfile results.txt\n");
+    const ProgramRun run = run_in(dir.path(), EPIFRONT_BIN);
+    EXPECT_EQ(run.exit_status, 0) << run.console;
+    return dir.read("results.txt");
+}
+
+// A checkpoint of `file` as an earlier run would have left it, with the
+// pairs of `scored` scored.
+Checkpoint checkpoint_of(const std::string& file, const std::string& alpha, const std::vector<ScoringRange>& scored) {
+    GenotypeData data;
+    std::string error;
+    EXPECT_TRUE(load_genotype_data(file, data, error)) << error;
+    Parameters params;
+    params.alpha = std::strtod(alpha.c_str(), nullptr);
+    Checkpoint c;
+    c.identity = checkpoint_identity(data, params);
+    c.combinations = binomial_coefficient(data.locus_count, 2);
+    const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
+    ScanRecord record;
+    score_pairs(data, log_factorials, scored, ScanOptions{1, nullptr, AicMissing::keep, &record});
+    record.copy_into(c.scored, c.front);
+    return c;
+}
+
+std::string console_head(const std::string& alpha, int loci, int samples) {
+    return "--------Initializing parameters--------\nDimension of epistatic iteraction: 2\nP-value after Bonferroni "
+           "correction: " + alpha + "\nInput file path: data.csv\nOutput file path: results.txt\n"
+           "-------------Reading data-------------\n\n-------Reading data completed!--------\nNumber of loci: " +
+           std::to_string(loci) + "\nNumber of samples: " + std::to_string(samples) + "\n";
+}
+
+const std::string SCAN = "\nComputing K2 score and AIC score...\n";
+const std::string TAIL = "Nondominated sorting...\nPost processing...\n\nThe total time: <t> seconds\n";
+
+// Scored before: [0, 37) and [60, 80) of 120 pairs. The run says so, goes on
+// with the progress lines after 37 (those of the earlier run are not
+// repeated), scores the rest and ends as an uninterrupted run; then the
+// checkpoint is gone.
+TEST(Checkpoint, AMatchingCheckpointIsResumed) {
+    ScratchDir dir;
+    generate(dir, "--loci 16 --samples 90 --seed 41 --missing 0.05 --duplicate 2:9");
+    const std::string expected = uninterrupted_results(dir, "100");
+    dir.write("scan.ckpt", encode_checkpoint(checkpoint_of(dir.file("data.csv"), "100", {{0, 37}, {60, 80}})));
+    dir.write("parameters.txt", settings("100", "progress 7\n"));
+    dir.write("results.txt", EARLIER);
+    std::string error_output;
+    const ProgramRun run = run_in_apart(dir.path(), EPIFRONT_BIN, error_output);
+    EXPECT_EQ(run.exit_status, 0);
+    std::string lines;
+    for (int n = 42; n <= 120; n += 7) lines += std::to_string(n) + "th/ 120 combinations;\n";
+    EXPECT_EQ(mask_elapsed_time(run.console),
+              console_head("100", 16, 90) +
+                  "Resuming from the checkpoint \"scan.ckpt\": 57 of 120 pairs already scored\n" + SCAN + lines + TAIL);
+    // The closing summary, no word of the checkpoint.
+    EXPECT_NE(error_output.find("Pairs scored: 120\n"), std::string::npos) << error_output;
+    EXPECT_EQ(error_output.find("checkpoint"), std::string::npos) << error_output;
+    EXPECT_EQ(dir.read("results.txt"), expected);
+    EXPECT_FALSE(dir.exists("scan.ckpt"));
+}
+
+// Each refusal: one line after loading (or before it, for a path that cannot
+// be used), exit status 1, no scan, the earlier results and the checkpoint
+// exactly as they were.
+TEST(Checkpoint, ACheckpointOfAnotherRunOrADamagedOneIsRefused) {
+    struct Case {
+        const char* what;
+        void (*prepare)(const ScratchDir& dir);
+        std::string checkpoint = "scan.ckpt";
+        std::string line;
+        bool after_loading = true;
+        bool as_unprivileged_user = false;
+    };
+    const Case cases[] = {
+        {"other data",
+         [](const ScratchDir& d) {
+             generate(d, "--loci 12 --samples 60 --seed 43", "other.csv");
+             d.write("scan.ckpt", encode_checkpoint(checkpoint_of(d.file("other.csv"), "0.05", {{0, 20}})));
+         },
+         "scan.ckpt", "The checkpoint \"scan.ckpt\" is of other data: 12 loci and 60 samples, this data set has 12 loci "
+                      "and 80 samples"},
+        {"other genotypes",
+         [](const ScratchDir& d) {
+             generate(d, "--loci 12 --samples 80 --seed 44", "other.csv");
+             d.write("scan.ckpt", encode_checkpoint(checkpoint_of(d.file("other.csv"), "0.05", {{0, 20}})));
+         },
+         "scan.ckpt", "The checkpoint \"scan.ckpt\" is of other data: its genotypes or classes differ"},
+        {"other alpha",
+         [](const ScratchDir& d) {
+             d.write("scan.ckpt", encode_checkpoint(checkpoint_of(d.file("data.csv"), "0.01", {{0, 20}})));
+         },
+         "scan.ckpt", "The checkpoint \"scan.ckpt\" was made with alpha 0.01, this run has alpha 0.05"},
+        {"other treatment of missing calls",
+         [](const ScratchDir& d) {
+             Checkpoint c = checkpoint_of(d.file("data.csv"), "0.05", {{0, 20}});
+             c.identity.settings.back().second = "drop";
+             d.write("scan.ckpt", encode_checkpoint(c));
+         },
+         "scan.ckpt", "The checkpoint \"scan.ckpt\" was made with aic_missing drop, this run has aic_missing keep"},
+        {"truncated",
+         [](const ScratchDir& d) {
+             const std::string whole = encode_checkpoint(checkpoint_of(d.file("data.csv"), "0.05", {{0, 20}}));
+             d.write("scan.ckpt", whole.substr(0, whole.size() - 9));
+         },
+         "scan.ckpt", "The checkpoint \"scan.ckpt\" is damaged: it is cut short"},
+        {"garbage bytes", [](const ScratchDir& d) { d.write("scan.ckpt", std::string("\x7f\x45\x4c\x46\x02\x01", 6)); },
+         "scan.ckpt", "The checkpoint \"scan.ckpt\" is damaged: it is not an epifront checkpoint"},
+        {"a changed byte",
+         [](const ScratchDir& d) {
+             std::string bytes = encode_checkpoint(checkpoint_of(d.file("data.csv"), "0.05", {{0, 20}}));
+             bytes[bytes.size() / 2] ^= 0x10;
+             d.write("scan.ckpt", bytes);
+         },
+         "scan.ckpt", "The checkpoint \"scan.ckpt\" is damaged: its checksum does not match its contents"},
+        {"a folder", [](const ScratchDir& d) { ASSERT_EQ(::mkdir(d.file("scan.ckpt").c_str(), 0755), 0); },
+         "scan.ckpt", "Cannot use the checkpoint \"scan.ckpt\": it is a folder", false},
+        {"a folder that cannot be written",
+         [](const ScratchDir& d) { ASSERT_EQ(::mkdir(d.file("locked").c_str(), 0555), 0); }, "locked/scan.ckpt",
+         "Cannot write the checkpoint \"locked/scan.ckpt\": Permission denied", false, true},
+        {"a folder that does not exist", [](const ScratchDir&) {}, "no/scan.ckpt",
+         "Cannot write the checkpoint \"no/scan.ckpt\": No such file or directory", false},
+        {"the results file", [](const ScratchDir&) {}, "results.txt",
+         "The checkpoint \"results.txt\" is the results file \"results.txt\"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        generate(dir, "--loci 12 --samples 80 --seed 42");
+        c.prepare(dir);
+        dir.write("parameters.txt",
+                  "dim_epi 2\nalpha 0.05\ninfile data.csv\noutfile results.txt\ncheckpoint " + c.checkpoint + "\n");
+        dir.write("results.txt", EARLIER);
+        const std::string before = dir.exists(c.checkpoint) ? run_command("ls -ld --time-style=+ '" +
+                                                                           dir.file(c.checkpoint) + "'").console +
+                                                                   dir.read(c.checkpoint)
+                                                             : "";
+        std::string command = "'" + std::string(EPIFRONT_BIN) + "'";
+        if (c.as_unprivileged_user && ::geteuid() == 0) {
+            ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+            ASSERT_EQ(::chmod(dir.file("results.txt").c_str(), 0666), 0);
+            command = "setpriv --reuid=65534 --regid=65534 --clear-groups " + command;
+        }
+        const ProgramRun run = run_command("cd '" + dir.path() + "' && " + command + " 2>&1");
+        EXPECT_EQ(run.exit_status, 1);
+        const std::string head = console_head("0.05", 12, 80);
+        const std::string echo = head.substr(0, head.find("-------------Reading data"));
+        EXPECT_EQ(run.console, c.after_loading ? head + c.line + "\n" : echo + c.line + "\n");
+        EXPECT_EQ(dir.read("results.txt"), EARLIER);
+        if (!before.empty()) {
+            EXPECT_EQ(run_command("ls -ld --time-style=+ '" + dir.file(c.checkpoint) + "'").console +
+                          dir.read(c.checkpoint),
+                      before);
+        }
+    }
+}
+
+bool torn_or_foreign(const std::string& bytes, int64_t combinations) {
+    Checkpoint c;
+    return !decode_checkpoint(bytes, c).empty() || c.combinations != combinations;
+}
+
+// Runs killed with SIGKILL at random moments, at the creation of a
+// checkpoint save's temporary file, and at that of the results file's;
+// after every kill the results file is the earlier one and the checkpoint
+// is whole; the run that gets to its end writes the uninterrupted results
+// and removes the checkpoint.
+TEST(Checkpoint, RunsKilledAtAnyMomentEndWithTheResultsOfAnUninterruptedRun) {
+    // Enough pairs that a run lasts long enough to be killed during a save,
+    // although most of their fits are left out.
+    ScratchDir dir;
+    generate(dir, "--loci 900 --samples 700 --seed 45 --missing 0.02 --duplicate 5:77,300:301 --planted 10,200");
+    const std::string expected = uninterrupted_results(dir, "0.05");
+    const int64_t combinations = 900 * 899 / 2;
+    SplitMix64 random{46};
+    for (const char* threads : {"1", "2", "3"}) {
+        SCOPED_TRACE(std::string("threads ") + threads);
+        dir.write("parameters.txt", settings("0.05", std::string("threads ") + threads + "\n"));
+        dir.write("results.txt", EARLIER);
+        const std::string hook = "EPIFRONT_TEST_CHECKPOINT_MS=3";
+        int kills = 0, save_kills = 0, results_kills = 0, resumed = 0;
+        for (int round = 0; round < 40; ++round) {
+            ProgramProcess run(dir.path(), EPIFRONT_BIN, "console.txt", "", hook);
+            // Rounds 0-3 and 8-9: at random moments; 4-7: during a save; the
+            // run after the tenth kill is killed as it writes its results.
+            if (kills < 4 || (kills >= 8 && kills < 10)) {
+                usleep(static_cast<useconds_t>(10000 + random.below(150000)));
+                if (run.kill_and_wait(SIGKILL) == 128 + SIGKILL) ++kills;
+            } else if (kills < 8) {
+                if (kill_when_created(run, dir.path(), ".scan.ckpt.tmp-", 10000)) ++kills, ++save_kills;
+            } else if (results_kills == 0) {
+                if (kill_when_created(run, dir.path(), ".results.txt.tmp-", 10000)) ++kills, ++results_kills;
+            } else {
+                EXPECT_EQ(run.wait(), 0) << dir.read("console.txt");
+                resumed += dir.read("console.txt").find("Resuming from the checkpoint") != std::string::npos;
+                break;
+            }
+            resumed += dir.read("console.txt").find("Resuming from the checkpoint") != std::string::npos;
+            const std::string results = dir.read("results.txt");
+            // Before the results were whole, the earlier file stays; once whole, they are the right ones.
+            EXPECT_TRUE(results == EARLIER || results == expected) << "after kill " << kills;
+            if (dir.exists("scan.ckpt")) {
+                EXPECT_FALSE(torn_or_foreign(dir.read("scan.ckpt"), combinations)) << "after kill " << kills;
+            }
+        }
+        EXPECT_EQ(save_kills, 4);
+        EXPECT_EQ(results_kills, 1);
+        EXPECT_GE(resumed, 4);
+        EXPECT_EQ(dir.read("results.txt"), expected);
+        EXPECT_FALSE(dir.exists("scan.ckpt"));
+        run_command("rm -f '" + dir.path() + "'/.scan.ckpt.tmp-* '" + dir.path() + "'/.results.txt.tmp-*");
+    }
+}
+
+// SIGINT and SIGTERM save the checkpoint, say so in one line and end the
+// run with 128 + the signal; the resumed run ends as an uninterrupted one.
+TEST(Checkpoint, AnInterruptedRunSavesItsCheckpointAndSaysSo) {
+    ScratchDir dir;
+    generate(dir, "--loci 500 --samples 800 --seed 47 --missing 0.01");
+    const std::string expected = uninterrupted_results(dir, "0.05");
+    for (int signal_number : {SIGINT, SIGTERM}) {
+        dir.write("parameters.txt", settings("0.05", "threads 2\nprogress 0\n"));
+        dir.write("results.txt", EARLIER);
+        ProgramProcess run(dir.path(), EPIFRONT_BIN, "console.txt", "stderr.txt", "EPIFRONT_TEST_CHECKPOINT_MS=20");
+        // Into the scan (its first save is made), well before its end.
+        for (int waited = 0; waited < 60000 && !dir.exists("scan.ckpt"); waited += 2) usleep(2000);
+        EXPECT_EQ(run.kill_and_wait(signal_number), 128 + signal_number);
+        const std::string console = dir.read("console.txt");
+        Checkpoint saved;
+        ASSERT_EQ(decode_checkpoint(dir.read("scan.ckpt"), saved), "");
+        const std::string line = "Interrupted: the checkpoint \"scan.ckpt\" holds " +
+                                 std::to_string(scored_count(saved.scored)) + " of 124750 pairs scored\n";
+        ASSERT_GE(console.size(), line.size());
+        EXPECT_EQ(console.substr(console.size() - line.size()), line);
+        EXPECT_GT(scored_count(saved.scored), 0);
+        EXPECT_LT(scored_count(saved.scored), 124750);
+        EXPECT_EQ(dir.read("results.txt"), EARLIER);
+
+        const ProgramRun resumed = run_in(dir.path(), EPIFRONT_BIN);
+        EXPECT_EQ(resumed.exit_status, 0);
+        EXPECT_NE(resumed.console.find("Resuming from the checkpoint \"scan.ckpt\": " +
+                                       std::to_string(scored_count(saved.scored)) + " of 124750 pairs already scored\n"),
+                  std::string::npos);
+        EXPECT_EQ(dir.read("results.txt"), expected);
+        EXPECT_FALSE(dir.exists("scan.ckpt"));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,444 @@
+// Whole runs of the program on VCF and BCF input and with the maf and geno
+// filters: the same data as a CSV table, a PLINK fileset and VCF/BCF must
+// give the same transcript (elapsed time and input echo aside) and results
+// file; what a VCF leaves out and what it refuses, each with its exact line;
+// a filtered run against the same file with the left-out columns removed
+// beforehand; and the note on a front of pairs whose AIC is not a number.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "support/plink_writer.h"
+#include "support/run_program.h"
+#include "support/splitmix64.h"
+#include "support/vcf_writer.h"
+
+namespace {
+
+const std::string INPUT_ECHO = "Input file path: ";
+const std::string READING = "-------------Reading data-------------\n";
+
+// The transcript with the elapsed time masked and the input path echo
+// replaced, the one line in which runs on different formats may differ.
+std::string comparable(const std::string& console) {
+    std::string out = mask_elapsed_time(console);
+    const size_t at = out.find(INPUT_ECHO);
+    if (at == std::string::npos) return out;
+    const size_t end = out.find('\n', at);
+    return out.replace(at, end - at, INPUT_ECHO + "<infile>");
+}
+
+std::string parameters_for(const std::string& infile, const std::string& extra = "") {
+    return "dim_epi = 2\nalpha = 0.05\ninfile " + infile + "\noutfile results.txt\nthreads 2\n" + extra;
+}
+
+struct Outcome {
+    ProgramRun program;
+    std::string results;
+};
+
+Outcome run_with(const ScratchDir& dir, const std::string& infile, const std::string& extra = "") {
+    dir.write("parameters.txt", parameters_for(infile, extra));
+    Outcome run;
+    run.program = run_in(dir.path(), EPIFRONT_BIN);
+    if (dir.exists("results.txt")) run.results = dir.read("results.txt");
+    return run;
+}
+
+void expect_same_run(const Outcome& run, const Outcome& expected, const std::string& what) {
+    EXPECT_EQ(run.program.exit_status, 0) << what << "\n" << run.program.console;
+    EXPECT_EQ(comparable(run.program.console), comparable(expected.program.console)) << what;
+    EXPECT_FALSE(expected.results.empty());
+    EXPECT_EQ(run.results, expected.results) << what;
+    EXPECT_EQ(run.program.errors, expected.program.errors) << what;
+}
+
+GenotypeTable generated_table(const ScratchDir& dir, const std::string& args) {
+    const ProgramRun run = run_in(dir.path(), EPIFRONT_GENERATE_BIN, args + " > generated.csv");
+    EXPECT_EQ(run.exit_status, 0) << run.console;
+    return parse_simple_genotype_csv(dir.read("generated.csv"));
+}
+
+// The table in every format, each in a folder of its own.
+struct Formats {
+    ScratchDir csv, bed, vcf, vcf_gz, bcf;
+};
+
+void write_formats(const Formats& f, const GenotypeTable& table) {
+    f.csv.write("data.csv", genotype_csv_text(table));
+    write_plink_fileset(f.bed.file("data"), table);
+    for (const ScratchDir* dir : {&f.vcf, &f.vcf_gz, &f.bcf}) {
+        dir->write("data.vcf", vcf_text(table));
+        dir->write("data.pheno", phenotype_text(table.classes));
+    }
+    convert_vcf(f.vcf.file("data.vcf"), f.vcf_gz.file("data.vcf.gz"), "wz");
+    convert_vcf(f.vcf.file("data.vcf"), f.bcf.file("data.bcf"), "wb");
+}
+
+TEST(VcfEndToEnd, TheSameDataGivesTheSameRunInEveryFormat) {
+    Formats f;
+    ScratchDir scratch;
+    const GenotypeTable table =
+        generated_table(scratch, "--loci 30 --samples 501 --seed 21 --missing 0.03 --planted 4,17");
+    write_formats(f, table);
+    const std::string pheno = "phenotypes data.pheno\n";
+    const Outcome csv = run_with(f.csv, "data.csv");
+    EXPECT_NE(csv.results.find("\nrs5       rs18      "), std::string::npos) << csv.results;
+    expect_same_run(run_with(f.bed, "data.bed"), csv, ".bed");
+    expect_same_run(run_with(f.vcf, "data.vcf", pheno), csv, ".vcf");
+    expect_same_run(run_with(f.vcf_gz, "data.vcf.gz", pheno), csv, ".vcf.gz");
+    expect_same_run(run_with(f.bcf, "data.bcf", pheno), csv, ".bcf");
+    // One thread reads the file as the many do.
+    expect_same_run(run_with(f.vcf, "data.vcf", pheno + "threads 1\n"), csv, ".vcf, 1 thread");
+}
+
+// The VCF that PLINK 1.9 wrote from the PLINK fixture, as text, bgzipped and
+// as BCF (tests/data/fixtures/vcf/make-fixture.sh), against that fileset.
+TEST(VcfEndToEnd, VcfWrittenByPlinkGivesTheSameRunAsItsFileset) {
+    const std::string fixtures = std::string(EPIFRONT_SOURCE_DIR) + "/tests/data/fixtures/";
+    ScratchDir bed_dir;
+    for (const char* extension : {".bed", ".bim", ".fam"})
+        bed_dir.write(std::string("data") + extension, read_file(fixtures + "plink/small" + extension));
+    const Outcome fileset = run_with(bed_dir, "data.bed");
+    EXPECT_NE(fileset.program.console.find("Number of loci: 12\nNumber of samples: 150\n"), std::string::npos);
+    for (const char* name : {"small.vcf", "small.vcf.gz", "small.bcf"}) {
+        ScratchDir dir;
+        dir.write(name, read_file(fixtures + "vcf/" + name));
+        dir.write("small.pheno", read_file(fixtures + "vcf/small.pheno"));
+        expect_same_run(run_with(dir, name, "phenotypes small.pheno\n"), fileset, name);
+    }
+}
+
+// What a VCF leaves out, against the CSV table of what it keeps. Each case
+// spoils the VCF of the kept table and names the lines that follow the
+// counts.
+struct LeftOutCase {
+    const char* what;
+    std::string extra_record;   // a site added after the first
+    std::string extra_sample;   // a sample added first: its GT on each site in order
+    std::string extra_phenotype;  // a phenotype line added
+    std::vector<std::string> lines;
+};
+
+const LeftOutCase LEFT_OUT[] = {
+    {"multi-allelic site", "1\t150\tmulti\tA\tG,T\t.\t.\t.\tGT", "", "",
+     {"Sites left out: 1 with more than one ALT allele, 0 with a call of other than two alleles; 5 kept"}},
+    {"haploid site", "X\t150\thaploid\tA\tG\t.\t.\t.\tGT", "", "",
+     {"Sites left out: 0 with more than one ALT allele, 1 with a call of other than two alleles; 5 kept"}},
+    {"sample with a missing phenotype", "", "0/1", "fam0 ind0 -9",
+     {"Samples left out: 0 without a phenotype line, 1 with a missing phenotype; 70 kept"}},
+    {"sample absent from the phenotype file", "", "1/1", "", 
+     {"Samples left out: 1 without a phenotype line, 0 with a missing phenotype; 70 kept"}},
+    {"phenotype line of a sample absent from the VCF", "", "", "famz indz 2", {}},
+    {"all at once", "X\t150\thaploid\tA\tG\t.\t.\t.\tGT", "1|0", "fam0 ind0 NA",
+     {"Samples left out: 0 without a phenotype line, 1 with a missing phenotype; 70 kept",
+      "Sites left out: 0 with more than one ALT allele, 1 with a call of other than two alleles; 5 kept"}},
+};
+
+// The VCF of `table` with the case's site and sample added: the extra
+// sample (ind0) stands first, the extra site second; its calls are a
+// multi-allelic "0/2" or a haploid "1" in every sample.
+std::string spoilt_vcf(const GenotypeTable& table, const LeftOutCase& c) {
+    const std::string text = vcf_text(table);
+    std::string out;
+    size_t at = 0;
+    int record = 0;
+    while (at < text.size()) {
+        const size_t end = text.find('\n', at);
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        const bool chrom = line.compare(0, 6, "#CHROM") == 0;
+        const bool data = line[0] != '#';
+        if (!c.extra_sample.empty() && (chrom || data)) {
+            // Before the first sample column: after the ninth, FORMAT.
+            size_t tab = 0;
+            for (int column = 0; column < 9; ++column) tab = line.find('\t', tab + 1);
+            line.insert(tab, "\t" + (chrom ? std::string("ind0") : c.extra_sample));
+        }
+        out += line + "\n";
+        if (data && ++record == 1 && !c.extra_record.empty()) {
+            const bool haploid = c.extra_record.find("haploid") != std::string::npos;
+            std::string site = c.extra_record;
+            const int samples = table.sample_count() + (c.extra_sample.empty() ? 0 : 1);
+            for (int s = 0; s < samples; ++s) site += haploid ? "\t1" : "\t0/2";
+            out += site + "\n";
+        }
+    }
+    return out;
+}
+
+TEST(VcfEndToEnd, LeftOutSitesAndSamplesAreCountedOnTheirLines) {
+    ScratchDir scratch;
+    const GenotypeTable table = generated_table(scratch, "--loci 5 --samples 70 --seed 22 --missing 0.05");
+    ScratchDir csv_dir;
+    csv_dir.write("data.csv", genotype_csv_text(table));
+    const Outcome csv = run_with(csv_dir, "data.csv");
+    const std::string counts = "Number of loci: 5\nNumber of samples: 70\n";
+    ASSERT_NE(csv.program.console.find(counts), std::string::npos);
+    for (const LeftOutCase& c : LEFT_OUT) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        dir.write("data.vcf", spoilt_vcf(table, c));
+        std::string pheno = phenotype_text(table.classes);
+        if (!c.extra_phenotype.empty()) pheno += c.extra_phenotype + "\n";
+        dir.write("data.pheno", pheno);
+        const Outcome from_vcf = run_with(dir, "data.vcf", "phenotypes data.pheno\n");
+        std::string expected = comparable(csv.program.console);
+        std::string lines;
+        for (const std::string& line : c.lines) lines += line + "\n";
+        expected.insert(expected.find(counts) + counts.size(), lines);
+        EXPECT_EQ(from_vcf.program.exit_status, 0) << from_vcf.program.console;
+        EXPECT_EQ(comparable(from_vcf.program.console), expected);
+        EXPECT_EQ(from_vcf.results, csv.results);
+    }
+}
+
+// Each case writes its files and names the one line after the reading
+// banner; the run ends with exit status 1 and leaves the earlier results.
+struct RunRefusal {
+    const char* what;
+    std::string infile;
+    std::string data;
+    std::string phenotypes;  // written as p.txt when not empty
+    std::string extra;       // settings lines
+    std::string line;
+};
+
+const std::string HEADER =
+    "##fileformat=VCFv4.2\n##contig=<ID=1>\n##FORMAT=<ID=GT,Number=1,Type=String,Description=\"Genotype\">\n"
+    "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\ta\tb\n";
+const std::string RECORDS = "1\t1\tr1\tA\tG\t.\t.\t.\tGT\t0/1\t1/1\n1\t2\tr2\tA\tG\t.\t.\t.\tGT\t0/0\t0/1\n";
+
+const RunRefusal RUN_REFUSALS[] = {
+    {"VCF without a phenotype file", "x.vcf", HEADER + RECORDS, "", "",
+     "The data file \"x.vcf\" is a VCF or BCF file: name its case/control phenotype file with a line "
+     "\"phenotypes PATH\" in parameters.txt"},
+    {"phenotype file for a CSV table", "x.csv", "a,b,class\n0,1,1\n", "f a 1\n", "phenotypes p.txt\n",
+     "The phenotype file \"p.txt\" is for VCF or BCF data; the classes of \"x.csv\" are in the file itself"},
+    {"phenotype file missing", "x.vcf", HEADER + RECORDS, "", "phenotypes p.txt\n",
+     "Cannot open the phenotype file \"p.txt\""},
+    {"phenotype code", "x.vcf", HEADER + RECORDS, "FID IID P\nf a 1\nf b 5\n", "phenotypes p.txt\n",
+     "Malformed phenotype file \"p.txt\": line 3: phenotype \"5\" is not 1 (control), 2 (case) or missing (0, -9, NA)"},
+    {"duplicate IID", "x.vcf", HEADER + RECORDS, "f a 1\ng a 2\n", "phenotypes p.txt\n",
+     "Malformed phenotype file \"p.txt\": line 2: sample \"a\" is also on line 1"},
+    {"duplicate VCF sample", "x.vcf",
+     "##fileformat=VCFv4.2\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\ta\ta\n", "f a 1\n",
+     "phenotypes p.txt\n", "Malformed VCF file \"x.vcf\": line 2: sample \"a\" occurs twice"},
+    {"no sample left", "x.vcf", HEADER + RECORDS, "f a 0\nf c 2\n", "phenotypes p.txt\n",
+     "No sample of the data file \"x.vcf\" has a case/control phenotype in \"p.txt\" (1 without a phenotype line, "
+     "1 with a missing phenotype)"},
+    {"malformed record", "x.vcf", HEADER + RECORDS + "1\t3\tr3\tA\tG\t.\t.\t.\tGT\t0/1\n", "f a 1\nf b 2\n",
+     "phenotypes p.txt\n", "Malformed VCF file \"x.vcf\": line 7: wrong number of columns"},
+    {"missing data file", "absent.bcf", "", "f a 1\n", "phenotypes p.txt\n",
+     "Cannot open the data file \"absent.bcf\""},
+};
+
+TEST(VcfEndToEnd, RefusalsStopTheRunWithOneLineAndKeepTheEarlierResults) {
+    for (const RunRefusal& c : RUN_REFUSALS) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        if (!c.data.empty()) dir.write(c.infile, c.data);
+        if (!c.phenotypes.empty()) dir.write("p.txt", c.phenotypes);
+        dir.write("results.txt", "earlier results\n");
+        const Outcome run = run_with(dir, c.infile, c.extra);
+        EXPECT_EQ(run.program.exit_status, 1);
+        const std::string tail = READING + c.line + "\n";
+        ASSERT_GE(run.program.console.size(), tail.size()) << run.program.console;
+        EXPECT_EQ(run.program.console.substr(run.program.console.size() - tail.size()), tail);
+        EXPECT_EQ(run.results, "earlier results\n");
+    }
+}
+
+TEST(VcfEndToEnd, ATruncatedBgzfFileStopsTheRun) {
+    ScratchDir dir;
+    const GenotypeTable table = generated_table(dir, "--loci 200 --samples 300 --seed 23");
+    dir.write("full.vcf", vcf_text(table));
+    convert_vcf(dir.file("full.vcf"), dir.file("full.vcf.gz"), "wz");
+    const std::string whole = dir.read("full.vcf.gz");
+    dir.write("x.vcf.gz", whole.substr(0, whole.size() - 28));
+    dir.write("p.txt", phenotype_text(table.classes));
+    dir.write("results.txt", "earlier results\n");
+    const Outcome run = run_with(dir, "x.vcf.gz", "phenotypes p.txt\n");
+    EXPECT_EQ(run.program.exit_status, 1);
+    EXPECT_NE(run.program.console.find(READING +
+                                       "Malformed VCF file \"x.vcf.gz\": truncated (the BGZF end-of-file block is "
+                                       "missing)\n"),
+              std::string::npos)
+        << run.program.console;
+    EXPECT_EQ(run.results, "earlier results\n");
+}
+
+// The loci a PLINK-like filter keeps, worked out from the table: missing
+// share at most geno, minor-allele frequency over the calls at least maf.
+std::vector<int> kept_columns(const GenotypeTable& table, double maf, double geno, int& by_geno, int& by_maf) {
+    std::vector<int> kept;
+    by_geno = by_maf = 0;
+    for (int c = 0; c < table.locus_count(); ++c) {
+        int missing = 0, alleles = 0;
+        for (int s = 0; s < table.sample_count(); ++s) {
+            const int code = table.codes[s][c];
+            if (code == 3) ++missing; else alleles += code;
+        }
+        const int called = table.sample_count() - missing;
+        if (static_cast<double>(missing) / table.sample_count() > geno) {
+            ++by_geno;
+        } else if (called == 0 || static_cast<double>(std::min(alleles, 2 * called - alleles)) / (2.0 * called) < maf) {
+            ++by_maf;
+        } else {
+            kept.push_back(c);
+        }
+    }
+    return kept;
+}
+
+GenotypeTable columns_of(const GenotypeTable& table, const std::vector<int>& columns) {
+    GenotypeTable out;
+    out.classes = table.classes;
+    for (int c : columns) out.names.push_back(table.names[c]);
+    for (const auto& row : table.codes) {
+        out.codes.emplace_back();
+        for (int c : columns) out.codes.back().push_back(row[c]);
+    }
+    return out;
+}
+
+TEST(VcfEndToEnd, FilteredRunEqualsTheRunOnTheKeptColumnsInEveryFormat) {
+    ScratchDir scratch;
+    const GenotypeTable table = generated_table(
+        scratch, "--loci 40 --samples 300 --seed 24 --missing 0.05 --constant 3,30 --rare 8,9,20 --planted 11,33");
+    const double maf = 0.05, geno = 0.06;
+    int by_geno = 0, by_maf = 0;
+    const std::vector<int> kept = kept_columns(table, maf, geno, by_geno, by_maf);
+    // The case is worth running only when each filter has work to do.
+    ASSERT_GT(by_geno, 0);
+    ASSERT_GT(by_maf, 0);
+    ASSERT_GT(kept.size(), 10u);
+
+    ScratchDir removed_dir;
+    removed_dir.write("data.csv", genotype_csv_text(columns_of(table, kept)));
+    const Outcome removed = run_with(removed_dir, "data.csv");
+    // The filtered transcript: the file's count of loci, then the filter's
+    // line; everything after it as for the file without those columns.
+    std::string expected = comparable(removed.program.console);
+    const std::string removed_count = "Number of loci: " + std::to_string(kept.size()) + "\n";
+    const size_t count_at = expected.find(removed_count);
+    ASSERT_NE(count_at, std::string::npos);
+    expected.replace(count_at, removed_count.size(), "Number of loci: 40\n");
+    const std::string filter_line = "Loci left out: " + std::to_string(by_geno) +
+                                    " with more than 0.06 of their calls missing (geno), " + std::to_string(by_maf) +
+                                    " with a minor-allele frequency below 0.05 (maf); " +
+                                    std::to_string(kept.size()) + " kept\n";
+    const std::string samples_line = "Number of samples: 300\n";
+    expected.insert(expected.find(samples_line) + samples_line.size(), filter_line);
+
+    Formats f;
+    write_formats(f, table);
+    const std::string filters = "maf 0.05\ngeno = 0.06\n";
+    const std::string pheno = "phenotypes data.pheno\n";
+    const struct {
+        const ScratchDir* dir;
+        const char* infile;
+        std::string extra;
+    } runs[] = {{&f.csv, "data.csv", filters},
+                {&f.bed, "data.bed", filters},
+                {&f.vcf, "data.vcf", filters + pheno},
+                {&f.bcf, "data.bcf", filters + pheno}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.infile);
+        const Outcome run = run_with(*r.dir, r.infile, r.extra);
+        EXPECT_EQ(run.program.exit_status, 0) << run.program.console;
+        EXPECT_EQ(comparable(run.program.console), expected);
+        EXPECT_EQ(run.results, removed.results);
+    }
+
+    // One filter alone names only itself.
+    const Outcome maf_only = run_with(f.csv, "data.csv", "maf 0.05\n");
+    int no_geno = 0, maf_alone = 0;
+    kept_columns(table, maf, 1.0, no_geno, maf_alone);
+    EXPECT_NE(maf_only.program.console.find("Number of samples: 300\nLoci left out: " + std::to_string(maf_alone) +
+                                            " with a minor-allele frequency below 0.05 (maf); " +
+                                            std::to_string(40 - maf_alone) + " kept\n\n"),
+              std::string::npos)
+        << maf_only.program.console;
+}
+
+// Half the loci near-constant (one genotype in all called samples but one),
+// with 13 % missing calls, as on real arrays; the other half ordinary.
+// Seed 6 gives a front with such a pair.
+GenotypeTable near_constant_table() {
+    SplitMix64 rng{6};
+    GenotypeTable table;
+    const int loci = 24, samples = 400;
+    for (int c = 0; c < loci; ++c) table.names.push_back("rs" + std::to_string(c + 1));
+    table.codes.assign(samples, std::vector<int>(loci));
+    for (int c = 0; c < loci; ++c) {
+        const int base = rng.below(3), odd = rng.below(samples), other = (base + 1 + rng.below(2)) % 3;
+        for (int s = 0; s < samples; ++s) {
+            int code = c % 2 ? rng.below(3) : (s == odd ? other : base);
+            if (rng.uniform() < 0.13) code = 3;
+            table.codes[s][c] = code;
+        }
+    }
+    for (int s = 0; s < samples; ++s) table.classes.push_back(rng.below(2));
+    return table;
+}
+
+std::string last_line(std::string text) {
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    const size_t at = text.rfind('\n');
+    return at == std::string::npos ? text : text.substr(at + 1);
+}
+
+int undefined_aic_rows(const std::string& results, int& rows) {
+    const std::string first = results.substr(0, results.find("\nThe final results:"));
+    int undefined = 0;
+    rows = -2;  // the title and the column heads
+    size_t at = 0;
+    while (at < first.size()) {
+        const size_t end = std::min(first.find('\n', at), first.size());
+        const std::string line = first.substr(at, end - at);
+        ++rows;
+        if (line.find("nan") != std::string::npos) ++undefined;
+        at = end + 1;
+    }
+    return undefined;
+}
+
+TEST(VcfEndToEnd, AFrontOfUndefinedAicsIsNotedOnStandardError) {
+    ScratchDir dir;
+    const GenotypeTable table = near_constant_table();
+    dir.write("data.csv", genotype_csv_text(table));
+    const Outcome plain = run_with(dir, "data.csv");
+    int rows = 0;
+    const int undefined = undefined_aic_rows(plain.results, rows);
+    ASSERT_GT(undefined, 0) << plain.results;
+    // The last line of standard error, after the closing summary.
+    EXPECT_EQ(last_line(plain.program.errors),
+              "Note: " + std::to_string(undefined) + " of the " + std::to_string(rows) +
+                  " pairs of the nondominated front have an AIC that is not a number: near-constant loci make the "
+                  "logistic regression singular; leave them out with the maf and geno settings of parameters.txt "
+                  "(maf not set, geno not set)");
+    // The transcript is the oracle's: the note is not part of it.
+    const ProgramRun oracle = run_in(dir.path(), EPIFRONT_REFERENCE_BIN);
+    EXPECT_EQ(mask_elapsed_time(plain.program.console), mask_elapsed_time(oracle.console));
+
+    // geno alone does not reach them, and the note names the settings.
+    const Outcome geno = run_with(dir, "data.csv", "geno 0.2\n");
+    EXPECT_NE(geno.program.errors.find("(maf not set, geno 0.2)\n"), std::string::npos) << geno.program.errors;
+    // maf leaves the near-constant loci out, and the note with them.
+    const Outcome maf = run_with(dir, "data.csv", "maf 0.01\n");
+    EXPECT_EQ(undefined_aic_rows(maf.results, rows), 0) << maf.results;
+    EXPECT_EQ(maf.program.errors.find("AIC that is not a number:"), std::string::npos) << maf.program.errors;
+    int no_geno = 0, by_maf = 0;
+    kept_columns(table, 0.01, 1.0, no_geno, by_maf);
+    EXPECT_NE(maf.program.console.find("Loci left out: " + std::to_string(by_maf) +
+                                       " with a minor-allele frequency below 0.01 (maf); " +
+                                       std::to_string(24 - by_maf) + " kept\n"),
+              std::string::npos)
+        << maf.program.console;
+}
+
+}  // namespace

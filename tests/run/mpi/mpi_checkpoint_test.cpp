@@ -1,0 +1,91 @@
+// Checkpoint and resume under mpirun: rank 0 keeps the one checkpoint, a
+// job that loses a rank or is killed whole resumes with any number of
+// processes, and the job that gets to its end writes the results file of an
+// uninterrupted single-process run byte for byte. Saves come every few
+// milliseconds through the test hook EPIFRONT_TEST_CHECKPOINT_MS.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "run/checkpoint_format.h"
+#include "run/mpi/mpi_job.h"
+#include "search/scored_ranges.h"
+#include "support/run_program.h"
+
+namespace {
+
+const std::string HOOK = "EPIFRONT_TEST_CHECKPOINT_MS=20";
+const std::string EARLIER = "earlier results\n";
+
+// The checkpoint's pairs scored; -1 when there is none, -2 when it is torn.
+int64_t checkpoint_scored(const ScratchDir& dir) {
+    if (!dir.exists("scan.ckpt")) return -1;
+    Checkpoint c;
+    if (!decode_checkpoint(dir.read("scan.ckpt"), c).empty()) return -2;
+    return scored_count(c.scored);
+}
+
+// Waits until the checkpoint holds more than `than` pairs.
+bool wait_for_checkpoint_beyond(const ScratchDir& dir, int64_t than, std::chrono::seconds limit) {
+    const Clock::time_point until = Clock::now() + limit;
+    while (Clock::now() < until) {
+        if (checkpoint_scored(dir) > than) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+TEST(MpiRun, AJobKilledOrLosingARankResumesWithAnyNumberOfProcesses) {
+    ScratchDir dir;
+    ASSERT_EQ(run_in(dir.path(), EPIFRONT_GENERATE_BIN,
+                     "--loci 1100 --samples 600 --seed 48 --missing 0.01 --duplicate 7:900 > data.csv")
+                  .exit_status,
+              0);
+    const std::string base = "dim_epi 2\nalpha 0.05\ninfile data.csv\noutfile results.txt\nthreads 1\nprogress 0\n";
+    dir.write("parameters.txt", base);
+    ASSERT_EQ(run_in(dir.path(), EPIFRONT_BIN).exit_status, 0);
+    const std::string expected = dir.read("results.txt");
+    dir.write("parameters.txt", base + "checkpoint scan.ckpt\n");
+    dir.write("results.txt", EARLIER);
+
+    struct Round {
+        int processes;
+        int lost_rank;  // -1: the whole job is killed
+    };
+    // Three processes lose rank 2, two are killed whole, one is killed whole.
+    const Round rounds[] = {{3, 2}, {2, -1}, {1, -1}};
+    int64_t scored = -1;
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(std::to_string(round.processes) + " processes");
+        BackgroundJob job(dir.path(), round.processes, HOOK);
+        ASSERT_TRUE(wait_for_checkpoint_beyond(dir, scored, std::chrono::seconds(60)))
+            << read_file(job.console_path) << read_file(dir.file("mpirun-stderr.txt"));
+        if (round.lost_rank >= 0) {
+            const pid_t victim = rank_pid(job.pid, round.lost_rank);
+            ASSERT_GT(victim, 0);
+            kill(victim, SIGKILL);
+            EXPECT_NE(job.wait_for_end(std::chrono::seconds(60)), 0);
+        } else {
+            job.kill_whole_job();
+        }
+        const int64_t now = checkpoint_scored(dir);
+        EXPECT_GT(now, scored) << "the checkpoint is torn or gone";
+        scored = now;
+        EXPECT_EQ(dir.read("results.txt"), EARLIER);
+    }
+    ASSERT_LT(scored, int64_t{1100} * 1099 / 2) << "the scan ended before the last kill; make it longer";
+
+    BackgroundJob last(dir.path(), 3, HOOK);
+    EXPECT_EQ(last.wait_for_end(std::chrono::seconds(120)), 0) << read_file(last.console_path);
+    EXPECT_NE(read_file(last.console_path)
+                  .find("Resuming from the checkpoint \"scan.ckpt\": " + std::to_string(scored) + " of 604450 pairs "
+                        "already scored\n"),
+              std::string::npos)
+        << read_file(last.console_path);
+    EXPECT_EQ(dir.read("results.txt"), expected);
+    EXPECT_FALSE(dir.exists("scan.ckpt"));
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// A scan stopped anywhere and resumed over the gaps that it left, on any
+// number of threads and in any number of shares, gives the front of an
+// uninterrupted scan, and its record holds exactly the pairs it scored and
+// their front.
+#include "search/scan_record.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "search/combinations.h"
+#include "search/scoring_pass.h"
+#include "support/splitmix64.h"
+
+namespace {
+
+// Random genotypes with missing codes, and duplicated loci for exact ties.
+GenotypeData random_data(int loci, int samples, uint64_t seed) {
+    GenotypeData data;
+    allocate_genotype_data(data, loci, samples);
+    SplitMix64 random{seed};
+    for (int s = 0; s < samples; ++s) {
+        for (int l = 0; l < loci; ++l) set_genotype_code(data, l, s, l % 7 == 6 ? genotype_code(data, l - 1, s) : random.below(4));
+        set_class_label(data, s, random.below(2));
+    }
+    return data;
+}
+
+// Indices and the exact bits of both scores.
+std::string text(const std::vector<ScoredPair>& members) {
+    std::string out;
+    char scores[80];
+    for (const ScoredPair& m : members) {
+        std::snprintf(scores, sizeof scores, ":%a/%a ", m.k2, m.aic);
+        out += std::to_string(m.index) + scores;
+    }
+    return out;
+}
+
+TEST(ScanRecord, AResumedScanEndsWithTheFrontOfAnUninterruptedOne) {
+    const GenotypeData data = random_data(40, 90, 5);
+    const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
+    const int64_t combinations = binomial_coefficient(data.locus_count, 2);
+    const std::string whole =
+        text(sorted_members(score_pairs(data, log_factorials, ScoringRange{0, combinations}, ScanOptions{})));
+
+    // Scored before the stop: a prefix and scattered blocks.
+    const std::vector<std::vector<ScoringRange>> earlier = {
+        {}, {{0, 300}}, {{0, 130}, {200, 260}, {700, 701}}, {{5, 780}}, {{0, combinations}}};
+    for (const std::vector<ScoringRange>& before : earlier) {
+        ScoredRanges scored;
+        NondominatedFront resumed;
+        for (const ScoringRange& r : before) {
+            ScanRecord part;
+            score_pairs(data, log_factorials, std::vector<ScoringRange>{r}, ScanOptions{2, nullptr, AicMissing::keep, &part});
+            part.copy_into(scored, resumed);
+        }
+        const std::vector<ScoringRange> gaps = unscored_ranges(scored, combinations);
+        for (int threads : {1, 3}) {
+            for (int parts : {1, 2, 5}) {
+                NondominatedFront front = resumed;
+                ScoredRanges now = scored;
+                for (int part = 0; part < parts; ++part) {
+                    ScanRecord record;
+                    const NondominatedFront share_front = score_pairs(
+                        data, log_factorials, share_of(gaps, parts, part), ScanOptions{threads, nullptr, AicMissing::keep, &record});
+                    merge_fronts(front, share_front);
+                    // The record holds the share's pairs and their front.
+                    ScoredRanges recorded;
+                    NondominatedFront recorded_front;
+                    record.copy_into(recorded, recorded_front);
+                    EXPECT_EQ(scored_count(recorded), pair_count(share_of(gaps, parts, part)));
+                    EXPECT_EQ(text(sorted_members(recorded_front)), text(sorted_members(share_front)));
+                    record.copy_into(now, recorded_front);
+                }
+                EXPECT_EQ(text(sorted_members(front)), whole) << before.size() << " " << threads << " " << parts;
+                EXPECT_EQ(unscored_ranges(now, combinations).size(), 0u);
+            }
+        }
+    }
+}
+
+// The progress count covers the share's pairs from its first without a gap
+// and ends at all of them.
+TEST(ScanRecord, ProgressCountsTheSharesPairs) {
+    const GenotypeData data = random_data(30, 70, 6);
+    const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
+    const std::vector<ScoringRange> share = {{3, 40}, {41, 42}, {100, 400}};
+    for (int threads : {1, 4}) {
+        std::vector<int64_t> counts;
+        score_pairs(data, log_factorials, share, ScanOptions{threads, [&](int64_t scored) { counts.push_back(scored); }});
+        ASSERT_FALSE(counts.empty());
+        EXPECT_EQ(counts.back(), 338);
+        for (size_t i = 1; i < counts.size(); ++i) EXPECT_LT(counts[i - 1], counts[i]);
+    }
+}
+
+}  // namespace
