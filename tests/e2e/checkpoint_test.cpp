@@ -253,8 +253,10 @@ TEST(Checkpoint, RunsKilledAtAnyMomentEndWithTheResultsOfAnUninterruptedRun) {
 // SIGINT and SIGTERM save the checkpoint, say so in one line and end the
 // run with 128 + the signal; the resumed run ends as an uninterrupted one.
 TEST(Checkpoint, AnInterruptedRunSavesItsCheckpointAndSaysSo) {
+    // Enough pairs that the run is still scanning when the signal comes,
+    // although most of their fits are left out.
     ScratchDir dir;
-    generate(dir, "--loci 500 --samples 800 --seed 47 --missing 0.01");
+    generate(dir, "--loci 1200 --samples 800 --seed 47 --missing 0.01");
     const std::string expected = uninterrupted_results(dir, "0.05");
     for (int signal_number : {SIGINT, SIGTERM}) {
         dir.write("parameters.txt", settings("0.05", "threads 2\nprogress 0\n"));
@@ -267,17 +269,17 @@ TEST(Checkpoint, AnInterruptedRunSavesItsCheckpointAndSaysSo) {
         Checkpoint saved;
         ASSERT_EQ(decode_checkpoint(dir.read("scan.ckpt"), saved), "");
         const std::string line = "Interrupted: the checkpoint \"scan.ckpt\" holds " +
-                                 std::to_string(scored_count(saved.scored)) + " of 124750 pairs scored\n";
+                                 std::to_string(scored_count(saved.scored)) + " of 719400 pairs scored\n";
         ASSERT_GE(console.size(), line.size());
         EXPECT_EQ(console.substr(console.size() - line.size()), line);
         EXPECT_GT(scored_count(saved.scored), 0);
-        EXPECT_LT(scored_count(saved.scored), 124750);
+        EXPECT_LT(scored_count(saved.scored), 719400);
         EXPECT_EQ(dir.read("results.txt"), EARLIER);
 
         const ProgramRun resumed = run_in(dir.path(), EPIFRONT_BIN);
         EXPECT_EQ(resumed.exit_status, 0);
         EXPECT_NE(resumed.console.find("Resuming from the checkpoint \"scan.ckpt\": " +
-                                       std::to_string(scored_count(saved.scored)) + " of 124750 pairs already scored\n"),
+                                       std::to_string(scored_count(saved.scored)) + " of 719400 pairs already scored\n"),
                   std::string::npos);
         EXPECT_EQ(dir.read("results.txt"), expected);
         EXPECT_FALSE(dir.exists("scan.ckpt"));
