@@ -64,7 +64,9 @@ void count_cells_portable(const GenotypeData& data, Combination pair, long long 
 // reports inside them.)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 __attribute__((target("avx512f,avx512vpopcntdq"))) void count_cells_avx512(const GenotypeData& data,
                                                                            Combination pair,
                                                                            long long totals[CELL_COUNT],
