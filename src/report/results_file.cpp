@@ -12,13 +12,6 @@
 
 namespace {
 
-std::string parent_folder(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 // A file written directly (a FIFO, a terminal) gets each line as it ends,
 // as a reader there expects; a replacement is put in place whole anyway.
 void write_line(ResultsFile& file, const std::string& line) {
@@ -34,13 +27,7 @@ void write_line(ResultsFile& file, const std::string& line) {
 }
 
 // The folder in which a regular file at `path` is replaced, past a link.
-std::string replacement_folder(const std::string& path) {
-    char resolved[PATH_MAX];
-    struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::realpath(path.c_str(), resolved))
-        return parent_folder(resolved);
-    return parent_folder(path);
-}
+std::string replacement_folder(const std::string& path) { return folder_of(replacement_target(path)); }
 
 bool writable_folder(const std::string& folder) {
     struct stat st;
