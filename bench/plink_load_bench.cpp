@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "data/plink_loader.h"
+#include "load_report.h"
 #include "support/plink_writer.h"
 
 namespace {
@@ -42,24 +43,8 @@ int write_fileset(const std::string& prefix, int loci, int samples, uint64_t see
 }
 
 int load_fileset(const std::string& bed_path) {
-    GenotypeData data;
-    std::string error;
-    const auto start = std::chrono::steady_clock::now();
-    const bool ok = parse_plink_fileset(bed_path, data, error);
-    const auto stop = std::chrono::steady_clock::now();
-    if (!ok) {
-        std::printf("%s\n", error.c_str());
-        return 1;
-    }
-    uint64_t checksum = 0;
-    for (uint64_t word : data.planes) checksum = checksum * 31 + word;
-    const double packed_mib = static_cast<double>(data.planes.size() * sizeof(uint64_t)) / (1 << 20);
-    std::printf("loci %d, samples %d, class totals %d/%d\n", data.locus_count, data.sample_count,
-                data.class_totals[0], data.class_totals[1]);
-    std::printf("load %.3f s, packed genotypes %.1f MiB, checksum %016llx\n",
-                std::chrono::duration<double>(stop - start).count(), packed_mib,
-                static_cast<unsigned long long>(checksum));
-    return 0;
+    return timed_load_report(
+        [&](GenotypeData& data, std::string& error) { return parse_plink_fileset(bed_path, data, error); });
 }
 
 }  // namespace

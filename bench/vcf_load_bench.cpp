@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "data/vcf_loader.h"
+#include "load_report.h"
 
 namespace {
 
@@ -63,28 +64,13 @@ int write_vcf(const std::string& prefix, int loci, int samples, uint64_t seed) {
 }
 
 int load_vcf(const std::string& path, const std::string& phenotypes, int threads, bool simple_calls) {
-    GenotypeData data;
-    VcfLeftOut left_out;
-    std::string error;
-    const auto start = std::chrono::steady_clock::now();
     VcfReadSettings settings;
     settings.threads = threads;
     settings.simple_call_path = simple_calls;
-    const bool ok = parse_vcf(path, phenotypes, settings, data, left_out, error);
-    const auto stop = std::chrono::steady_clock::now();
-    if (!ok) {
-        std::printf("%s\n", error.c_str());
-        return 1;
-    }
-    uint64_t checksum = 0;
-    for (uint64_t word : data.planes) checksum = checksum * 31 + word;
-    const double packed_mib = static_cast<double>(data.planes.size() * sizeof(uint64_t)) / (1 << 20);
-    std::printf("loci %d, samples %d, class totals %d/%d\n", data.locus_count, data.sample_count,
-                data.class_totals[0], data.class_totals[1]);
-    std::printf("load %.3f s, packed genotypes %.1f MiB, checksum %016llx\n",
-                std::chrono::duration<double>(stop - start).count(), packed_mib,
-                static_cast<unsigned long long>(checksum));
-    return 0;
+    return timed_load_report([&](GenotypeData& data, std::string& error) {
+        VcfLeftOut left_out;
+        return parse_vcf(path, phenotypes, settings, data, left_out, error);
+    });
 }
 
 }  // namespace
