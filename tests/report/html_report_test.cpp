@@ -1,0 +1,83 @@
+#include "report/html_report.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "report/report_fixture.h"
+#include "report/run_summary_html.h"
+
+namespace {
+
+TEST(HtmlReport, NamesWithHtmlCharactersAreEscapedEverywhere) {
+    ReportContent content = small_report();
+    const std::string hostile[] = {"<b>x", "a&b", "q\"r", "</svg>"};
+    for (ReportPair& p : content.front) p.first = hostile[0], p.second = hostile[1];
+    for (ReportSignificantPair& p : content.significant) p.first = hostile[2], p.second = hostile[3];
+    content.screen.loci = {hostile[0], hostile[1], hostile[2], hostile[3]};
+    content.run.data_path = "dir/<data>&\".csv";
+    content.run.settings.push_back({"infile", content.run.data_path});
+    const std::string page = render_report(content);
+    for (const std::string& raw : {std::string("<b>x"), std::string("a&b"), std::string("q\"r"),
+                                   std::string("<data>")})
+        EXPECT_EQ(page.find(raw), std::string::npos) << raw;
+    EXPECT_EQ(count_of(page, "</svg>"), count_of(page, "<svg"));
+    EXPECT_NE(page.find("<td>&lt;b&gt;x</td><td>a&amp;b</td>"), std::string::npos);
+    EXPECT_NE(page.find("<td>q&quot;r</td><td>&lt;/svg&gt;</td>"), std::string::npos);
+    EXPECT_NE(page.find("<title>epifront: &lt;data&gt;&amp;&quot;.csv</title>"), std::string::npos);
+}
+
+// Readable offline years later: nothing is fetched and nothing runs.
+TEST(HtmlReport, SelfContained) {
+    const std::string page = render_report(small_report());
+    for (const char* outside : {"<script", "src=", "href=", "url(", "@import", "http:", "https:", "<link", "<img",
+                                "<iframe", "<object", "on" "load="})
+        EXPECT_EQ(page.find(outside), std::string::npos) << outside;
+    EXPECT_EQ(page.rfind("<!DOCTYPE html>\n", 0), 0u);
+    EXPECT_NE(page.find("<meta charset=\"utf-8\">"), std::string::npos);
+    EXPECT_NE(page.find("@media print"), std::string::npos);
+    EXPECT_EQ(page.substr(page.size() - 8), "</html>\n");
+}
+
+TEST(HtmlReport, TablesHoldEveryRowOfTheResultsFile) {
+    const ReportContent content = small_report();
+    const std::string page = render_report(content);
+    EXPECT_NE(page.find("<tr><td class=\"num\">1</td><td>rs1</td><td>rs2</td><td class=\"num\">10</td>"
+                        "<td class=\"num\">30</td><td></td></tr>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<tr class=\"significant\"><td class=\"num\">2</td><td>rs1</td><td>rs3</td>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<tr><td>rs1</td><td>rs3</td><td class=\"num\">40</td><td class=\"num\">1e-06</td>"
+                        "<td>yes</td></tr>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<tr><td>rs3</td><td>rs4</td><td class=\"num\">35</td><td class=\"num\">2e-06</td>"
+                        "<td></td></tr>"),
+              std::string::npos);
+
+    ReportContent empty = content;
+    empty.front.clear();
+    empty.significant.clear();
+    const std::string bare = render_report(empty);
+    EXPECT_NE(bare.find("The nondominated results: 0 pairs"), std::string::npos);
+    EXPECT_NE(bare.find("No pair lies below the threshold."), std::string::npos);
+}
+
+TEST(HtmlReport, RunSummaryShowsWhatProducedTheResults) {
+    ReportRun run = small_report().run;
+    const std::string html = render_run_summary(run);
+    for (const char* fact :
+         {"epifront 1.0.0", "2026-12-21 12:00:00 UTC", "<code>study/data.csv</code>, 123 kB (123,456 bytes)",
+          "10: 6 cases (class 1), 4 controls (class 0)", "7.5 % (3 of 40 genotype calls)", "<code>alpha</code> 0.05",
+          "p &lt; 0.00833333", "4, one process", "1.250 s", "12 MB (12,000,000 bytes)"})
+        EXPECT_NE(html.find(fact), std::string::npos) << fact << "\n" << html;
+    // The share of skipped fits is shown only when the scan counted them.
+    EXPECT_EQ(html.find("pruning"), std::string::npos);
+    run.fits_done = 750;
+    run.fits_skipped = 250;
+    run.processes = 3;
+    const std::string pruned = render_run_summary(run);
+    EXPECT_NE(pruned.find("Fits skipped by pruning</th><td>25 % (250 of 1,000 logistic fits)"), std::string::npos);
+    EXPECT_NE(pruned.find("4 per process, 3 processes"), std::string::npos);
+}
+
+}  // namespace
