@@ -63,4 +63,7 @@ inline void set_genotype_code(GenotypeData& data, int locus, int sample, int cod
 // Stores a sample's class label (0 or 1) and counts it in class_totals.
 void set_class_label(GenotypeData& data, int sample, int label);
 
+// Genotype calls with the missing code, over every locus and sample.
+int64_t missing_call_count(const GenotypeData& data);
+
 void release_genotype_data(GenotypeData& data);

@@ -105,6 +105,8 @@ void apply_parameter_line(const std::string& line, Parameters& params) {
     else if (starts_with_word(line, "phenotypes")) params.phenotypes = read_path(line, 10);
     else if (starts_with_word(line, "maf")) params.maf = read_real(line, 3);
     else if (starts_with_word(line, "geno")) params.geno = read_real(line, 4);
+    // Likewise "reported by ..." must not write a report to "ed".
+    else if (starts_with_word(line, "report")) params.report = read_path(line, 6);
 }
 
 bool read_parameters(const std::string& path, Parameters& params, ParameterFileFacts* facts) {

@@ -21,6 +21,8 @@ struct Parameters {
     // that the scan's state is saved to and resumed from (empty: none).
     int progress = 50;
     std::string checkpoint;
+
+    std::string report;  // HTML report of the run; empty: none
 };
 
 // What a settings file held beyond its values, for the notes on likely

@@ -217,4 +217,27 @@ TEST(ParameterFile, TextStopsAtANulByte) {
     EXPECT_EQ(params.alpha, 0.5);
 }
 
+// The report's path is read like the results file's, and only from a line
+// that starts with its key.
+TEST(ParameterLines, ReportPathIsReadLikeTheResultsPath) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"report report.html", "report.html"},
+        {"report\t\"out/r.html\"", "out/r.html"},
+        {"report = r.html", "="},
+        {"report", ""},
+        {"reports r.html", ""},
+        {"reported by the lab", ""},
+        {"report_file r.html", ""},
+        {"report=r.html", "=r.html"},
+        {" report r.html", ""},
+        {"outfile r.html", ""},
+    };
+    for (const auto& c : cases) {
+        Parameters params;
+        apply_parameter_line(c.first, params);
+        EXPECT_EQ(params.report, c.second) << c.first;
+        EXPECT_EQ(params.infile, "") << c.first;
+    }
+}
+
 }  // namespace

@@ -1,0 +1,52 @@
+#include "search/pair_sample.h"
+
+#include <algorithm>
+
+#include "search/combinations.h"
+#include "search/pair_partition.h"
+#include "stats/aic_score.h"
+#include "stats/contingency_table.h"
+
+namespace {
+
+// Pairs handed to the batched AIC at once.
+constexpr size_t BATCH = 256;
+
+}  // namespace
+
+std::vector<int64_t> spread_pair_indices(int64_t combinations, int64_t limit) {
+    std::vector<int64_t> indices;
+    if (combinations <= 0 || limit <= 0) return indices;
+    const int64_t count = std::min(combinations, limit);
+    indices.reserve(static_cast<size_t>(count));
+    if (count == combinations) {
+        for (int64_t i = 0; i < combinations; ++i) indices.push_back(i);
+        return indices;
+    }
+    // The start of each of `count` equal parts of the scan.
+    for (int64_t k = 0; k < count; ++k)
+        indices.push_back(partition_boundary(combinations, static_cast<int>(count), static_cast<int>(k)));
+    return indices;
+}
+
+std::vector<ScoredPair> score_listed_pairs(const GenotypeData& data, const LogFactorialTable& log_factorials,
+                                           const std::vector<int64_t>& indices) {
+    std::vector<ScoredPair> scored;
+    scored.reserve(indices.size());
+    std::vector<Combination> pairs;
+    std::vector<double> aic;
+    for (size_t begin = 0; begin < indices.size(); begin += BATCH) {
+        const size_t count = std::min(BATCH, indices.size() - begin);
+        pairs.resize(count);
+        aic.resize(count);
+        for (size_t k = 0; k < count; ++k) {
+            const LocusPair pair = pair_at(data.locus_count, indices[begin + k]);
+            pairs[k] = Combination{{pair.first, pair.second}};
+        }
+        aic_scores(data, pairs.data(), static_cast<int>(count), aic.data());
+        for (size_t k = 0; k < count; ++k)
+            scored.push_back(ScoredPair{indices[begin + k],
+                                        k2_score(build_contingency_table(data, pairs[k]), log_factorials), aic[k]});
+    }
+    return scored;
+}
