@@ -19,7 +19,7 @@ h2 { font-size: 1.2em; margin: 1.6em 0 0.5em; border-bottom: 1px solid #ccc; pad
 p.lead { margin: 0 0 1em; color: #444; }
 code { font-family: ui-monospace, "DejaVu Sans Mono", Menlo, Consolas, monospace; font-size: 0.92em; }
 figure.plot { margin: 0.5em 0 1em; }
-figure.plot svg { display: block; width: 100%; height: auto; }
+figure.plot > svg { display: block; width: 100%; height: auto; }
 figcaption { font-size: 0.9em; color: #333; max-width: 60em; }
 figcaption p { margin: 0.4em 0; }
 .note { color: #7a4b00; }
@@ -59,7 +59,7 @@ svg text { font-family: system-ui, "DejaVu Sans", sans-serif; fill: #222; }
   body { max-width: none; padding: 0; font-size: 10pt; }
   h2 { break-after: avoid; }
   figure.plot, table.facts { break-inside: avoid; }
-  figure.plot svg { max-height: 230mm; }
+  figure.plot > svg { max-height: 230mm; }
   thead { display: table-header-group; }
   tr { break-inside: avoid; }
   tr.significant td { background: none; font-weight: 600; }

@@ -182,8 +182,9 @@ void draw_front_points(std::string& svg, const std::vector<ReportPair>& front, c
 }
 
 // Names beside at most MAX_FRONT_LABELS points, spread evenly along the
-// staircase and then over the points that are not finite.
-void draw_labels(std::string& svg, const std::vector<ReportPair>& front, const std::vector<const ReportPair*>& order,
+// staircase and then over the points that are not finite. Returns the number
+// drawn.
+size_t draw_labels(std::string& svg, const std::vector<ReportPair>& front, const std::vector<const ReportPair*>& order,
                  const Axis& x, const Axis& y) {
     std::vector<const ReportPair*> all = order;
     for (const ReportPair& p : front)
@@ -203,11 +204,15 @@ void draw_labels(std::string& svg, const std::vector<ReportPair>& front, const s
     const std::vector<LabelPlacement> spots =
         place_labels(points, widths, LABEL_FONT + 2, LabelBox{FRAME_LEFT, FRAME_TOP, FRAME_RIGHT - FRAME_LEFT,
                                                               FRAME_BOTTOM - FRAME_TOP});
+    size_t drawn = 0;
     for (size_t k = 0; k < labelled.size(); ++k) {
+        if (!spots[k].placed) continue;
         const LabelBox& b = spots[k].box;
         svg += "<text class=\"label\" x=\"" + svg_number(b.x) + "\" y=\"" + svg_number(b.y + b.height - 3) + "\">" +
                html_escape(pair_name(labelled[k]->first, labelled[k]->second)) + "</text>";
+        ++drawn;
     }
+    return drawn;
 }
 
 size_t count_not_finite(const std::vector<ReportPair>& front) {
@@ -220,7 +225,7 @@ std::string swatch(const char* shape) {
            std::string(shape) + "</svg>";
 }
 
-std::string caption(const ReportContent& content) {
+std::string caption(const ReportContent& content, size_t labels) {
     const ReportRun& run = content.run;
     const size_t front_size = content.front.size();
     const bool every_pair = static_cast<int64_t>(content.sample.size() + front_size) >= run.pairs_scored;
@@ -242,11 +247,11 @@ std::string caption(const ReportContent& content) {
                 " scored, taken at even steps through the scan and scored anew exactly, for context";
     }
     text += "</span>";
-    if (front_size > MAX_FRONT_LABELS)
-        text += " Names are shown beside " + std::to_string(MAX_FRONT_LABELS) + " of the " +
+    if (labels < front_size)
+        text += " Names are shown beside " + format_count(static_cast<int64_t>(labels)) + " of the " +
                 format_count(static_cast<int64_t>(front_size)) +
-                " front points, spread along it; every point names its pair when pointed at, and the table "
-                "below lists them all.";
+                " front points, where they do not cover each other; every point names its pair when pointed at, "
+                "and the table below lists them all.";
     text += "</p>";
 
     size_t other_not_finite = 0;
@@ -308,13 +313,14 @@ std::vector<LabelPlacement> place_labels(const std::vector<std::pair<double, dou
     };
     std::vector<LabelPlacement> placed;
     for (size_t k = 0; k < points.size(); ++k) {
-        LabelPlacement chosen{box_at(k, spots[0]), spots[0].right};
+        LabelPlacement chosen{false, box_at(k, spots[0]), spots[0].right};
         for (const Spot& s : spots) {
             const LabelBox b = box_at(k, s);
             if (!inside(b)) continue;
-            if (std::any_of(placed.begin(), placed.end(), [&](const LabelPlacement& p) { return overlaps(p.box, b); }))
+            if (std::any_of(placed.begin(), placed.end(),
+                            [&](const LabelPlacement& p) { return p.placed && overlaps(p.box, b); }))
                 continue;
-            chosen = LabelPlacement{b, s.right};
+            chosen = LabelPlacement{true, b, s.right};
             break;
         }
         placed.push_back(chosen);
@@ -343,7 +349,7 @@ std::string render_objective_space(const ReportContent& content) {
     draw_staircase(svg, order, x, y);
     draw_significant_off_front(svg, content.significant, x, y);
     draw_front_points(svg, content.front, x, y);
-    draw_labels(svg, content.front, order, x, y);
+    const size_t labels = draw_labels(svg, content.front, order, x, y);
     svg += "</svg>";
-    return svg + caption(content) + "</figure>";
+    return svg + caption(content, labels) + "</figure>";
 }

@@ -18,13 +18,15 @@ struct LabelBox {
 };
 
 struct LabelPlacement {
+    bool placed;          // false: no free spot, the label is left out
     LabelBox box;
     bool right_of_point;  // the text starts after the point, else ends before it
 };
 
 // Places a label of `width` x `height` beside each point (in order), at the
 // first of a fixed set of spots that overlaps no label placed before and lies
-// inside `frame`; a label that fits nowhere takes the first spot.
+// inside `frame`; a label that fits nowhere is left out rather than drawn
+// over another.
 std::vector<LabelPlacement> place_labels(const std::vector<std::pair<double, double>>& points,
                                          const std::vector<double>& widths, double height, const LabelBox& frame);
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "data/load_genotype_data.h"
@@ -22,6 +23,7 @@
 #include "run/progress_lines.h"
 #include "report/tsv_table.h"
 #include "run/closing_summary.h"
+#include "run/report_phase.h"
 #include "run/run_notes.h"
 #include "run/tsv_rows.h"
 #include "search/combinations.h"
@@ -156,7 +158,8 @@ int run_epifront(const DistributedScan* distributed, const std::vector<std::stri
     if (!supported_order(params)) return stop_with("\nSorry...this version is only for 2-loci epistasis", 0);
     AicMissing aic_missing = AicMissing::keep;
     if (!aic_missing_mode(params, aic_missing)) return stop_with(aic_missing_refusal(params));
-    for (const std::string& refusal : {results_path_refusal(params), tsv_path_refusal(params)})
+    for (const std::string& refusal :
+         {results_path_refusal(params), tsv_path_refusal(params), report_path_refusal(params)})
         if (!refusal.empty()) return stop_with(refusal);
     if (!params.checkpoint.empty()) {
         const std::string problem = checkpoint_path_problem(params, data_file_paths(params));
@@ -202,7 +205,8 @@ int run_epifront(const DistributedScan* distributed, const std::vector<std::stri
     if (open_results_file(results, params.outfile)) write_front_table(results, data, front);
     if (results.error.empty()) {
         print_line("Post processing...");
-        screen = write_screen_table(results, data, front, bonferroni_threshold, !params.tsv.empty(),
+        screen = write_screen_table(results, data, front, bonferroni_threshold,
+                                    !params.tsv.empty() || !params.report.empty(),
                                     [&](int64_t tested, int64_t of) {
                                         if (tested == 0) live.begin("Post processing", "tested", of, 0);
                                         live.set_done(tested);
@@ -214,10 +218,23 @@ int run_epifront(const DistributedScan* distributed, const std::vector<std::stri
     const bool with_tsv = !params.tsv.empty() && results.error.empty();
     const std::vector<TsvRow> tsv_rows =
         with_tsv ? collect_tsv_rows(data, front, screen.passed, aic_missing) : std::vector<TsvRow>();
+    // The report's content needs the data too.
+    std::optional<ReportContent> report;
+    if (!params.report.empty() && results.error.empty()) {
+        RunFacts facts;
+        facts.threads = resolve_thread_count(params.threads);
+        facts.processes = distributed ? distributed->processes : 1;
+        report = gather_report_content(params, data, front, screen.passed, bonferroni_threshold, facts);
+        report->run.wall_seconds = static_cast<double>(clock_milliseconds() - run_start) / 1000.0;
+    }
     // The files are put in place whole or not at all, before the run says it
     // has ended.
     if (!close_results_file(results)) return stop_with(results.error);
     if (with_tsv && !write_tsv_table(params.tsv, data.locus_names, tsv_rows, error)) return stop_with(error);
+    if (report) {
+        const std::string failure = write_report(params.report, *report);
+        if (!failure.empty()) return stop_with(failure);
+    }
     release_genotype_data(data);
     // The results are safe; the checkpoint has done its work.
     std::string kept;

@@ -24,17 +24,26 @@ std::string output_path_refusal(const std::string& label, const std::string& pat
     return std::string();
 }
 
+// A second output beside the results file, when its path is set.
+std::string extra_output_refusal(const std::string& label, const std::string& path, const Parameters& params) {
+    if (path.empty()) return std::string();
+    if (path == params.outfile || same_file(path, params.outfile))
+        return "The " + label + " \"" + path + "\" is the results file \"" + params.outfile + "\"";
+    return output_path_refusal(label, path, params);
+}
+
 }  // namespace
 
 std::string results_path_refusal(const Parameters& params) {
     return output_path_refusal("results file", params.outfile, params);
 }
 
-std::string tsv_path_refusal(const Parameters& params) {
-    if (params.tsv.empty()) return std::string();
-    if (params.tsv == params.outfile || same_file(params.tsv, params.outfile))
-        return "The tsv file \"" + params.tsv + "\" is the results file \"" + params.outfile + "\"";
-    return output_path_refusal("tsv file", params.tsv, params);
+std::string tsv_path_refusal(const Parameters& params) { return extra_output_refusal("tsv file", params.tsv, params); }
+
+std::string report_path_refusal(const Parameters& params) {
+    if (!params.report.empty() && (params.report == params.tsv || same_file(params.report, params.tsv)))
+        return "The report file \"" + params.report + "\" is the tsv file \"" + params.tsv + "\"";
+    return extra_output_refusal("report file", params.report, params);
 }
 
 bool aic_missing_mode(const Parameters& params, AicMissing& mode) {

@@ -5,11 +5,14 @@
 // (mpi/mpi_worker.cpp) into their status for rank 0.
 //
 //   settings   read_parameters (run/parameters.h), supported_order,
-//              aic_missing_mode, results_path_refusal, tsv_path_refusal
+//              aic_missing_mode, results_path_refusal, tsv_path_refusal,
+//              report_path_refusal
 //   data       load_genotype_data (data/load_genotype_data.h) with data_settings
 //   scan       scan_pairs, or score_pairs on a share of the pairs
 //   results    write_front_table, write_screen_table, then collect_tsv_rows
 //              (run/tsv_rows.h) for the table for programs
+//   report     gather_report_content and write_report (run/report_phase.h),
+//              when `report` is set
 
 #include <cstdint>
 #include <functional>
@@ -40,6 +43,9 @@ std::string results_path_refusal(const Parameters& params);
 // it must not be the results file either.
 std::string tsv_path_refusal(const Parameters& params);
 
+// The same for the path of the HTML report (run/report_phase.h).
+std::string report_path_refusal(const Parameters& params);
+
 // The AIC's treatment of missing calls: false for a value other than keep,
 // drop or none, which `aic_missing_refusal` names.
 bool aic_missing_mode(const Parameters& params, AicMissing& mode);
@@ -67,6 +73,8 @@ struct DistributedScan {
     std::function<NondominatedFront(const GenotypeData& data, const LogFactorialTable& log_factorials,
                                     const std::vector<ScoringRange>& gaps, const ScanOptions& options)>
         scan;
+    // Processes that share the scan, for the report.
+    int processes = 1;
 };
 
 // The front of the pairs of `gaps`: this process's own scoring pass, or

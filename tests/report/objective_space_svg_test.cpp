@@ -39,18 +39,24 @@ TEST(ObjectiveSpace, TicksAreRoundAndInsideTheRange) {
 
 TEST(ObjectiveSpace, LabelsAvoidEachOtherAndStayInTheFrame) {
     const LabelBox frame{0, 0, 400, 300};
-    // Three points on one spot, and one at the right edge.
-    const std::vector<std::pair<double, double>> points = {{100, 100}, {100, 100}, {100, 100}, {398, 150}};
-    const std::vector<double> widths = {60, 60, 60, 60};
+    // Three points on one spot, one at the right edge, and then more on the
+    // first spot than there are places around it.
+    std::vector<std::pair<double, double>> points = {{100, 100}, {100, 100}, {100, 100}, {398, 150}};
+    for (int k = 0; k < 12; ++k) points.emplace_back(100, 100);
+    const std::vector<double> widths(points.size(), 60);
     const std::vector<LabelPlacement> placed = place_labels(points, widths, 13, frame);
     ASSERT_EQ(placed.size(), points.size());
+    for (size_t k = 0; k < 4; ++k) EXPECT_TRUE(placed[k].placed) << k;
+    EXPECT_FALSE(placed.back().placed);
     for (size_t a = 0; a < placed.size(); ++a) {
+        if (!placed[a].placed) continue;
         const LabelBox& b = placed[a].box;
         EXPECT_GE(b.x, frame.x);
         EXPECT_LE(b.x + b.width, frame.x + frame.width);
         EXPECT_GE(b.y, frame.y);
         EXPECT_LE(b.y + b.height, frame.y + frame.height);
         for (size_t c = a + 1; c < placed.size(); ++c) {
+            if (!placed[c].placed) continue;
             const LabelBox& o = placed[c].box;
             const bool apart = b.x + b.width <= o.x || o.x + o.width <= b.x || b.y + b.height <= o.y ||
                                o.y + o.height <= b.y;
@@ -127,12 +133,23 @@ TEST(ObjectiveSpace, ManyFrontPointsCarryAFewNames) {
     content.run.pairs_scored = 100000;
     const std::string figure = render_objective_space(content);
     EXPECT_EQ(count_of(drawing_of(figure), "<circle class=\"front-point"), 250u);
-    EXPECT_EQ(count_of(figure, "<text class=\"label\""), MAX_FRONT_LABELS);
+    const size_t spread = count_of(figure, "<text class=\"label\"");
+    EXPECT_LE(spread, MAX_FRONT_LABELS);
+    EXPECT_GT(spread, MAX_FRONT_LABELS / 2);
     EXPECT_EQ(count_of(figure, "<title>"), 250u + 1u);  // every front point and the significant pair off it
     // The first and the last point of the staircase are among the named.
     EXPECT_NE(figure.find(">a0 \u00d7 b0</text>"), std::string::npos);
     EXPECT_NE(figure.find(">a249 \u00d7 b249</text>"), std::string::npos);
-    EXPECT_NE(figure.find("Names are shown beside 30 of the 250"), std::string::npos);
+    EXPECT_NE(figure.find("Names are shown beside " + std::to_string(spread) + " of the 250"), std::string::npos);
+
+    // Points that all sit on one spot: the names that fit, none drawn over
+    // another.
+    for (ReportPair& p : content.front) p.k2 = 100.0, p.aic = std::nan("");
+    const std::string stacked = render_objective_space(content);
+    const size_t labels = count_of(stacked, "<text class=\"label\"");
+    EXPECT_GT(labels, 0u);
+    EXPECT_LT(labels, MAX_FRONT_LABELS);
+    EXPECT_NE(stacked.find("Names are shown beside " + std::to_string(labels) + " of the 250"), std::string::npos);
 }
 
 }  // namespace

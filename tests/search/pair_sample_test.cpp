@@ -53,7 +53,7 @@ TEST(PairSample, ScoresAreTheScansBits) {
     const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
     const int64_t combinations = binomial_coefficient(data.locus_count, 2);
     const std::vector<ScoredPair> front =
-        sorted_members(score_pairs(data, log_factorials, ScoringRange{0, combinations}, 2, nullptr));
+        sorted_members(score_pairs(data, log_factorials, ScoringRange{0, combinations}, ScanOptions{2, nullptr}));
     ASSERT_FALSE(front.empty());
     std::vector<int64_t> front_indices;
     for (const ScoredPair& p : front) front_indices.push_back(p.index);

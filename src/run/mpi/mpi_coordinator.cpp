@@ -301,6 +301,7 @@ NondominatedFront Coordinator::scan(const GenotypeData& data, const LogFactorial
 int run_coordinator(MPI_Comm comm, int size, const std::vector<std::string>& arguments) {
     Coordinator coordinator(comm, size);
     DistributedScan distributed;
+    distributed.processes = size;
     distributed.ready = [&](const GenotypeData& data) { return coordinator.ready(data); };
     distributed.scan = [&](const GenotypeData& data, const LogFactorialTable& log_factorials,
                            const std::vector<ScoringRange>& gaps, const ScanOptions& options) {

@@ -1,0 +1,148 @@
+#include "run/report_phase.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <ctime>
+
+#include "report/atomic_output.h"
+#include "report/html_report.h"
+#include "report/markup.h"
+#include "search/combinations.h"
+#include "search/pair_sample.h"
+#include "stats/chi_square_score.h"
+#include "stats/contingency_table.h"
+#include "stats/k2_score.h"
+
+#ifndef EPIFRONT_VERSION
+#define EPIFRONT_VERSION "unknown"
+#endif
+
+namespace {
+
+int64_t pair_index(int locus_count, int first, int second) {
+    return first_pair_index(locus_count, first) + (second - first - 1);
+}
+
+std::string local_date() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    char text[64];
+    if (!localtime_r(&now, &local) || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %Z", &local) == 0)
+        return "unknown";
+    return text;
+}
+
+std::optional<int64_t> file_size(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return static_cast<int64_t>(st.st_size);
+}
+
+std::optional<int64_t> peak_memory() {
+    struct rusage usage;
+    if (::getrusage(RUSAGE_SELF, &usage) != 0) return std::nullopt;
+    return static_cast<int64_t>(usage.ru_maxrss) * 1024;  // Linux counts kilobytes
+}
+
+std::vector<std::pair<std::string, std::string>> settings_in_force(const Parameters& params) {
+    return {
+        {"dim_epi", std::to_string(params.dim_epi)},
+        {"alpha", format_number(params.alpha)},
+        {"infile", params.infile},
+        {"outfile", params.outfile},
+        {"threads", params.threads == 0 ? "0 (every hardware thread)" : std::to_string(params.threads)},
+        {"report", params.report},
+    };
+}
+
+ReportRun run_facts(const Parameters& params, const GenotypeData& data, double bonferroni_threshold,
+                    const RunFacts& facts) {
+    ReportRun run;
+    run.version = EPIFRONT_VERSION;
+    run.date = local_date();
+    run.data_path = params.infile;
+    run.data_bytes = file_size(params.infile);
+    run.loci = data.locus_count;
+    run.samples = data.sample_count;
+    run.cases = data.class_totals[1];
+    run.controls = data.class_totals[0];
+    run.missing_calls = missing_call_count(data);
+    run.settings = settings_in_force(params);
+    run.pairs_scored = binomial_coefficient(data.locus_count, 2);
+    run.bonferroni_threshold = bonferroni_threshold;
+    run.fits_done = facts.fits_done;
+    run.fits_skipped = facts.fits_skipped;
+    run.threads = facts.threads;
+    run.processes = facts.processes;
+    run.peak_memory_bytes = peak_memory();
+    return run;
+}
+
+// The p-value of every pair of the front's loci, in the screen's order.
+ReportScreen screen_of(const GenotypeData& data, const std::vector<ScoredPair>& front, double bonferroni_threshold) {
+    ReportScreen screen;
+    const std::vector<int> loci = front_locus_union(front, data.locus_count);
+    for (const int locus : loci) screen.loci.push_back(data.locus_names[locus]);
+    for (size_t i = 0; i + 1 < loci.size(); ++i)
+        for (size_t j = i + 1; j < loci.size(); ++j) {
+            const Combination pair{{loci[i], loci[j]}};
+            screen.p_values.push_back(chi_square_p_value(
+                chi_square_score(build_contingency_table(data, pair), data.class_totals, data.sample_count)));
+        }
+    screen.threshold = bonferroni_threshold;
+    return screen;
+}
+
+}  // namespace
+
+ReportContent gather_report_content(const Parameters& params, const GenotypeData& data,
+                                    const std::vector<ScoredPair>& front,
+                                    const std::vector<SignificantPair>& significant, double bonferroni_threshold,
+                                    const RunFacts& facts) {
+    ReportContent content;
+    content.run = run_facts(params, data, bonferroni_threshold, facts);
+    const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
+
+    std::vector<int64_t> significant_indices;
+    for (const SignificantPair& p : significant)
+        significant_indices.push_back(pair_index(data.locus_count, p.first, p.second));
+    auto on_front = [&](int64_t index) {
+        return std::binary_search(front.begin(), front.end(), ScoredPair{index, 0.0, 0.0},
+                                  [](const ScoredPair& a, const ScoredPair& b) { return a.index < b.index; });
+    };
+
+    for (const ScoredPair& member : front) {
+        const LocusPair pair = pair_at(data.locus_count, member.index);
+        const bool passes = std::find(significant_indices.begin(), significant_indices.end(), member.index) !=
+                            significant_indices.end();
+        content.front.push_back(ReportPair{data.locus_names[pair.first], data.locus_names[pair.second], member.k2,
+                                           member.aic, passes});
+    }
+
+    const std::vector<ScoredPair> significant_scores = score_listed_pairs(data, log_factorials, significant_indices);
+    for (size_t k = 0; k < significant.size(); ++k) {
+        const SignificantPair& p = significant[k];
+        content.significant.push_back(ReportSignificantPair{
+            data.locus_names[p.first], data.locus_names[p.second], p.statistic, p.p_value, significant_scores[k].k2,
+            significant_scores[k].aic, on_front(significant_indices[k])});
+    }
+
+    std::vector<int64_t> sample = spread_pair_indices(content.run.pairs_scored, REPORT_SAMPLE_PAIRS);
+    sample.erase(std::remove_if(sample.begin(), sample.end(), on_front), sample.end());
+    for (const ScoredPair& p : score_listed_pairs(data, log_factorials, sample))
+        content.sample.push_back(ReportPoint{p.k2, p.aic});
+
+    content.screen = screen_of(data, front, bonferroni_threshold);
+    return content;
+}
+
+std::string write_report(const std::string& path, const ReportContent& content) {
+    AtomicOutput output;
+    if (open_atomic_output(output, path, "report file") && write_atomic_output(output, render_report(content)) &&
+        commit_atomic_output(output))
+        return std::string();
+    abandon_atomic_output(output);
+    return output.error;
+}
