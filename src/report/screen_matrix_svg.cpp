@@ -134,7 +134,7 @@ std::string render_screen_matrix(const ReportScreen& screen) {
     const double top_value = scale_top(screen, shown);
 
     std::string svg = "<figure class=\"plot\"><svg class=\"screen-matrix\" viewBox=\"0 0 " + svg_number(width) + " " +
-                      svg_number(height) + "\" style=\"max-width:" + svg_number(std::max(width * 1.5, 520.0)) +
+                      svg_number(height) + "\" style=\"max-width:" + svg_number(std::max(width * 1.3, 480.0)) +
                       "px\" role=\"img\" aria-label=\"Chi-square p-values of every pair of the front's loci\">";
     // Row r holds the pairs of locus shown[r] with every locus before it.
     std::string outlines;

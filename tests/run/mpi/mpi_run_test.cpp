@@ -203,6 +203,32 @@ std::string last_console_line(const std::string& console) {
     return text.substr(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
 }
 
+// Rank 0 alone writes the report, which names the processes of the job; the
+// console and the results file are those of the job without it, and a report
+// path that cannot be written ends the job before loading.
+TEST(MpiRun, RankZeroWritesTheReportAndChangesNothingElse) {
+    ScratchDir dir;
+    generate(dir, "--loci 30 --samples 8 --seed 1 --rare 1,2,14 --duplicate 3:20 --missing 0.1");
+    dir.write("parameters.txt", settings("1e6", "2"));
+    const ProgramRun plain = run_job(dir.path(), job_args(3));
+    ASSERT_EQ(plain.exit_status, 0) << plain.console;
+    const std::string expected_results = dir.read("results.txt");
+
+    dir.write("parameters.txt", settings("1e6", "2") + "report report.html\n");
+    const ProgramRun reported = run_job(dir.path(), job_args(3));
+    EXPECT_EQ(reported.exit_status, 0) << reported.console;
+    EXPECT_EQ(mask_elapsed_time(reported.console), mask_elapsed_time(plain.console));
+    EXPECT_EQ(dir.read("results.txt"), expected_results);
+    EXPECT_NE(dir.read("report.html").find("2 per process, 3 processes"), std::string::npos);
+
+    dir.write("parameters.txt", settings("1e6", "2") + "report missing/report.html\n");
+    const ProgramRun refused = run_job(dir.path(), job_args(3));
+    EXPECT_EQ(refused.exit_status, 1);
+    EXPECT_EQ(last_console_line(refused.console), "Cannot write the report file \"missing/report.html\"");
+    EXPECT_EQ(refused.console.find("Reading data"), std::string::npos);
+    EXPECT_EQ(dir.read("results.txt"), expected_results);
+}
+
 // Rank 0 runs in folder a/, ranks 1 and 2 in folder b/, which is set up
 // differently: a cluster node that sees other files. The job must end after
 // loading with one line naming rank 1 and the cause, and exit status 1.
