@@ -11,8 +11,6 @@
 #include "report/markup.h"
 #include "search/combinations.h"
 #include "search/pair_sample.h"
-#include "stats/chi_square_score.h"
-#include "stats/contingency_table.h"
 #include "stats/k2_score.h"
 
 #ifndef EPIFRONT_VERSION
@@ -85,12 +83,7 @@ ReportScreen screen_of(const GenotypeData& data, const std::vector<ScoredPair>& 
     ReportScreen screen;
     const std::vector<int> loci = front_locus_union(front, data.locus_count);
     for (const int locus : loci) screen.loci.push_back(data.locus_names[locus]);
-    for (size_t i = 0; i + 1 < loci.size(); ++i)
-        for (size_t j = i + 1; j < loci.size(); ++j) {
-            const Combination pair{{loci[i], loci[j]}};
-            screen.p_values.push_back(chi_square_p_value(
-                chi_square_score(build_contingency_table(data, pair), data.class_totals, data.sample_count)));
-        }
+    test_union_pairs(data, loci, [&](int, int, double, double p) { screen.p_values.push_back(p); });
     screen.threshold = bonferroni_threshold;
     return screen;
 }

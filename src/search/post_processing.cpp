@@ -19,9 +19,9 @@ std::vector<int> front_locus_union(const std::vector<ScoredPair>& front, int loc
     return loci;
 }
 
-void post_processing_screen(const GenotypeData& data, const std::vector<int>& locus_union,
-                            double bonferroni_threshold, const std::function<void(const SignificantPair&)>& report,
-                            const ScreenProgress& on_tested) {
+void test_union_pairs(const GenotypeData& data, const std::vector<int>& locus_union,
+                      const std::function<void(int first, int second, double statistic, double p_value)>& visit,
+                      const ScreenProgress& on_tested) {
     const size_t u = locus_union.size();
     const int64_t pairs = u < 2 ? 0 : static_cast<int64_t>(u) * static_cast<int64_t>(u - 1) / 2;
     int64_t tested = 0;
@@ -31,8 +31,18 @@ void post_processing_screen(const GenotypeData& data, const std::vector<int>& lo
             const Combination pair{{locus_union[i], locus_union[j]}};
             const double statistic =
                 chi_square_score(build_contingency_table(data, pair), data.class_totals, data.sample_count);
-            const double p = chi_square_p_value(statistic);
-            if (bonferroni_threshold > p) report(SignificantPair{pair.locus[0], pair.locus[1], statistic, p});
+            visit(pair.locus[0], pair.locus[1], statistic, chi_square_p_value(statistic));
             if (on_tested) on_tested(++tested, pairs);
         }
+}
+
+void post_processing_screen(const GenotypeData& data, const std::vector<int>& locus_union,
+                            double bonferroni_threshold, const std::function<void(const SignificantPair&)>& report,
+                            const ScreenProgress& on_tested) {
+    test_union_pairs(
+        data, locus_union,
+        [&](int first, int second, double statistic, double p) {
+            if (bonferroni_threshold > p) report(SignificantPair{first, second, statistic, p});
+        },
+        on_tested);
 }

@@ -23,9 +23,15 @@ struct SignificantPair {
 // Pairs tested so far of all pairs to test, for a progress display.
 using ScreenProgress = std::function<void(int64_t tested, int64_t of)>;
 
-// Visits the pairs (union[i], union[j]), i < j, in that order and calls
-// `report` for each significant one as soon as it is tested. `on_tested`,
-// when given, hears of 0 tested before the first pair and of every pair.
+// Tests the pairs (union[i], union[j]), i < j, in that order and calls
+// `visit` with each pair, its statistic and its p-value. `on_tested`, when
+// given, hears of 0 tested before the first pair and of every pair.
+void test_union_pairs(const GenotypeData& data, const std::vector<int>& locus_union,
+                      const std::function<void(int first, int second, double statistic, double p_value)>& visit,
+                      const ScreenProgress& on_tested = nullptr);
+
+// The same pairs, in the same order: calls `report` for each significant one
+// as soon as it is tested.
 void post_processing_screen(const GenotypeData& data, const std::vector<int>& locus_union,
                             double bonferroni_threshold, const std::function<void(const SignificantPair&)>& report,
                             const ScreenProgress& on_tested = nullptr);
