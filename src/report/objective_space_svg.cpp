@@ -193,7 +193,8 @@ size_t draw_labels(std::string& svg, const std::vector<ReportPair>& front, const
     if (all.size() <= MAX_FRONT_LABELS) {
         labelled = all;
     } else {
-        for (size_t k = 0; k < MAX_FRONT_LABELS; ++k) labelled.push_back(all[k * (all.size() - 1) / (MAX_FRONT_LABELS - 1)]);
+        for (size_t k = 0; k < MAX_FRONT_LABELS; ++k)
+            labelled.push_back(all[k * (all.size() - 1) / (MAX_FRONT_LABELS - 1)]);
     }
     std::vector<std::pair<double, double>> points;
     std::vector<double> widths;

@@ -175,12 +175,13 @@ std::string render_screen_matrix(const ReportScreen& screen) {
                html_escape(screen.loci[shown[c]]) + "</text>";
     }
     svg += legend(screen, top_value, legend_x, top + 14);
-    svg += "</svg><figcaption><p><strong>The screen.</strong> Every pair of the front's " + format_count(static_cast<int64_t>(u)) +
+    const std::string loci = format_count(static_cast<int64_t>(u));
+    svg += "</svg><figcaption><p><strong>The screen.</strong> Every pair of the front's " + loci +
            " loci was tested with Pearson's chi-square test (8 degrees of freedom); each cell is one pair, "
            "coloured by \u2212log10 of its p-value. Outlined cells lie below the Bonferroni threshold, "
            "\u03b1 divided by the number of all pairs of loci.</p>";
     if (n < u)
-        svg += "<p class=\"note\">The front has " + format_count(static_cast<int64_t>(u)) + " loci; the matrix shows the " +
+        svg += "<p class=\"note\">The front has " + loci + " loci; the matrix shows the " +
                std::to_string(n) +
                " whose smallest p-value is smallest, in file order. Every pair that passes the screen is in the "
                "table below.</p>";

@@ -114,7 +114,8 @@ ReportContent gather_report_content(const Parameters& params, const GenotypeData
                                            member.aic, passes});
     }
 
-    const std::vector<ScoredPair> significant_scores = score_listed_pairs(data, log_factorials, significant_indices);
+    const std::vector<ScoredPair> significant_scores =
+        score_listed_pairs(data, log_factorials, significant_indices, facts.threads);
     for (size_t k = 0; k < significant.size(); ++k) {
         const SignificantPair& p = significant[k];
         content.significant.push_back(ReportSignificantPair{
@@ -124,7 +125,7 @@ ReportContent gather_report_content(const Parameters& params, const GenotypeData
 
     std::vector<int64_t> sample = spread_pair_indices(content.run.pairs_scored, REPORT_SAMPLE_PAIRS);
     sample.erase(std::remove_if(sample.begin(), sample.end(), on_front), sample.end());
-    for (const ScoredPair& p : score_listed_pairs(data, log_factorials, sample))
+    for (const ScoredPair& p : score_listed_pairs(data, log_factorials, sample, facts.threads))
         content.sample.push_back(ReportPoint{p.k2, p.aic});
 
     content.screen = screen_of(data, front, bonferroni_threshold);

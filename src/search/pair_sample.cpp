@@ -4,6 +4,7 @@
 
 #include "search/combinations.h"
 #include "search/pair_partition.h"
+#include "search/parallel_for.h"
 #include "stats/aic_score.h"
 #include "stats/contingency_table.h"
 
@@ -30,23 +31,29 @@ std::vector<int64_t> spread_pair_indices(int64_t combinations, int64_t limit) {
 }
 
 std::vector<ScoredPair> score_listed_pairs(const GenotypeData& data, const LogFactorialTable& log_factorials,
-                                           const std::vector<int64_t>& indices) {
-    std::vector<ScoredPair> scored;
-    scored.reserve(indices.size());
-    std::vector<Combination> pairs;
-    std::vector<double> aic;
-    for (size_t begin = 0; begin < indices.size(); begin += BATCH) {
+                                           const std::vector<int64_t>& indices, int threads) {
+    std::vector<ScoredPair> scored(indices.size());
+    const int64_t batches = static_cast<int64_t>((indices.size() + BATCH - 1) / BATCH);
+    struct Buffers {
+        std::vector<Combination> pairs;
+        std::vector<double> aic;
+    };
+    std::vector<Buffers> buffers(static_cast<size_t>(parallel_workers(threads, batches)));
+    parallel_for(threads, batches, [&](int worker, int64_t batch) {
+        const size_t begin = static_cast<size_t>(batch) * BATCH;
         const size_t count = std::min(BATCH, indices.size() - begin);
-        pairs.resize(count);
-        aic.resize(count);
+        Buffers& b = buffers[static_cast<size_t>(worker)];
+        b.pairs.resize(count);
+        b.aic.resize(count);
         for (size_t k = 0; k < count; ++k) {
             const LocusPair pair = pair_at(data.locus_count, indices[begin + k]);
-            pairs[k] = Combination{{pair.first, pair.second}};
+            b.pairs[k] = Combination{{pair.first, pair.second}};
         }
-        aic_scores(data, pairs.data(), static_cast<int>(count), aic.data());
-        for (size_t k = 0; k < count; ++k)
-            scored.push_back(ScoredPair{indices[begin + k],
-                                        k2_score(build_contingency_table(data, pairs[k]), log_factorials), aic[k]});
-    }
+        aic_scores(data, b.pairs.data(), static_cast<int>(count), b.aic.data());
+        for (size_t k = 0; k < count; ++k) {
+            const double k2 = k2_score(build_contingency_table(data, b.pairs[k]), log_factorials);
+            scored[begin + k] = ScoredPair{indices[begin + k], k2, b.aic[k]};
+        }
+    });
     return scored;
 }

@@ -16,6 +16,6 @@
 std::vector<int64_t> spread_pair_indices(int64_t combinations, int64_t limit);
 
 // Both scores of each listed pair (combination indices among the data's
-// loci): the same bits as the scan gives the pair.
+// loci), on `threads` threads: the same bits as the scan gives the pair.
 std::vector<ScoredPair> score_listed_pairs(const GenotypeData& data, const LogFactorialTable& log_factorials,
-                                           const std::vector<int64_t>& indices);
+                                           const std::vector<int64_t>& indices, int threads);

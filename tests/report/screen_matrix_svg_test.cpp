@@ -77,7 +77,8 @@ TEST(ScreenMatrix, EdgeCases) {
         {"p = 0", screen_of(3, [](size_t i, size_t) { return i == 0 ? 0.0 : 0.5; }), 3, "2 pairs have p = 0"},
         {"NaN", screen_of(3, [&](size_t i, size_t) { return i == 1 ? nan : 0.5; }), 3,
          "1 pair has a p-value that is not a number"},
-        {"beyond the limit", screen_of(200, [](size_t i, size_t j) { return 1.0 / (1.0 + static_cast<double>(i * j)); }),
+        {"beyond the limit",
+         screen_of(200, [](size_t i, size_t j) { return 1.0 / (1.0 + static_cast<double>(i * j)); }),
          MAX_MATRIX_LOCI * (MAX_MATRIX_LOCI - 1) / 2, "The front has 200 loci; the matrix shows the 60"},
     };
     for (const Case& c : cases) {

@@ -47,7 +47,7 @@ GenotypeData random_data(int loci, int samples, uint64_t seed) {
 
 // The report's scores must be the scan's own: the front members, scored
 // again from their indices, keep their bits; every listed pair gets the
-// scores of its own loci, across more than one batch.
+// scores of its own loci, across more than one batch and thread.
 TEST(PairSample, ScoresAreTheScansBits) {
     const GenotypeData data = random_data(31, 130, 7);
     const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
@@ -57,7 +57,7 @@ TEST(PairSample, ScoresAreTheScansBits) {
     ASSERT_FALSE(front.empty());
     std::vector<int64_t> front_indices;
     for (const ScoredPair& p : front) front_indices.push_back(p.index);
-    const std::vector<ScoredPair> again = score_listed_pairs(data, log_factorials, front_indices);
+    const std::vector<ScoredPair> again = score_listed_pairs(data, log_factorials, front_indices, 1);
     ASSERT_EQ(again.size(), front.size());
     for (size_t k = 0; k < front.size(); ++k) {
         EXPECT_EQ(again[k].index, front[k].index);
@@ -66,7 +66,7 @@ TEST(PairSample, ScoresAreTheScansBits) {
     }
 
     const std::vector<int64_t> all = spread_pair_indices(combinations, combinations);
-    const std::vector<ScoredPair> scored = score_listed_pairs(data, log_factorials, all);
+    const std::vector<ScoredPair> scored = score_listed_pairs(data, log_factorials, all, 3);
     ASSERT_EQ(scored.size(), all.size());
     for (size_t k = 0; k < all.size(); ++k) {
         const LocusPair pair = pair_at(data.locus_count, all[k]);
