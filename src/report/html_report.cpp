@@ -79,9 +79,9 @@ std::string render_report(const ReportContent& content) {
                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
                        "<title>epifront: " + data_name + "</title>\n<style>" + STYLE + "</style>\n</head>\n<body>\n";
     html += "<h1>epifront: pairs of loci in <code>" + data_name + "</code></h1>\n";
-    html += "<p class=\"lead\">" + format_count(content.run.pairs_scored) + " pairs scored; " +
+    html += "<p class=\"lead\">" + counted(content.run.pairs_scored, "pair", "pairs") + " scored; " +
             format_count(static_cast<int64_t>(content.front.size())) + " on the nondominated front; " +
-            format_count(static_cast<int64_t>(content.significant.size())) + " pass the screen. " +
+            counted(static_cast<int64_t>(content.significant.size()), "passes", "pass") + " the screen. " +
             html_escape(content.run.date) + ".</p>\n";
     html += "<h2>The front</h2>\n" + render_objective_space(content) + "\n";
     html += "<h2>The screen</h2>\n" + render_screen_matrix(content.screen) + "\n";
