@@ -101,6 +101,8 @@ ReportContent gather_report_content(const Parameters& params, const GenotypeData
     std::vector<int64_t> significant_indices;
     for (const SignificantPair& p : significant)
         significant_indices.push_back(pair_index(data.locus_count, p.first, p.second));
+    std::vector<int64_t> sorted_significant = significant_indices;
+    std::sort(sorted_significant.begin(), sorted_significant.end());
     auto on_front = [&](int64_t index) {
         return std::binary_search(front.begin(), front.end(), ScoredPair{index, 0.0, 0.0},
                                   [](const ScoredPair& a, const ScoredPair& b) { return a.index < b.index; });
@@ -108,8 +110,7 @@ ReportContent gather_report_content(const Parameters& params, const GenotypeData
 
     for (const ScoredPair& member : front) {
         const LocusPair pair = pair_at(data.locus_count, member.index);
-        const bool passes = std::find(significant_indices.begin(), significant_indices.end(), member.index) !=
-                            significant_indices.end();
+        const bool passes = std::binary_search(sorted_significant.begin(), sorted_significant.end(), member.index);
         content.front.push_back(ReportPair{data.locus_names[pair.first], data.locus_names[pair.second], member.k2,
                                            member.aic, passes});
     }

@@ -62,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(plain_path(params.tsv, 3));
     FUZZ_CHECK(plain_path(params.aic_missing, 11));
     FUZZ_CHECK(plain_path(params.checkpoint, 10));
+    FUZZ_CHECK(plain_path(params.report, 6));
 
     const Parameters expected = model(data, size);
     FUZZ_CHECK(params.dim_epi == expected.dim_epi);
@@ -78,5 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(params.aic_missing == expected.aic_missing);
     FUZZ_CHECK(params.progress == expected.progress);
     FUZZ_CHECK(params.checkpoint == expected.checkpoint);
+    FUZZ_CHECK(params.report == expected.report);
     return 0;
 }
