@@ -23,12 +23,13 @@ std::string chromium_binary() {
 }
 
 // One run of the browser with a profile of its own and every background
-// service that could reach the network turned off. Standard output only.
+// service that could reach the network turned off; shared memory is not
+// relied on, which a container may keep small. Standard output only.
 ProgramRun run_chromium(const std::string& binary, const ScratchDir& dir, const std::string& profile,
                         const std::string& args) {
     std::string command = "timeout 120 '" + binary +
                           "' --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking"
-                          " --disable-component-update --disable-sync --user-data-dir='" +
+                          " --disable-component-update --disable-sync --disable-dev-shm-usage --user-data-dir='" +
                           dir.file(profile) + "'";
     // Chromium's sandbox refuses to start as root.
     if (::geteuid() == 0) command += " --no-sandbox";
