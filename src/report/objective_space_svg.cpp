@@ -239,15 +239,16 @@ std::string caption(const ReportContent& content, size_t labels) {
             swatch("<circle class=\"front-point significant\" cx=\"7\" cy=\"7\" r=\"5\"/>") + " " +
             swatch("<path class=\"sig-point\" d=\"M7 1l6 6l-6 6l-6 -6z\"/>") +
             " pairs that pass the chi-square screen (on the front, elsewhere)</span> ";
-    text += "<span class=\"key\">" + swatch("<path class=\"cloud\" d=\"M7 7h0\"/>") + " ";
-    if (every_pair) {
-        text += "every other pair of the scan (" + format_count(static_cast<int64_t>(content.sample.size())) + ")";
-    } else {
-        text += "a sample of " + format_count(static_cast<int64_t>(content.sample.size())) + " other pairs of the " +
+    if (every_pair && !content.sample.empty()) {
+        text += "<span class=\"key\">" + swatch("<path class=\"cloud\" d=\"M7 7h0\"/>") +
+                " every other pair of the scan (" + format_count(static_cast<int64_t>(content.sample.size())) +
+                ")</span>";
+    } else if (!every_pair) {
+        text += "<span class=\"key\">" + swatch("<path class=\"cloud\" d=\"M7 7h0\"/>") + " a sample of " +
+                format_count(static_cast<int64_t>(content.sample.size())) + " other pairs of the " +
                 format_count(run.pairs_scored) +
-                " scored, taken at even steps through the scan and scored anew exactly, for context";
+                " scored, taken at even steps through the scan and scored anew exactly, for context</span>";
     }
-    text += "</span>";
     if (labels < front_size)
         text += " Names are shown beside " + format_count(static_cast<int64_t>(labels)) + " of the " +
                 format_count(static_cast<int64_t>(front_size)) +

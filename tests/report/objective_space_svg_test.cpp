@@ -123,6 +123,12 @@ TEST(ObjectiveSpace, CaptionSaysWhetherTheCloudIsASample) {
     content.run.pairs_scored = 1000000;
     EXPECT_NE(render_objective_space(content).find("a sample of 3 other pairs of the 1,000,000 scored"),
               std::string::npos);
+    // Every pair on the front: no cloud to speak of.
+    content.sample.clear();
+    content.run.pairs_scored = 3;
+    const std::string bare = render_objective_space(content);
+    EXPECT_EQ(bare.find("class=\"cloud\""), std::string::npos);
+    EXPECT_NE(bare.find("joined as a staircase"), std::string::npos);
 }
 
 TEST(ObjectiveSpace, ManyFrontPointsCarryAFewNames) {

@@ -1,0 +1,96 @@
+#include "run/report_phase.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <utility>
+
+#include "run/run_phases.h"
+#include "search/combinations.h"
+#include "search/post_processing.h"
+#include "support/splitmix64.h"
+
+namespace {
+
+GenotypeData random_data(int loci, int samples, uint64_t seed) {
+    SplitMix64 rng{seed};
+    GenotypeData data;
+    allocate_genotype_data(data, loci, samples);
+    for (int l = 0; l < loci; ++l) {
+        data.locus_names.push_back("L" + std::to_string(l));
+        for (int s = 0; s < samples; ++s) set_genotype_code(data, l, s, rng.uniform() < 0.02 ? 3 : rng.below(3));
+    }
+    data.locus_names.push_back("class");
+    for (int s = 0; s < samples; ++s) set_class_label(data, s, rng.below(2));
+    return data;
+}
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// What the page shows must be what the run found: the front and the pairs
+// that pass the screen as the results file has them, the sample off the
+// front, and a p-value for every screened pair that agrees with the screen.
+TEST(ReportPhase, GathersWhatTheRunFound) {
+    for (const int loci : {2, 40, 230}) {
+        const GenotypeData data = random_data(loci, 150, static_cast<uint64_t>(loci));
+        Parameters params;
+        params.alpha = 1e4;  // enough pairs pass for the flags to be tested
+        params.infile = "no-such-file.csv";
+        params.report = "r.html";
+        const int64_t combinations = binomial_coefficient(loci, 2);
+        const double threshold = params.alpha / static_cast<double>(combinations);
+        const std::vector<ScoredPair> front = scan_all_pairs(data, ScanOptions{2, nullptr}, nullptr);
+        const std::vector<int> locus_union = front_locus_union(front, loci);
+        std::vector<SignificantPair> significant;
+        post_processing_screen(data, locus_union, threshold,
+                               [&](const SignificantPair& p) { significant.push_back(p); });
+        ASSERT_FALSE(significant.empty()) << loci;
+
+        RunFacts facts;
+        facts.threads = 3;
+        const ReportContent content = gather_report_content(params, data, front, significant, threshold, facts);
+
+        std::set<std::pair<std::string, std::string>> passing;
+        for (const SignificantPair& p : significant)
+            passing.insert({data.locus_names[p.first], data.locus_names[p.second]});
+        ASSERT_EQ(content.front.size(), front.size());
+        for (size_t k = 0; k < front.size(); ++k) {
+            const LocusPair pair = pair_at(loci, front[k].index);
+            const ReportPair& shown = content.front[k];
+            EXPECT_EQ(shown.first, data.locus_names[pair.first]);
+            EXPECT_EQ(shown.second, data.locus_names[pair.second]);
+            EXPECT_TRUE(same_bits(shown.k2, front[k].k2) && same_bits(shown.aic, front[k].aic));
+            EXPECT_EQ(shown.significant, passing.count({shown.first, shown.second}) == 1) << shown.first;
+        }
+
+        ASSERT_EQ(content.significant.size(), significant.size());
+        for (const ReportSignificantPair& p : content.significant) {
+            const bool on_front = std::any_of(content.front.begin(), content.front.end(), [&](const ReportPair& f) {
+                return f.first == p.first && f.second == p.second;
+            });
+            EXPECT_EQ(p.on_front, on_front) << p.first << " " << p.second;
+        }
+
+        // Up to 20,000 pairs spread over the scan, none of them on the front.
+        const int64_t expected_sample = std::min<int64_t>(combinations, REPORT_SAMPLE_PAIRS);
+        EXPECT_LE(static_cast<int64_t>(content.sample.size()), expected_sample) << loci;
+        EXPECT_GE(static_cast<int64_t>(content.sample.size() + front.size()), expected_sample) << loci;
+
+        ASSERT_EQ(content.screen.loci.size(), locus_union.size());
+        ASSERT_EQ(static_cast<int64_t>(content.screen.p_values.size()),
+                  binomial_coefficient(static_cast<int64_t>(locus_union.size()), 2));
+        const size_t below = static_cast<size_t>(std::count_if(
+            content.screen.p_values.begin(), content.screen.p_values.end(), [&](double p) { return threshold > p; }));
+        EXPECT_EQ(below, significant.size()) << loci;
+
+        EXPECT_EQ(content.run.pairs_scored, combinations);
+        EXPECT_EQ(content.run.threads, 3);
+        EXPECT_EQ(content.run.cases + content.run.controls, 150);
+        EXPECT_FALSE(content.run.data_bytes.has_value());  // the file is not there
+        EXPECT_FALSE(content.run.fits_skipped.has_value());
+    }
+}
+
+}  // namespace
