@@ -17,7 +17,9 @@
 #      and on data with a planted pair (1,000 loci x 2,000 samples), with the
 #      scan's time with and without leaving them out (epifront-scan-counts);
 #   6. with --huge only: 200,000 loci x 2,000 samples end to end (goal: under
-#      30 minutes on 15 cores, or the same pairs/s per core).
+#      30 minutes on 15 cores, or the same pairs/s per core);
+#   7. the HTML report: the same run with and without `report`, all cores,
+#      results compared (goal: ratio <= 1.1).
 #
 # Every time is the wall time of the whole process, reading the data
 # included, taken with date +%s.%N around the run; peak memory is the
@@ -318,6 +320,21 @@ else
     echo "oracle comparison skipped: $oracle not built"
     summary+=("oracle comparison skipped: $oracle not built")
 fi
+echo
+
+# --- 7: the report ---------------------------------------------------------
+
+csv=$(generate "$loci" 2000)
+echo "== the report: $loci loci x 2000 samples ($(pairs_of "$loci") pairs), $cores threads"
+run_epifront plain "$epifront" "$csv" 0
+plain_wall=$wall plain_runs=$runs plain_dir=$dir
+dir=$(epifront_dir reported "$csv" 0)
+echo "report report.html" >>"$dir/parameters.txt"
+timed "$dir" "$epifront"
+[ -s "$dir/report.html" ] || { echo "no report in $dir" >&2; exit 1; }
+compare_results "$plain_dir" "$dir"
+echo "without a report ${plain_wall} s (best of $plain_runs), with one ${wall} s (best of $runs), $(wc -c <"$dir/report.html") bytes; results $same"
+ratio_line "wall time with the report vs without, $loci loci x 2000 samples, all cores" "$wall" "$plain_wall" "<= 1.1"
 echo
 
 # --- 4: peak memory --------------------------------------------------------
