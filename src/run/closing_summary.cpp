@@ -22,5 +22,6 @@ std::vector<std::string> closing_summary(const RunSummary& summary) {
                     " tested");
     lines.push_back("Results: " + summary.results_path);
     if (!summary.tsv_path.empty()) lines.push_back("Table for programs: " + summary.tsv_path);
+    if (!summary.report_path.empty()) lines.push_back("Report: " + summary.report_path);
     return lines;
 }

@@ -18,6 +18,7 @@ struct RunSummary {
     int64_t pairs_passed = 0;
     std::string results_path;
     std::string tsv_path;        // empty when no table was asked for
+    std::string report_path;     // empty when no report was asked for
 };
 
 // One line per item, without line ends.

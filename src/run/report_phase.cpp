@@ -51,6 +51,8 @@ std::vector<std::pair<std::string, std::string>> settings_in_force(const Paramet
         {"infile", params.infile},
         {"outfile", params.outfile},
         {"threads", params.threads == 0 ? "0 (every hardware thread)" : std::to_string(params.threads)},
+        {"aic_missing", params.aic_missing.empty() ? "keep" : params.aic_missing},
+        {"tsv", params.tsv},
         {"report", params.report},
     };
 }
@@ -116,7 +118,7 @@ ReportContent gather_report_content(const Parameters& params, const GenotypeData
     }
 
     const std::vector<ScoredPair> significant_scores =
-        score_listed_pairs(data, log_factorials, significant_indices, facts.threads);
+        score_listed_pairs(data, log_factorials, significant_indices, facts.threads, facts.aic_missing);
     for (size_t k = 0; k < significant.size(); ++k) {
         const SignificantPair& p = significant[k];
         content.significant.push_back(ReportSignificantPair{
@@ -126,7 +128,7 @@ ReportContent gather_report_content(const Parameters& params, const GenotypeData
 
     std::vector<int64_t> sample = spread_pair_indices(content.run.pairs_scored, REPORT_SAMPLE_PAIRS);
     sample.erase(std::remove_if(sample.begin(), sample.end(), on_front), sample.end());
-    for (const ScoredPair& p : score_listed_pairs(data, log_factorials, sample, facts.threads))
+    for (const ScoredPair& p : score_listed_pairs(data, log_factorials, sample, facts.threads, facts.aic_missing))
         content.sample.push_back(ReportPoint{p.k2, p.aic});
 
     content.screen = screen_of(data, front, bonferroni_threshold);

@@ -16,6 +16,7 @@
 #include "run/parameters.h"
 #include "search/nondominated_front.h"
 #include "search/post_processing.h"
+#include "stats/aic_score.h"
 
 // Other pairs drawn for context, at most.
 inline constexpr int64_t REPORT_SAMPLE_PAIRS = 20000;
@@ -24,6 +25,7 @@ inline constexpr int64_t REPORT_SAMPLE_PAIRS = 20000;
 struct RunFacts {
     int threads = 1;
     int processes = 1;
+    AicMissing aic_missing = AicMissing::keep;  // as the scan fitted the AIC
     // Logistic fits done and skipped by pruning, when the scan counts them.
     std::optional<int64_t> fits_done;
     std::optional<int64_t> fits_skipped;

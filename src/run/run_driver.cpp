@@ -63,6 +63,7 @@ RunSummary summarize(const Parameters& params, int64_t combinations, double bonf
     summary.pairs_passed = screen.passed_count;
     summary.results_path = params.outfile;
     summary.tsv_path = params.tsv;
+    summary.report_path = params.report;
     return summary;
 }
 
@@ -224,6 +225,7 @@ int run_epifront(const DistributedScan* distributed, const std::vector<std::stri
         RunFacts facts;
         facts.threads = resolve_thread_count(params.threads);
         facts.processes = distributed ? distributed->processes : 1;
+        facts.aic_missing = aic_missing;
         report = gather_report_content(params, data, front, screen.passed, bonferroni_threshold, facts);
         report->run.wall_seconds = static_cast<double>(clock_milliseconds() - run_start) / 1000.0;
     }

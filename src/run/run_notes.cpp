@@ -40,7 +40,7 @@ std::vector<std::string> settings_notes(const Parameters& params, const Paramete
         const std::string& path;
         const char* example;
     } paths[] = {{"infile", params.infile, "data.csv"}, {"outfile", params.outfile, "results.txt"},
-                 {"tsv", params.tsv, "results.tsv"}};
+                 {"tsv", params.tsv, "results.tsv"}, {"report", params.report, "report.html"}};
     for (const auto& p : paths)
         if (!p.path.empty() && p.path[0] == '=')
             notes.push_back(NOTE + std::string("the ") + p.key + " path " + quoted(p.path) +

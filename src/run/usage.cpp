@@ -51,6 +51,8 @@ std::string usage_text() {
            "               PLINK's layout: FID, IID, 1 (control) or 2 (case) [none]\n"
            "  maf          leave out loci whose minor-allele frequency is below it [none]\n"
            "  geno         leave out loci whose share of missing calls is above it [none]\n"
+           "  report       also write an HTML report of the run (one page, inline\n"
+           "               drawings, nothing fetched) to this path [none]\n"
            "\n"
            "A path follows its key after blanks, without \"=\". Notes on likely mistakes and\n"
            "a closing summary go to standard error.\n"

@@ -31,7 +31,7 @@ std::vector<int64_t> spread_pair_indices(int64_t combinations, int64_t limit) {
 }
 
 std::vector<ScoredPair> score_listed_pairs(const GenotypeData& data, const LogFactorialTable& log_factorials,
-                                           const std::vector<int64_t>& indices, int threads) {
+                                           const std::vector<int64_t>& indices, int threads, AicMissing missing) {
     std::vector<ScoredPair> scored(indices.size());
     const int64_t batches = static_cast<int64_t>((indices.size() + BATCH - 1) / BATCH);
     struct Buffers {
@@ -49,7 +49,7 @@ std::vector<ScoredPair> score_listed_pairs(const GenotypeData& data, const LogFa
             const LocusPair pair = pair_at(data.locus_count, indices[begin + k]);
             b.pairs[k] = Combination{{pair.first, pair.second}};
         }
-        aic_scores(data, b.pairs.data(), static_cast<int>(count), b.aic.data());
+        aic_scores(data, b.pairs.data(), static_cast<int>(count), b.aic.data(), missing);
         for (size_t k = 0; k < count; ++k) {
             const double k2 = k2_score(build_contingency_table(data, b.pairs[k]), log_factorials);
             scored[begin + k] = ScoredPair{indices[begin + k], k2, b.aic[k]};

@@ -43,6 +43,9 @@ TEST(ReportRun, ConsoleAndResultsAreTheSameWithAndWithoutTheReport) {
         EXPECT_EQ(without.exit_status, 0) << c.what << "\n" << without.console;
         EXPECT_EQ(with.exit_status, 0) << c.what << "\n" << with.console;
         EXPECT_EQ(mask_elapsed_time(with.console), mask_elapsed_time(without.console)) << c.what;
+        // Standard error, for a person, names the report at the end of the
+        // closing summary.
+        EXPECT_EQ(with.errors, without.errors + "Report: report.html\n") << c.what;
         EXPECT_EQ(reported.read("results.txt"), plain.read("results.txt")) << c.what;
         EXPECT_FALSE(plain.exists("report.html")) << c.what;
         ASSERT_TRUE(reported.exists("report.html")) << c.what;

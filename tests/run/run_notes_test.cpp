@@ -54,6 +54,18 @@ TEST(SettingsNotes, FlagOnlyWhatIsLikelyAMistake) {
     // A parameter file that cannot be read has its own message already.
     Parameters params;
     EXPECT_TRUE(settings_notes(params, ParameterFileFacts{}, exists).empty());
+
+    // The report's path is read like the others.
+    ParameterFileFacts facts;
+    facts.opened = facts.infile_line = facts.outfile_line = true;
+    for (const auto& report : {std::make_pair("report.html", 0u), std::make_pair("a=b.html", 0u),
+                               std::make_pair("=", 1u)}) {
+        Parameters with_report;
+        with_report.infile = "data.csv";
+        with_report.outfile = "r.txt";
+        with_report.report = report.first;
+        EXPECT_EQ(settings_notes(with_report, facts, exists).size(), report.second) << report.first;
+    }
 }
 
 TEST(DataNotes, AnEmptyClassIsFlaggedOnlyWhenThereAreSamples) {

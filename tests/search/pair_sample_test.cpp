@@ -45,35 +45,39 @@ GenotypeData random_data(int loci, int samples, uint64_t seed) {
     return data;
 }
 
-// The report's scores must be the scan's own: the front members, scored
-// again from their indices, keep their bits; every listed pair gets the
-// scores of its own loci, across more than one batch and thread.
+// The report's scores must be the scan's own, under either treatment of
+// missing calls: the front members, scored again from their indices, keep
+// their bits; every listed pair gets the scores of its own loci, across more
+// than one batch and thread.
 TEST(PairSample, ScoresAreTheScansBits) {
     const GenotypeData data = random_data(31, 130, 7);
     const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
     const int64_t combinations = binomial_coefficient(data.locus_count, 2);
-    const std::vector<ScoredPair> front =
-        sorted_members(score_pairs(data, log_factorials, ScoringRange{0, combinations}, ScanOptions{2, nullptr}));
-    ASSERT_FALSE(front.empty());
-    std::vector<int64_t> front_indices;
-    for (const ScoredPair& p : front) front_indices.push_back(p.index);
-    const std::vector<ScoredPair> again = score_listed_pairs(data, log_factorials, front_indices, 1);
-    ASSERT_EQ(again.size(), front.size());
-    for (size_t k = 0; k < front.size(); ++k) {
-        EXPECT_EQ(again[k].index, front[k].index);
-        EXPECT_TRUE(same_bits(again[k].k2, front[k].k2)) << front[k].index;
-        EXPECT_TRUE(same_bits(again[k].aic, front[k].aic)) << front[k].index;
-    }
+    for (const AicMissing mode : {AicMissing::keep, AicMissing::drop}) {
+        const char* what = mode == AicMissing::keep ? "keep" : "drop";
+        const std::vector<ScoredPair> front = sorted_members(
+            score_pairs(data, log_factorials, ScoringRange{0, combinations}, ScanOptions{2, nullptr, mode}));
+        ASSERT_FALSE(front.empty());
+        std::vector<int64_t> front_indices;
+        for (const ScoredPair& p : front) front_indices.push_back(p.index);
+        const std::vector<ScoredPair> again = score_listed_pairs(data, log_factorials, front_indices, 1, mode);
+        ASSERT_EQ(again.size(), front.size());
+        for (size_t k = 0; k < front.size(); ++k) {
+            EXPECT_EQ(again[k].index, front[k].index);
+            EXPECT_TRUE(same_bits(again[k].k2, front[k].k2)) << what << " " << front[k].index;
+            EXPECT_TRUE(same_bits(again[k].aic, front[k].aic)) << what << " " << front[k].index;
+        }
 
-    const std::vector<int64_t> all = spread_pair_indices(combinations, combinations);
-    const std::vector<ScoredPair> scored = score_listed_pairs(data, log_factorials, all, 3);
-    ASSERT_EQ(scored.size(), all.size());
-    for (size_t k = 0; k < all.size(); ++k) {
-        const LocusPair pair = pair_at(data.locus_count, all[k]);
-        const Combination c{{pair.first, pair.second}};
-        ASSERT_EQ(scored[k].index, all[k]);
-        ASSERT_TRUE(same_bits(scored[k].aic, aic_score(data, c))) << k;
-        ASSERT_TRUE(same_bits(scored[k].k2, k2_score(build_contingency_table(data, c), log_factorials))) << k;
+        const std::vector<int64_t> all = spread_pair_indices(combinations, combinations);
+        const std::vector<ScoredPair> scored = score_listed_pairs(data, log_factorials, all, 3, mode);
+        ASSERT_EQ(scored.size(), all.size());
+        for (size_t k = 0; k < all.size(); ++k) {
+            const LocusPair pair = pair_at(data.locus_count, all[k]);
+            const Combination c{{pair.first, pair.second}};
+            ASSERT_EQ(scored[k].index, all[k]);
+            ASSERT_TRUE(same_bits(scored[k].aic, aic_score(data, c, mode))) << what << " " << k;
+            ASSERT_TRUE(same_bits(scored[k].k2, k2_score(build_contingency_table(data, c), log_factorials))) << k;
+        }
     }
 }
 
