@@ -10,22 +10,10 @@
 #include "run/run_phases.h"
 #include "search/combinations.h"
 #include "search/post_processing.h"
-#include "support/splitmix64.h"
+#include "support/random_genotypes.h"
 
 namespace {
 
-GenotypeData random_data(int loci, int samples, uint64_t seed) {
-    SplitMix64 rng{seed};
-    GenotypeData data;
-    allocate_genotype_data(data, loci, samples);
-    for (int l = 0; l < loci; ++l) {
-        data.locus_names.push_back("L" + std::to_string(l));
-        for (int s = 0; s < samples; ++s) set_genotype_code(data, l, s, rng.uniform() < 0.02 ? 3 : rng.below(3));
-    }
-    data.locus_names.push_back("class");
-    for (int s = 0; s < samples; ++s) set_class_label(data, s, rng.below(2));
-    return data;
-}
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -34,7 +22,7 @@ bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; 
 // front, and a p-value for every screened pair that agrees with the screen.
 TEST(ReportPhase, GathersWhatTheRunFound) {
     for (const int loci : {2, 40, 230}) {
-        const GenotypeData data = random_data(loci, 150, static_cast<uint64_t>(loci));
+        const GenotypeData data = random_genotype_data(loci, 150, static_cast<uint64_t>(loci));
         Parameters params;
         params.alpha = 1e4;  // enough pairs pass for the flags to be tested
         params.infile = "no-such-file.csv";

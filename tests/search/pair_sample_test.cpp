@@ -9,7 +9,7 @@
 #include "search/scoring_pass.h"
 #include "stats/aic_score.h"
 #include "stats/contingency_table.h"
-#include "support/splitmix64.h"
+#include "support/random_genotypes.h"
 
 namespace {
 
@@ -35,22 +35,13 @@ TEST(PairSample, EvenStepsThroughTheScan) {
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-GenotypeData random_data(int loci, int samples, uint64_t seed) {
-    SplitMix64 rng{seed};
-    GenotypeData data;
-    allocate_genotype_data(data, loci, samples);
-    for (int l = 0; l < loci; ++l)
-        for (int s = 0; s < samples; ++s) set_genotype_code(data, l, s, rng.uniform() < 0.03 ? 3 : rng.below(3));
-    for (int s = 0; s < samples; ++s) set_class_label(data, s, rng.below(2));
-    return data;
-}
 
 // The report's scores must be the scan's own, under either treatment of
 // missing calls: the front members, scored again from their indices, keep
 // their bits; every listed pair gets the scores of its own loci, across more
 // than one batch and thread.
 TEST(PairSample, ScoresAreTheScansBits) {
-    const GenotypeData data = random_data(31, 130, 7);
+    const GenotypeData data = random_genotype_data(31, 130, 7);
     const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
     const int64_t combinations = binomial_coefficient(data.locus_count, 2);
     for (const AicMissing mode : {AicMissing::keep, AicMissing::drop}) {

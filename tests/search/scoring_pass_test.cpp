@@ -14,25 +14,9 @@
 #include "search/parallel_for.h"
 #include "stats/aic_score.h"
 #include "stats/contingency_table.h"
-#include "support/splitmix64.h"
+#include "support/random_genotypes.h"
 
 namespace {
-
-// Random codes with a few missing calls; 70 samples leave padding in the
-// last plane word.
-GenotypeData random_data(int loci, int samples, uint64_t seed) {
-    SplitMix64 random{seed};
-    GenotypeData data;
-    allocate_genotype_data(data, loci, samples);
-    for (int s = 0; s < samples; ++s) {
-        for (int locus = 0; locus < loci; ++locus) {
-            const int roll = random.below(20);
-            set_genotype_code(data, locus, s, roll == 0 ? MISSING_GENOTYPE : roll % 3);
-        }
-        set_class_label(data, s, random.below(2));
-    }
-    return data;
-}
 
 // Every pair of [begin, end) scored one at a time, with the pairs counted
 // out by two nested loops rather than by the pass's own pair arithmetic.
@@ -61,7 +45,8 @@ void expect_same_members(const std::vector<ScoredPair>& got, const std::vector<S
 }
 
 TEST(ScoringPass, ARangeThatDoesNotStartAtZeroScoresExactlyItsOwnPairs) {
-    const GenotypeData data = random_data(40, 70, 11);
+    // 70 samples leave padding in the last plane word.
+    const GenotypeData data = random_genotype_data(40, 70, 11);
     const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
     const int64_t combinations = binomial_coefficient(data.locus_count, 2);
     const ScoringRange ranges[] = {{1, combinations}, {300, 517}, {39, 40}, {combinations - 1, combinations},
