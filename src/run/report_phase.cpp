@@ -53,6 +53,8 @@ std::vector<std::pair<std::string, std::string>> settings_in_force(const Paramet
         {"threads", params.threads == 0 ? "0 (every hardware thread)" : std::to_string(params.threads)},
         {"aic_missing", params.aic_missing.empty() ? "keep" : params.aic_missing},
         {"tsv", params.tsv},
+        {"progress", std::to_string(params.progress)},
+        {"checkpoint", params.checkpoint},
         {"report", params.report},
     };
 }

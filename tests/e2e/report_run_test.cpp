@@ -109,16 +109,18 @@ TEST(ReportRun, OnlyARunThatSucceedsWritesTheReport) {
 }
 
 // The results are complete, but the report that was asked for is not: the
-// run says so and fails.
+// run says so, in place of its closing lines, and fails.
 TEST(ReportRun, AReportThatCannotBeWrittenFailsTheRun) {
     ScratchDir dir;
     dir.write("data.csv", NAN_FRONT_DATA);
     dir.write("parameters.txt", parameters("4.2", "report /dev/full\n"));
     const ProgramRun run = run_in(dir.path(), EPIFRONT_BIN);
     EXPECT_EQ(run.exit_status, 1);
-    const std::string last = "seconds\nCannot write the report file \"/dev/full\": No space left on device\n";
+    const std::string last =
+        "Post processing...\nCannot write the report file \"/dev/full\": No space left on device\n";
     ASSERT_GE(run.console.size(), last.size());
     EXPECT_EQ(run.console.substr(run.console.size() - last.size()), last) << run.console;
+    EXPECT_NE(dir.read("results.txt").find("The final results:"), std::string::npos);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <set>
 #include <utility>
 
-#include "run/run_phases.h"
+#include "search/scoring_pass.h"
 #include "search/combinations.h"
 #include "search/post_processing.h"
 #include "support/random_genotypes.h"
@@ -29,7 +29,9 @@ TEST(ReportPhase, GathersWhatTheRunFound) {
         params.report = "r.html";
         const int64_t combinations = binomial_coefficient(loci, 2);
         const double threshold = params.alpha / static_cast<double>(combinations);
-        const std::vector<ScoredPair> front = scan_all_pairs(data, ScanOptions{2, nullptr}, nullptr);
+        const std::vector<ScoredPair> front =
+            sorted_members(score_pairs(data, make_log_factorial_table(data.sample_count + 1),
+                                       ScoringRange{0, combinations}, ScanOptions{2, nullptr}));
         const std::vector<int> locus_union = front_locus_union(front, loci);
         std::vector<SignificantPair> significant;
         post_processing_screen(data, locus_union, threshold,
