@@ -1,5 +1,7 @@
 #include "run/run_phases.h"
 
+#include <utility>
+
 #include "data/plink_loader.h"
 #include "search/combinations.h"
 
@@ -41,8 +43,11 @@ std::string results_path_refusal(const Parameters& params) {
 std::string tsv_path_refusal(const Parameters& params) { return extra_output_refusal("tsv file", params.tsv, params); }
 
 std::string report_path_refusal(const Parameters& params) {
-    if (!params.report.empty() && (params.report == params.tsv || same_file(params.report, params.tsv)))
-        return "The report file \"" + params.report + "\" is the tsv file \"" + params.tsv + "\"";
+    const std::pair<const char*, const std::string*> others[] = {{"tsv file", &params.tsv},
+                                                                 {"checkpoint", &params.checkpoint}};
+    for (const auto& other : others)
+        if (!params.report.empty() && (params.report == *other.second || same_file(params.report, *other.second)))
+            return "The report file \"" + params.report + "\" is the " + other.first + " \"" + *other.second + "\"";
     return extra_output_refusal("report file", params.report, params);
 }
 
