@@ -69,7 +69,8 @@ TEST(ReportRun, PathsThatWouldLoseOrDestroyAFileAreRefusedBeforeLoading) {
         {"the results file by another name", "report ./results.txt\n",
          "The report file \"./results.txt\" is the results file \"results.txt\"\n"},
         {"the data file", "report data.csv\n", "The report file \"data.csv\" is the data file \"data.csv\"\n"},
-        {"the table for programs", "tsv r.tsv\nreport r.tsv\n", "The report file \"r.tsv\" is the tsv file \"r.tsv\"\n"},
+        {"the table for programs", "tsv r.tsv\nreport r.tsv\n",
+         "The report file \"r.tsv\" is the tsv file \"r.tsv\"\n"},
         {"the checkpoint", "checkpoint scan.ckpt\nreport scan.ckpt\n",
          "The report file \"scan.ckpt\" is the checkpoint \"scan.ckpt\"\n"},
     };
