@@ -48,7 +48,9 @@ struct ReportRun {
     std::string date;  // local time of the report, as text
     std::string data_path;
     std::optional<int64_t> data_bytes;  // absent when the size could not be read
-    int loci = 0;
+    int loci = 0;       // scanned, after the locus filters
+    int loci_read = 0;  // in the data file
+    std::vector<std::string> load_lines;  // what the filters left out, one line each
     int samples = 0;
     int cases = 0;
     int controls = 0;

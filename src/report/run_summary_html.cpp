@@ -56,7 +56,10 @@ std::string render_run_summary(const ReportRun& run) {
     html += row("Report written", html_escape(run.date));
     html += row("Data file", "<code>" + html_escape(run.data_path) + "</code>" +
                                  (run.data_bytes ? ", " + format_bytes(*run.data_bytes) : ""));
-    html += row("Loci", format_count(run.loci));
+    std::string loci = format_count(run.loci);
+    if (run.loci_read > run.loci) loci += " scanned, of " + format_count(run.loci_read) + " read";
+    for (const std::string& line : run.load_lines) loci += "<br>" + html_escape(line);
+    html += row("Loci", loci);
     html += row("Samples", format_count(run.samples) + ": " + format_count(run.cases) + " cases (class 1), " +
                                format_count(run.controls) + " controls (class 0)");
     const int64_t calls = static_cast<int64_t>(run.loci) * run.samples;

@@ -55,6 +55,9 @@ std::vector<std::pair<std::string, std::string>> settings_in_force(const Paramet
         {"tsv", params.tsv},
         {"progress", std::to_string(params.progress)},
         {"checkpoint", params.checkpoint},
+        {"phenotypes", params.phenotypes},
+        {"maf", params.maf ? format_number(*params.maf) : "no filter"},
+        {"geno", params.geno ? format_number(*params.geno) : "no filter"},
         {"report", params.report},
     };
 }
@@ -67,6 +70,8 @@ ReportRun run_facts(const Parameters& params, const GenotypeData& data, double b
     run.data_path = params.infile;
     run.data_bytes = file_size(params.infile);
     run.loci = data.locus_count;
+    run.loci_read = std::max(facts.loci_read, data.locus_count);
+    run.load_lines = facts.load_lines;
     run.samples = data.sample_count;
     run.cases = data.class_totals[1];
     run.controls = data.class_totals[0];

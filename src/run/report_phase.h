@@ -26,6 +26,8 @@ struct RunFacts {
     int threads = 1;
     int processes = 1;
     AicMissing aic_missing = AicMissing::keep;  // as the scan fitted the AIC
+    int loci_read = 0;                          // before the locus filters
+    std::vector<std::string> load_lines;        // what the filters left out
     // Logistic fits done and skipped by pruning, when the scan counts them.
     std::optional<int64_t> fits_done;
     std::optional<int64_t> fits_skipped;

@@ -220,21 +220,23 @@ int run_epifront(const DistributedScan* distributed, const std::vector<std::stri
     const std::vector<TsvRow> tsv_rows =
         with_tsv ? collect_tsv_rows(data, front, screen.passed, aic_missing) : std::vector<TsvRow>();
     // The report's content needs the data too.
-    std::optional<ReportContent> report;
+    std::optional<ReportContent> page;
     if (!params.report.empty() && results.error.empty()) {
         RunFacts facts;
         facts.threads = resolve_thread_count(params.threads);
         facts.processes = distributed ? distributed->processes : 1;
         facts.aic_missing = aic_missing;
-        report = gather_report_content(params, data, front, screen.passed, bonferroni_threshold, facts);
-        report->run.wall_seconds = static_cast<double>(clock_milliseconds() - run_start) / 1000.0;
+        facts.loci_read = report.loci_read;
+        facts.load_lines = report.lines;
+        page = gather_report_content(params, data, front, screen.passed, bonferroni_threshold, facts);
+        page->run.wall_seconds = static_cast<double>(clock_milliseconds() - run_start) / 1000.0;
     }
     // The files are put in place whole or not at all, before the run says it
     // has ended.
     if (!close_results_file(results)) return stop_with(results.error);
     if (with_tsv && !write_tsv_table(params.tsv, data.locus_names, tsv_rows, error)) return stop_with(error);
-    if (report) {
-        const std::string failure = write_report(params.report, *report);
+    if (page) {
+        const std::string failure = write_report(params.report, *page);
         if (!failure.empty()) return stop_with(failure);
     }
     release_genotype_data(data);

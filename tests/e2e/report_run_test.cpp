@@ -43,9 +43,14 @@ TEST(ReportRun, ConsoleAndResultsAreTheSameWithAndWithoutTheReport) {
         EXPECT_EQ(without.exit_status, 0) << c.what << "\n" << without.console;
         EXPECT_EQ(with.exit_status, 0) << c.what << "\n" << with.console;
         EXPECT_EQ(mask_elapsed_time(with.console), mask_elapsed_time(without.console)) << c.what;
-        // Standard error, for a person, names the report at the end of the
-        // closing summary.
-        EXPECT_EQ(with.errors, without.errors + "Report: report.html\n") << c.what;
+        // Standard error, for a person, names the report after the results
+        // in the closing summary.
+        std::string expected_errors = without.errors;
+        const std::string results_line = "Results: results.txt\n";
+        const size_t at = expected_errors.find(results_line);
+        ASSERT_NE(at, std::string::npos) << c.what << "\n" << without.errors;
+        expected_errors.insert(at + results_line.size(), "Report: report.html\n");
+        EXPECT_EQ(with.errors, expected_errors) << c.what;
         EXPECT_EQ(reported.read("results.txt"), plain.read("results.txt")) << c.what;
         EXPECT_FALSE(plain.exists("report.html")) << c.what;
         ASSERT_TRUE(reported.exists("report.html")) << c.what;

@@ -70,8 +70,14 @@ TEST(HtmlReport, RunSummaryShowsWhatProducedTheResults) {
           "10: 6 cases (class 1), 4 controls (class 0)", "7.5 % (3 of 40 genotype calls)", "<code>alpha</code> 0.05",
           "p &lt; 0.00833333", "4, one process", "1.250 s", "12 MB (12,000,000 bytes)"})
         EXPECT_NE(html.find(fact), std::string::npos) << fact << "\n" << html;
-    // The share of skipped fits is shown only when the scan counted them.
+    // The share of skipped fits is shown only when the scan counted them,
+    // the loci that the filters left out only when they left some out.
     EXPECT_EQ(html.find("pruning"), std::string::npos);
+    EXPECT_NE(html.find("<th scope=\"row\">Loci</th><td>4</td>"), std::string::npos);
+    run.loci_read = 9;
+    run.load_lines = {"Loci left out: 5 with a minor-allele frequency below 0.05"};
+    EXPECT_NE(render_run_summary(run).find("4 scanned, of 9 read<br>Loci left out: 5 with a minor-allele frequency"),
+              std::string::npos);
     run.fits_done = 750;
     run.fits_skipped = 250;
     run.processes = 3;

@@ -217,8 +217,9 @@ TEST(ParameterFile, TextStopsAtANulByte) {
     EXPECT_EQ(params.alpha, 0.5);
 }
 
-// The report's path is read like the results file's, and only from a line
-// that starts with its key.
+// The report's path is read like the results file's, from a line that
+// starts with its key as a whole word: an older file's "reported ..." line
+// sets nothing.
 TEST(ParameterLines, ReportPathIsReadLikeTheResultsPath) {
     const std::pair<const char*, const char*> cases[] = {
         {"report report.html", "report.html"},
