@@ -96,7 +96,7 @@ void echo_data_set(const GenotypeData& data, const LoadReport& report) {
 // ascending combination index.
 std::vector<ScoredPair> scan_phase(const GenotypeData& data, const Parameters& params, AicMissing aic_missing,
                                    const Checkpoint& start, bool resumed, LiveProgress& live,
-                                   const DistributedScan* distributed) {
+                                   const DistributedScan* distributed, ScanCounts* counts) {
     const int64_t combinations = start.combinations;
     const std::vector<ScoringRange> gaps = unscored_ranges(start.scored, combinations);
     const int64_t already = scored_count(start.scored);
@@ -122,6 +122,8 @@ std::vector<ScoredPair> scan_phase(const GenotypeData& data, const Parameters& p
     }
     ScanOptions options{resolve_thread_count(params.threads), on_progress, aic_missing, keeper ? &record : nullptr,
                         [&](int64_t scored) { live.set_done(already + scored); }};
+    // The other processes of a job keep their own counts.
+    if (!distributed) options.counts = counts;
     NondominatedFront front = scan_pairs(data, gaps, options, distributed);
     merge_fronts(front, start.front);
     if (keeper) {
@@ -195,7 +197,9 @@ int run_epifront(const DistributedScan* distributed, const std::vector<std::stri
     std::cout << std::endl;
     print_line("Computing K2 score and AIC score...");
     LiveProgress live(live_progress_wanted());
-    const std::vector<ScoredPair> front = scan_phase(data, params, aic_missing, start, resumed, live, distributed);
+    ScanCounts counts;
+    const std::vector<ScoredPair> front =
+        scan_phase(data, params, aic_missing, start, resumed, live, distributed, &counts);
     print_line("Nondominated sorting...");
 
     // The results file. A file that cannot take the first table is not
@@ -227,6 +231,11 @@ int run_epifront(const DistributedScan* distributed, const std::vector<std::stri
         facts.processes = distributed ? distributed->processes : 1;
         facts.aic_missing = aic_missing;
         facts.loci_read = report.loci_read;
+        // The share of fits left out: known for a whole scan in this process.
+        if (!distributed && !resumed) {
+            facts.fits_done = counts.exact_fits;
+            facts.fits_skipped = counts.fits_skipped;
+        }
         facts.load_lines = report.lines;
         page = gather_report_content(params, data, front, screen.passed, bonferroni_threshold, facts);
         page->run.wall_seconds = static_cast<double>(clock_milliseconds() - run_start) / 1000.0;

@@ -58,6 +58,20 @@ TEST(ReportRun, ConsoleAndResultsAreTheSameWithAndWithoutTheReport) {
     }
 }
 
+// The share of logistic fits that pruning left out, over every pair of the
+// scan, is on the page of a run that scanned them all itself.
+TEST(ReportRun, ThePageShowsTheShareOfFitsLeftOut) {
+    ScratchDir dir;
+    dir.write("data.csv", example_data());
+    dir.write("parameters.txt", parameters("0.05", "report report.html\n"));
+    ASSERT_EQ(run_in(dir.path(), EPIFRONT_BIN).exit_status, 0);
+    const std::string page = dir.read("report.html");
+    const std::string key = "Fits skipped by pruning</th><td>";
+    const size_t at = page.find(key);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NE(page.substr(at, 120).find(" of 4,950 logistic fits)"), std::string::npos) << page.substr(at, 120);
+}
+
 // Checked before loading, like the results path: nothing is created and an
 // earlier results file and report keep their content.
 TEST(ReportRun, PathsThatWouldLoseOrDestroyAFileAreRefusedBeforeLoading) {

@@ -220,6 +220,8 @@ TEST(MpiRun, RankZeroWritesTheReportAndChangesNothingElse) {
     EXPECT_EQ(mask_elapsed_time(reported.console), mask_elapsed_time(plain.console));
     EXPECT_EQ(dir.read("results.txt"), expected_results);
     EXPECT_NE(dir.read("report.html").find("2 per process, 3 processes"), std::string::npos);
+    // Each process counts only its own fits: no share is claimed for the job.
+    EXPECT_EQ(dir.read("report.html").find("pruning"), std::string::npos);
 
     dir.write("parameters.txt", settings("1e6", "2") + "report missing/report.html\n");
     const ProgramRun refused = run_job(dir.path(), job_args(3));
