@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "data/genotype_fingerprint.h"
 #include "report/atomic_output.h"
@@ -59,8 +60,13 @@ std::string checkpoint_path_problem(const Parameters& params, const std::vector<
         if (S_ISDIR(st.st_mode)) return "Cannot use the checkpoint " + quoted(path) + ": it is a folder";
         if (!S_ISREG(st.st_mode)) return "Cannot use the checkpoint " + quoted(path) + ": it is not a regular file";
     }
-    if (same_place(path, params.outfile))
-        return "The checkpoint " + quoted(path) + " is the results file " + quoted(params.outfile);
+    // The checkpoint is removed at the end of the run, so it may name none
+    // of the run's outputs either.
+    const std::pair<const char*, const std::string*> outputs[] = {{"results file", &params.outfile},
+                                                                  {"tsv file", &params.tsv}};
+    for (const auto& output : outputs)
+        if (!output.second->empty() && same_place(path, *output.second))
+            return "The checkpoint " + quoted(path) + " is the " + output.first + " " + quoted(*output.second);
     for (const std::string& data_file : data_files)
         if (same_place(path, data_file))
             return "The checkpoint " + quoted(path) + " is the data file " + quoted(data_file);

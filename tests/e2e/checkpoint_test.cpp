@@ -109,6 +109,7 @@ TEST(Checkpoint, ACheckpointOfAnotherRunOrADamagedOneIsRefused) {
         std::string line;
         bool after_loading = true;
         bool as_unprivileged_user = false;
+        std::string more_settings = "";
     };
     const Case cases[] = {
         {"other data",
@@ -160,6 +161,8 @@ TEST(Checkpoint, ACheckpointOfAnotherRunOrADamagedOneIsRefused) {
          "Cannot write the checkpoint \"no/scan.ckpt\": No such file or directory", false},
         {"the results file", [](const ScratchDir&) {}, "results.txt",
          "The checkpoint \"results.txt\" is the results file \"results.txt\"", false},
+        {"the tsv file", [](const ScratchDir&) {}, "table.tsv",
+         "The checkpoint \"table.tsv\" is the tsv file \"./table.tsv\"", false, false, "tsv ./table.tsv\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -167,7 +170,8 @@ TEST(Checkpoint, ACheckpointOfAnotherRunOrADamagedOneIsRefused) {
         generate(dir, "--loci 12 --samples 80 --seed 42");
         c.prepare(dir);
         dir.write("parameters.txt",
-                  "dim_epi 2\nalpha 0.05\ninfile data.csv\noutfile results.txt\ncheckpoint " + c.checkpoint + "\n");
+                  "dim_epi 2\nalpha 0.05\ninfile data.csv\noutfile results.txt\ncheckpoint " + c.checkpoint + "\n" +
+                      c.more_settings);
         dir.write("results.txt", EARLIER);
         const std::string before = dir.exists(c.checkpoint) ? run_command("ls -ld --time-style=+ '" +
                                                                            dir.file(c.checkpoint) + "'").console +
