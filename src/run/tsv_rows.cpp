@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "search/combinations.h"
+#include "search/pair_sample.h"
 #include "stats/chi_square_score.h"
 #include "stats/contingency_table.h"
 #include "stats/k2_score.h"
@@ -29,7 +30,7 @@ std::vector<TsvRow> collect_tsv_rows(const GenotypeData& data, const std::vector
     }
     // The screen tests every pair of the front's loci, the front's own pairs
     // among them: a passed pair is either a front row or a row of its own.
-    std::vector<Combination> off_front;
+    std::vector<int64_t> off_front;
     std::vector<TsvRow> extra;
     for (const SignificantPair& hit : passed) {
         const TsvRow key{hit.first, hit.second, 0, 0, false, 0, 0, false};
@@ -38,16 +39,15 @@ std::vector<TsvRow> collect_tsv_rows(const GenotypeData& data, const std::vector
             at->significant = true;
             continue;
         }
-        off_front.push_back(Combination{{hit.first, hit.second}});
+        off_front.push_back(first_pair_index(data.locus_count, hit.first) + (hit.second - hit.first - 1));
         extra.push_back(TsvRow{hit.first, hit.second, 0, 0, false, hit.statistic, hit.p_value, true});
     }
     if (!extra.empty()) {
         const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
-        std::vector<double> aic(off_front.size());
-        aic_scores(data, off_front.data(), static_cast<int>(off_front.size()), aic.data(), missing);
+        const std::vector<ScoredPair> scored = score_listed_pairs(data, log_factorials, off_front, 1, missing);
         for (size_t i = 0; i < extra.size(); ++i) {
-            extra[i].k2 = k2_score(build_contingency_table(data, off_front[i]), log_factorials);
-            extra[i].aic = aic[i];
+            extra[i].k2 = scored[i].k2;
+            extra[i].aic = scored[i].aic;
         }
     }
     rows.insert(rows.end(), extra.begin(), extra.end());
