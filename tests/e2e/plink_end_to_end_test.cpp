@@ -13,16 +13,6 @@ namespace {
 
 const std::string INPUT_ECHO = "Input file path: ";
 
-// The transcript with the elapsed time masked and the input path echo
-// replaced, the one line in which the two runs may differ.
-std::string comparable(const std::string& console) {
-    std::string out = mask_elapsed_time(console);
-    const size_t at = out.find(INPUT_ECHO);
-    if (at == std::string::npos) return out;
-    const size_t end = out.find('\n', at);
-    return out.replace(at, end - at, INPUT_ECHO + "<infile>");
-}
-
 std::string parameters_for(const std::string& infile) {
     return "dim_epi = 2\nalpha = 0.05\ninfile " + infile + "\noutfile results.txt\nthreads 2\n";
 }
@@ -50,7 +40,7 @@ void expect_same_runs(const Runs& runs, int loci, int samples) {
     EXPECT_NE(runs.plink.console.find(INPUT_ECHO + "data.bed\n"), std::string::npos) << runs.plink.console;
     EXPECT_NE(runs.plink.console.find("Number of loci: " + std::to_string(loci) + "\n"), std::string::npos);
     EXPECT_NE(runs.plink.console.find("Number of samples: " + std::to_string(samples) + "\n"), std::string::npos);
-    EXPECT_EQ(comparable(runs.plink.console), comparable(runs.csv.console));
+    EXPECT_EQ(mask_elapsed_time_and_input(runs.plink.console), mask_elapsed_time_and_input(runs.csv.console));
     EXPECT_FALSE(runs.csv_results.empty());
     EXPECT_EQ(runs.plink_results, runs.csv_results);
 }

@@ -18,18 +18,7 @@
 
 namespace {
 
-const std::string INPUT_ECHO = "Input file path: ";
 const std::string READING = "-------------Reading data-------------\n";
-
-// The transcript with the elapsed time masked and the input path echo
-// replaced, the one line in which runs on different formats may differ.
-std::string comparable(const std::string& console) {
-    std::string out = mask_elapsed_time(console);
-    const size_t at = out.find(INPUT_ECHO);
-    if (at == std::string::npos) return out;
-    const size_t end = out.find('\n', at);
-    return out.replace(at, end - at, INPUT_ECHO + "<infile>");
-}
 
 std::string parameters_for(const std::string& infile, const std::string& extra = "") {
     return "dim_epi = 2\nalpha = 0.05\ninfile " + infile + "\noutfile results.txt\nthreads 2\n" + extra;
@@ -50,7 +39,7 @@ Outcome run_with(const ScratchDir& dir, const std::string& infile, const std::st
 
 void expect_same_run(const Outcome& run, const Outcome& expected, const std::string& what) {
     EXPECT_EQ(run.program.exit_status, 0) << what << "\n" << run.program.console;
-    EXPECT_EQ(comparable(run.program.console), comparable(expected.program.console)) << what;
+    EXPECT_EQ(mask_elapsed_time_and_input(run.program.console), mask_elapsed_time_and_input(expected.program.console)) << what;
     EXPECT_FALSE(expected.results.empty());
     EXPECT_EQ(run.results, expected.results) << what;
     EXPECT_EQ(run.program.errors, expected.program.errors) << what;
@@ -186,12 +175,12 @@ TEST(VcfEndToEnd, LeftOutSitesAndSamplesAreCountedOnTheirLines) {
         if (!c.extra_phenotype.empty()) pheno += c.extra_phenotype + "\n";
         dir.write("data.pheno", pheno);
         const Outcome from_vcf = run_with(dir, "data.vcf", "phenotypes data.pheno\n");
-        std::string expected = comparable(csv.program.console);
+        std::string expected = mask_elapsed_time_and_input(csv.program.console);
         std::string lines;
         for (const std::string& line : c.lines) lines += line + "\n";
         expected.insert(expected.find(counts) + counts.size(), lines);
         EXPECT_EQ(from_vcf.program.exit_status, 0) << from_vcf.program.console;
-        EXPECT_EQ(comparable(from_vcf.program.console), expected);
+        EXPECT_EQ(mask_elapsed_time_and_input(from_vcf.program.console), expected);
         EXPECT_EQ(from_vcf.results, csv.results);
     }
 }
@@ -322,7 +311,7 @@ TEST(VcfEndToEnd, FilteredRunEqualsTheRunOnTheKeptColumnsInEveryFormat) {
     const Outcome removed = run_with(removed_dir, "data.csv");
     // The filtered transcript: the file's count of loci, then the filter's
     // line; everything after it as for the file without those columns.
-    std::string expected = comparable(removed.program.console);
+    std::string expected = mask_elapsed_time_and_input(removed.program.console);
     const std::string removed_count = "Number of loci: " + std::to_string(kept.size()) + "\n";
     const size_t count_at = expected.find(removed_count);
     ASSERT_NE(count_at, std::string::npos);
@@ -350,7 +339,7 @@ TEST(VcfEndToEnd, FilteredRunEqualsTheRunOnTheKeptColumnsInEveryFormat) {
         SCOPED_TRACE(r.infile);
         const Outcome run = run_with(*r.dir, r.infile, r.extra);
         EXPECT_EQ(run.program.exit_status, 0) << run.program.console;
-        EXPECT_EQ(comparable(run.program.console), expected);
+        EXPECT_EQ(mask_elapsed_time_and_input(run.program.console), expected);
         EXPECT_EQ(run.results, removed.results);
     }
 

@@ -93,3 +93,12 @@ std::string mask_elapsed_time(const std::string& console) {
     if (end == std::string::npos) return out;
     return out.replace(begin, end - begin, "<t>");
 }
+
+std::string mask_elapsed_time_and_input(const std::string& console) {
+    const std::string echo = "Input file path: ";
+    std::string out = mask_elapsed_time(console);
+    const size_t at = out.find(echo);
+    if (at == std::string::npos) return out;
+    const size_t end = out.find('\n', at);
+    return out.replace(at, end - at, echo + "<infile>");
+}

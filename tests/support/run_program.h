@@ -43,3 +43,8 @@ ProgramRun run_in_apart(const std::string& dir, const std::string& program, std:
 
 // The console with the value of the total-time line replaced by "<t>".
 std::string mask_elapsed_time(const std::string& console);
+
+// The console with the elapsed time masked and the input path's echo
+// replaced by "<infile>": the lines in which runs of the same data given in
+// different formats may differ.
+std::string mask_elapsed_time_and_input(const std::string& console);
