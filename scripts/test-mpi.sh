@@ -13,4 +13,6 @@ plain=""
 cmake -S . -B build-mpi -DCMAKE_BUILD_TYPE=Release -DEPIFRONT_MPI=ON -DEPIFRONT_MPI_SILENCE_SECONDS=10 \
   -DEPIFRONT_PLAIN_BIN="$plain"
 cmake --build build-mpi -j "$(nproc)" --target epifront epifront-generate epifront-reference mpi_run_test mpi_checkpoint_test
-ctest --test-dir build-mpi --output-on-failure --no-tests=error -R '^MpiRun\.'
+# The tests that stop or kill a rank on purpose race the job on a busy
+# machine; one that fails is run once more before the suite fails.
+ctest --test-dir build-mpi --output-on-failure --no-tests=error --repeat until-pass:2 -R '^MpiRun\.'

@@ -324,14 +324,16 @@ TEST(MpiRun, AKilledRankEndsTheJobAndLeavesTheResultsFile) {
 TEST(MpiRun, ARankThatFallsSilentEndsTheJobAndLeavesTheResultsFile) {
     if (EPIFRONT_MPI_SILENCE_SECONDS > 30)
         GTEST_SKIP() << "configure with -DEPIFRONT_MPI_SILENCE_SECONDS=10 or less to run this test";
-    // Ranges that take a second or so (most fits are left out, so a pair
+    // Ranges that take a few seconds (most fits are left out, so a pair
     // costs about a microsecond): rank 2 is still scoring when it is stopped,
-    // ranks 0 and 1 are done long before the silence runs out.
+    // even on a busy machine, and ranks 0 and 1 are done long before the
+    // silence runs out. A rank stopped after its share would instead hold
+    // the others in MPI_Finalize, which is not what this test is about.
     ScratchDir dir;
-    generate(dir, "--loci 2600 --samples 1000 --seed 31 --missing 0.01");
+    generate(dir, "--loci 4000 --samples 1000 --seed 31 --missing 0.01");
     dir.write("parameters.txt", settings("0.05", "1"));
     dir.write("results.txt", "earlier results\n");
-    const int64_t combinations = int64_t{2600} * 2599 / 2;
+    const int64_t combinations = int64_t{4000} * 3999 / 2;
 
     BackgroundJob job(dir.path(), 3);
     pid_t victim = 0;
