@@ -17,23 +17,17 @@
 #include "data/plink_loader.h"
 #include "load_report.h"
 #include "support/plink_writer.h"
+#include "support/splitmix64.h"
 
 namespace {
-
-uint64_t mix(uint64_t z) {
-    z += 0x9E3779B97F4A7C15ull;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
 
 int write_fileset(const std::string& prefix, int loci, int samples, uint64_t seed) {
     std::vector<std::string> names(loci);
     for (int c = 0; c < loci; ++c) names[c] = "rs" + std::to_string(c + 1);
     std::vector<int> classes(samples);
-    for (int s = 0; s < samples; ++s) classes[s] = static_cast<int>(mix(seed ^ (uint64_t{1} << 63) ^ s) & 1);
+    for (int s = 0; s < samples; ++s) classes[s] = static_cast<int>(splitmix64_hash(seed ^ (uint64_t{1} << 63) ^ s) & 1);
     write_plink_bed(prefix + ".bed", loci, samples, [&](int locus, int sample) {
-        const uint64_t r = mix(seed ^ (static_cast<uint64_t>(locus) << 32) ^ static_cast<uint64_t>(sample));
+        const uint64_t r = splitmix64_hash(seed ^ (static_cast<uint64_t>(locus) << 32) ^ static_cast<uint64_t>(sample));
         if (r % 100 == 0) return 3;
         return static_cast<int>((r >> 8) % 3);
     });

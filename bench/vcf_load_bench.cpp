@@ -21,15 +21,9 @@
 
 #include "data/vcf_loader.h"
 #include "load_report.h"
+#include "support/splitmix64.h"
 
 namespace {
-
-uint64_t mix(uint64_t z) {
-    z += 0x9E3779B97F4A7C15ull;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
 
 int write_vcf(const std::string& prefix, int loci, int samples, uint64_t seed) {
     BGZF* out = bgzf_open((prefix + ".vcf.gz").c_str(), "w");
@@ -42,14 +36,14 @@ int write_vcf(const std::string& prefix, int loci, int samples, uint64_t seed) {
         const std::string id = std::to_string(s + 1);
         text += "\tind" + id;
         pheno += "fam" + id + " ind" + id + " " +
-                 std::to_string(static_cast<int>(mix(seed ^ (uint64_t{1} << 63) ^ s) & 1) + 1) + "\n";
+                 std::to_string(static_cast<int>(splitmix64_hash(seed ^ (uint64_t{1} << 63) ^ s) & 1) + 1) + "\n";
     }
     text += '\n';
     static const char* const GT[4] = {"\t0/0", "\t0/1", "\t1/1", "\t./."};
     for (int c = 0; c < loci; ++c) {
         text += "1\t" + std::to_string(c + 1) + "\trs" + std::to_string(c + 1) + "\tG\tA\t.\t.\t.\tGT";
         for (int s = 0; s < samples; ++s) {
-            const uint64_t r = mix(seed ^ (static_cast<uint64_t>(c) << 32) ^ static_cast<uint64_t>(s));
+            const uint64_t r = splitmix64_hash(seed ^ (static_cast<uint64_t>(c) << 32) ^ static_cast<uint64_t>(s));
             text += GT[r % 100 == 0 ? 3 : (r >> 8) % 3];
         }
         text += '\n';

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 class FuzzFile {
 public:
@@ -53,3 +54,19 @@ private:
             std::abort();                                                                      \
         }                                                                                      \
     } while (0)
+
+// The columns of a line split at runs of blanks and tabs, as the oracles of
+// the whitespace-separated readers see them.
+inline std::vector<std::string> whitespace_columns(const std::string& line) {
+    std::vector<std::string> columns;
+    std::string column;
+    for (char ch : line + ' ') {
+        if (ch == ' ' || ch == '\t') {
+            if (!column.empty()) columns.push_back(column);
+            column.clear();
+        } else {
+            column += ch;
+        }
+    }
+    return columns;
+}

@@ -30,16 +30,7 @@ std::optional<std::map<std::string, std::pair<int, size_t>>> model(const std::st
         at = end + 1;
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::vector<std::string> columns;
-        std::string column;
-        for (char ch : line + ' ') {
-            if (ch == ' ' || ch == '\t') {
-                if (!column.empty()) columns.push_back(column);
-                column.clear();
-            } else {
-                column += ch;
-            }
-        }
+        const std::vector<std::string> columns = whitespace_columns(line);
         if (columns.empty()) continue;
         const bool header = first && columns[0] == "FID";
         first = false;

@@ -58,16 +58,7 @@ std::optional<std::vector<std::vector<std::string>>> model_lines(const std::stri
         if (end == std::string::npos) end = text.size();
         std::string line = text.substr(at, end - at);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::vector<std::string> columns;
-        std::string column;
-        for (char ch : line + ' ') {
-            if (ch == ' ' || ch == '\t') {
-                if (!column.empty()) columns.push_back(column);
-                column.clear();
-            } else {
-                column += ch;
-            }
-        }
+        const std::vector<std::string> columns = whitespace_columns(line);
         if (columns.size() != 6) return std::nullopt;
         lines.push_back(columns);
         at = end + 1;

@@ -17,3 +17,7 @@ struct SplitMix64 {
     double uniform() { return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0); }
     int below(int n) { return static_cast<int>(next() % static_cast<uint64_t>(n)); }
 };
+
+// One splitmix64 output for a given state: a stateless hash of `z`, for
+// drawing the value of one (locus, sample) cell in any order.
+inline uint64_t splitmix64_hash(uint64_t z) { return SplitMix64{z}.next(); }
