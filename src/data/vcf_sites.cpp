@@ -85,6 +85,8 @@ SiteResult classify_site(const bcf_hdr_t* hdr, bcf1_t* rec, const Samples& sampl
     }
     result.kind = SiteResult::STORED;
     result.text = locus_name(hdr, rec);
+    result.chromosome = bcf_seqname_safe(hdr, rec);
+    result.position = static_cast<int64_t>(rec->pos) + 1;
     return result;
 }
 
@@ -120,6 +122,8 @@ bool parse_simple_site(const char* line, size_t length, const Samples& samples, 
         return false;
     result.kind = SiteResult::STORED;
     result.text = locus_name(parser.hdr, parser.rec);
+    result.chromosome = bcf_seqname_safe(parser.hdr, parser.rec);
+    result.position = static_cast<int64_t>(parser.rec->pos) + 1;
     return true;
 }
 
