@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/genotype_planes.h"
+
 int64_t LocusCalls::called() const {
     int64_t total = 0;
     for (const auto& row : counts)
@@ -13,14 +15,13 @@ int64_t LocusCalls::called() const {
 }
 
 LocusCalls locus_calls(const GenotypeData& data, int locus) {
-    // Stored values v = code + 1: code 0 sets plane 0 alone, code 1 plane 1
-    // alone, code 2 both; a missing call and the padding set neither.
     const uint64_t* p0 = locus_plane(data, locus, 0);
     const uint64_t* p1 = locus_plane(data, locus, 1);
     const uint64_t* cases = data.class_plane.data();
     LocusCalls calls;
     for (int w = 0; w < data.words_per_locus; ++w) {
-        const uint64_t by_code[3] = {p0[w] & ~p1[w], p1[w] & ~p0[w], p0[w] & p1[w]};
+        uint64_t by_code[3];
+        code_masks(p0[w], p1[w], by_code);
         for (int code = 0; code < 3; ++code) {
             const int64_t in_cases = __builtin_popcountll(by_code[code] & cases[w]);
             calls.counts[1][code] += in_cases;

@@ -312,8 +312,12 @@ TEST(FitDiagnosis, NamesTheCauseAndAgreesWithTheConvergedFit) {
         // without one the coefficients run off towards the boundary.
         double largest = 0;
         for (double b : fit.coefficients) largest = std::max(largest, std::fabs(b));
-        if (fault == DesignFault::none) EXPECT_TRUE(fit.converged && largest < 10) << c.what << ": " << largest;
-        if (fault == DesignFault::separation) EXPECT_GT(largest, 10) << c.what;
+        if (fault == DesignFault::none) {
+            EXPECT_TRUE(fit.converged && largest < 10) << c.what << ": " << largest;
+        }
+        if (fault == DesignFault::separation) {
+            EXPECT_GT(largest, 10) << c.what;
+        }
         const InteractionTest test = interaction_test(counts.data(), fault);
         EXPECT_EQ(test.defined, fault == DesignFault::none) << c.what;
     }
