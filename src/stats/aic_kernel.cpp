@@ -68,12 +68,6 @@ __attribute__((target("avx2"))) void pass_sums_avx2(const uint8_t* const* codes,
         for (int v = 0; v < 4; ++v) _mm256_storeu_pd(&sums[k][4 * v], acc[k][v]);
 }
 
-using PassKernel = void (*)(int, const uint8_t* const*, const double* const*, int, double (*)[AIC_LANES]);
-
-PassKernel choose_pass_kernel() {
-    return aic_avx2_available() ? aic_pass_sums_avx2 : aic_pass_sums_portable;
-}
-
 template <int K>
 void code_sums(const uint8_t* const* codes, const double* const* tables, int n, double* out) {
     double acc[K];
@@ -204,10 +198,13 @@ __attribute__((target("avx2,popcnt"))) uint32_t aic_build_joint_codes_avx2(const
     return cells_of(counts);
 }
 
+AicJointCodeBuilder aic_build_joint_codes_for(const CpuFeatures& cpu) {
+    return aic_avx2_usable(cpu) ? aic_build_joint_codes_avx2 : aic_build_joint_codes_portable;
+}
+
 uint32_t aic_build_joint_codes(const GenotypeData& data, Combination pair, uint8_t* codes, uint32_t* counts) {
-    static const bool avx2 = aic_avx2_available();
-    return avx2 ? aic_build_joint_codes_avx2(data, pair, codes, counts)
-                : aic_build_joint_codes_portable(data, pair, codes, counts);
+    static const AicJointCodeBuilder chosen = aic_build_joint_codes_for(cpu_features());
+    return chosen(data, pair, codes, counts);
 }
 
 void aic_pass_sums_portable(int slot_count, const uint8_t* const* codes, const double* const* tables,
@@ -220,11 +217,6 @@ void aic_pass_sums_portable(int slot_count, const uint8_t* const* codes, const d
         else
             pass_sums_sse2<1>(codes + k, tables + k, sample_count, sums + k);
     }
-}
-
-bool aic_avx2_available() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
 }
 
 void aic_pass_sums_avx2(int slot_count, const uint8_t* const* codes, const double* const* tables,
@@ -242,10 +234,14 @@ void aic_pass_sums_avx2(int slot_count, const uint8_t* const* codes, const doubl
     }
 }
 
+AicPassSums aic_pass_sums_for(const CpuFeatures& cpu) {
+    return aic_avx2_usable(cpu) ? aic_pass_sums_avx2 : aic_pass_sums_portable;
+}
+
 void aic_pass_sums(int slot_count, const uint8_t* const* codes, const double* const* tables, int sample_count,
                    double (*sums)[AIC_LANES]) {
-    static const PassKernel kernel = choose_pass_kernel();
-    kernel(slot_count, codes, tables, sample_count, sums);
+    static const AicPassSums chosen = aic_pass_sums_for(cpu_features());
+    chosen(slot_count, codes, tables, sample_count, sums);
 }
 
 void aic_code_sums_portable(int count, const uint8_t* const* codes, const double* const* tables, int sample_count,
@@ -277,11 +273,12 @@ void aic_code_sums_avx2(int count, const uint8_t* const* codes, const double* co
     }
 }
 
+AicCodeSums aic_code_sums_for(const CpuFeatures& cpu) {
+    return aic_avx2_usable(cpu) ? aic_code_sums_avx2 : aic_code_sums_portable;
+}
+
 void aic_code_sums(int count, const uint8_t* const* codes, const double* const* tables, int sample_count,
                    double* out) {
-    static const bool avx2 = aic_avx2_available();
-    if (avx2)
-        aic_code_sums_avx2(count, codes, tables, sample_count, out);
-    else
-        aic_code_sums_portable(count, codes, tables, sample_count, out);
+    static const AicCodeSums chosen = aic_code_sums_for(cpu_features());
+    chosen(count, codes, tables, sample_count, out);
 }
