@@ -126,16 +126,6 @@ uint32_t cells_of(const uint32_t* counts) {
     return cells;
 }
 
-struct Planes {
-    const uint64_t *a0, *a1, *b0, *b1, *y;
-};
-
-Planes planes_of(const GenotypeData& data, Combination pair) {
-    return Planes{locus_plane(data, pair.locus[0], 0), locus_plane(data, pair.locus[0], 1),
-                  locus_plane(data, pair.locus[1], 0), locus_plane(data, pair.locus[1], 1),
-                  data.class_plane.data()};
-}
-
 // 32 bits to 32 bytes: byte i is 0xFF when bit i is set.
 __attribute__((target("avx2"))) inline __m256i spread_bits(uint32_t bits) {
     const __m256i pick = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,  //
@@ -149,11 +139,11 @@ __attribute__((target("avx2"))) inline __m256i spread_bits(uint32_t bits) {
 
 uint32_t aic_build_joint_codes_portable(const GenotypeData& data, Combination pair, uint8_t* codes,
                                         uint32_t* counts) {
-    const Planes p = planes_of(data, pair);
+    const PairPlanes p = pair_planes(data, pair);
     // Kept local: the byte stores to `codes` could alias `counts`.
     uint32_t local[AIC_JOINT_CODES] = {};
     for (int w = 0; w < data.words_per_locus; ++w) {
-        const uint64_t a0 = p.a0[w], a1 = p.a1[w], b0 = p.b0[w], b1 = p.b1[w], y = p.y[w];
+        const uint64_t a0 = p.a0[w], a1 = p.a1[w], b0 = p.b0[w], b1 = p.b1[w], y = p.cases[w];
         for (int j = 0; j < 8; ++j) {
             const int shift = 8 * j;
             const uint64_t bytes =
@@ -171,7 +161,7 @@ uint32_t aic_build_joint_codes_portable(const GenotypeData& data, Combination pa
 __attribute__((target("avx2,popcnt"))) uint32_t aic_build_joint_codes_avx2(const GenotypeData& data,
                                                                           Combination pair, uint8_t* codes,
                                                                           uint32_t* counts) {
-    const Planes p = planes_of(data, pair);
+    const PairPlanes p = pair_planes(data, pair);
     const __m256i w16 = _mm256_set1_epi8(16), w8 = _mm256_set1_epi8(8), w4 = _mm256_set1_epi8(4),
                   w2 = _mm256_set1_epi8(2), w1 = _mm256_set1_epi8(1);
     for (int w = 0; w < data.words_per_locus; ++w) {
@@ -181,7 +171,7 @@ __attribute__((target("avx2,popcnt"))) uint32_t aic_build_joint_codes_avx2(const
             const __m256i a0 = spread_bits(static_cast<uint32_t>(p.a0[w] >> shift));
             const __m256i b1 = spread_bits(static_cast<uint32_t>(p.b1[w] >> shift));
             const __m256i b0 = spread_bits(static_cast<uint32_t>(p.b0[w] >> shift));
-            const __m256i y = spread_bits(static_cast<uint32_t>(p.y[w] >> shift));
+            const __m256i y = spread_bits(static_cast<uint32_t>(p.cases[w] >> shift));
             const __m256i bytes = _mm256_or_si256(
                 _mm256_or_si256(_mm256_and_si256(a1, w16), _mm256_and_si256(a0, w8)),
                 _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(b1, w4), _mm256_and_si256(b0, w2)),
@@ -193,7 +183,7 @@ __attribute__((target("avx2,popcnt"))) uint32_t aic_build_joint_codes_avx2(const
     // no longer fit in registers.
     uint32_t local[AIC_JOINT_CODES] = {};
     for (int w = 0; w < data.words_per_locus; ++w)
-        count_word(p.a0[w], p.a1[w], p.b0[w], p.b1[w], p.y[w], sample_bits(data.sample_count, w), local);
+        count_word(p.a0[w], p.a1[w], p.b0[w], p.b1[w], p.cases[w], sample_bits(data.sample_count, w), local);
     std::memcpy(counts, local, sizeof local);
     return cells_of(counts);
 }

@@ -13,19 +13,15 @@ namespace {
 inline __attribute__((always_inline)) void count_cells(const GenotypeData& data, Combination pair,
                                                        long long totals[CELL_COUNT],
                                                        long long case_counts[CELL_COUNT]) {
-    const uint64_t* a_lo = locus_plane(data, pair.locus[0], 0);
-    const uint64_t* a_hi = locus_plane(data, pair.locus[0], 1);
-    const uint64_t* b_lo = locus_plane(data, pair.locus[1], 0);
-    const uint64_t* b_hi = locus_plane(data, pair.locus[1], 1);
-    const uint64_t* cases = data.class_plane.data();
+    const PairPlanes p = pair_planes(data, pair);
     // Counted in locals, which stay in registers; the caller's arrays could
     // alias the planes as far as the compiler knows.
     long long total[CELL_COUNT] = {}, in_cases[CELL_COUNT] = {};
     for (int w = 0; w < data.words_per_locus; ++w) {
         uint64_t a[3], b[3];
-        code_masks(a_lo[w], a_hi[w], a);
-        code_masks(b_lo[w], b_hi[w], b);
-        const uint64_t case_word = cases[w];
+        code_masks(p.a0[w], p.a1[w], a);
+        code_masks(p.b0[w], p.b1[w], b);
+        const uint64_t case_word = p.cases[w];
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j) {
                 const uint64_t cell = a[i] & b[j];
@@ -65,19 +61,15 @@ __attribute__((target("avx512f,avx512vpopcntdq"))) void count_cells_avx512(const
                                                                            Combination pair,
                                                                            long long totals[CELL_COUNT],
                                                                            long long case_counts[CELL_COUNT]) {
-    const uint64_t* a_lo = locus_plane(data, pair.locus[0], 0);
-    const uint64_t* a_hi = locus_plane(data, pair.locus[0], 1);
-    const uint64_t* b_lo = locus_plane(data, pair.locus[1], 0);
-    const uint64_t* b_hi = locus_plane(data, pair.locus[1], 1);
-    const uint64_t* cases = data.class_plane.data();
+    const PairPlanes p = pair_planes(data, pair);
     __m512i total[CELL_COUNT], in_cases[CELL_COUNT];
     for (int c = 0; c < CELL_COUNT; ++c) total[c] = in_cases[c] = _mm512_setzero_si512();
     for (int w = 0; w < data.words_per_locus; w += 8) {
         const int left = data.words_per_locus - w;
         const __mmask8 lanes = left >= 8 ? static_cast<__mmask8>(0xFF) : static_cast<__mmask8>((1u << left) - 1);
-        const __m512i alo = _mm512_maskz_loadu_epi64(lanes, a_lo + w), ahi = _mm512_maskz_loadu_epi64(lanes, a_hi + w);
-        const __m512i blo = _mm512_maskz_loadu_epi64(lanes, b_lo + w), bhi = _mm512_maskz_loadu_epi64(lanes, b_hi + w);
-        const __m512i y = _mm512_maskz_loadu_epi64(lanes, cases + w);
+        const __m512i alo = _mm512_maskz_loadu_epi64(lanes, p.a0 + w), ahi = _mm512_maskz_loadu_epi64(lanes, p.a1 + w);
+        const __m512i blo = _mm512_maskz_loadu_epi64(lanes, p.b0 + w), bhi = _mm512_maskz_loadu_epi64(lanes, p.b1 + w);
+        const __m512i y = _mm512_maskz_loadu_epi64(lanes, p.cases + w);
         // The masks of code_masks (base/genotype_planes.h), eight words at once.
         const __m512i a[3] = {_mm512_andnot_si512(ahi, alo), _mm512_andnot_si512(alo, ahi), _mm512_and_si512(alo, ahi)};
         const __m512i b[3] = {_mm512_andnot_si512(bhi, blo), _mm512_andnot_si512(blo, bhi), _mm512_and_si512(blo, bhi)};
