@@ -3,6 +3,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "run/settings_table.h"
+
 namespace {
 
 const char* const NOTE = "Note: ";
@@ -56,8 +58,8 @@ std::vector<std::string> settings_notes(const Parameters& params, const Paramete
         for (const auto& k : keys)
             if (!k.present)
                 notes.push_back(NOTE + std::string("parameters.txt has no line starting with \"") + k.key + "\" (" +
-                                k.what + "); the keys are dim_epi, alpha, infile and outfile, in lower case, each "
-                                "at the start of its line");
+                                k.what + "); the keys are " + key_list() +
+                                ", in lower case, each at the start of its line");
     }
     const std::string& infile = params.infile;
     if (ends_with(infile, ".bim") || ends_with(infile, ".fam")) {
