@@ -8,16 +8,11 @@
 #include <cstring>
 #include <utility>
 
+#include "base/atomic_output.h"
+#include "base/file_paths.h"
+#include "base/text.h"
 #include "data/genotype_fingerprint.h"
-#include "report/atomic_output.h"
-#include "report/results_file.h"
 #include "run/settings_table.h"
-
-namespace {
-
-std::string quoted(const std::string& path) { return "\"" + path + "\""; }
-
-}  // namespace
 
 CheckpointIdentity checkpoint_identity(const GenotypeData& data, const Parameters& params) {
     CheckpointIdentity identity;

@@ -9,14 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "report/atomic_output.h"
+#include "base/file_paths.h"
+#include "base/text.h"
 #include "report/results_file.h"
 
 namespace {
 
 using P = Parameters;
-
-std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
 // Both paths name one place, whether or not a file is there yet.
 bool same_place(const std::string& a, const std::string& b) {

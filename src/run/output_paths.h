@@ -11,7 +11,7 @@
 #include "run/run_failure.h"
 
 enum class OutputKind {
-    written_whole,  // written beside its place and put there at the end (report/atomic_output.h)
+    written_whole,  // written beside its place and put there at the end (base/atomic_output.h)
     checkpoint,     // saved again and again during the scan and removed at its end
 };
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "data/regular_file.h"
+#include "base/regular_file.h"
 #include "run/settings_table.h"
 
 namespace {

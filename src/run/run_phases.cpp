@@ -1,6 +1,6 @@
 #include "run/run_phases.h"
 
-#include "search/combinations.h"
+#include "base/combinations.h"
 
 NondominatedFront scan_pairs(const GenotypeData& data, const LogFactorialTable& log_factorials,
                              const std::vector<ScoringRange>& gaps, const ScanOptions& options,
