@@ -8,6 +8,8 @@
 // heterozygous = 1, homozygous A2 = 0, missing = MISSING_GENOTYPE. The .fam
 // phenotype (column 6) is the class: 1 (control) -> 0, 2 (case) -> 1.
 
+#include <cctype>
+#include <cstring>
 #include <string>
 
 #include "data/genotype_data.h"
@@ -21,13 +23,21 @@ inline constexpr const char* PLINK_CLASS_COLUMN_NAME = "PHENOTYPE";
 // what is wrong; `data` is then left empty.
 bool parse_plink_fileset(const std::string& bed_path, GenotypeData& data, std::string& error);
 
-// True when `path` names a fileset's .bed, which is read as a PLINK fileset;
-// every other path is read as a CSV table.
-inline bool is_plink_bed_path(const std::string& path) {
-    return path.size() >= 4 && path.compare(path.size() - 4, 4, ".bed") == 0;
+// True when `path` ends in `ending` (lower case), whatever the case of the
+// path's letters: a file copied from Windows may well be STUDY.BED.
+inline bool ends_with_ignoring_case(const std::string& path, const char* ending) {
+    const size_t n = std::strlen(ending);
+    if (path.size() < n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(path[path.size() - n + i])) != ending[i]) return false;
+    return true;
 }
 
+// True when `path` names a fileset's .bed (any case), which is read as a
+// PLINK fileset; every other path is read as a CSV table.
+inline bool is_plink_bed_path(const std::string& path) { return ends_with_ignoring_case(path, ".bed"); }
+
 // The path of a companion file: `bed_path` with its ".bed" ending replaced by
-// `extension` (".bim" or ".fam"), or with `extension` appended when it has no
-// such ending.
+// `extension` (".bim" or ".fam"; upper case after ".BED"), or with
+// `extension` appended when it has no such ending.
 std::string plink_companion_path(const std::string& bed_path, const char* extension);
