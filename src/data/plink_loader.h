@@ -8,10 +8,9 @@
 // heterozygous = 1, homozygous A2 = 0, missing = MISSING_GENOTYPE. The .fam
 // phenotype (column 6) is the class: 1 (control) -> 0, 2 (case) -> 1.
 
-#include <cctype>
-#include <cstring>
 #include <string>
 
+#include "base/text.h"
 #include "data/genotype_data.h"
 
 // The class column's name in a data set read from a fileset.
@@ -22,16 +21,6 @@ inline constexpr const char* PLINK_CLASS_COLUMN_NAME = "PHENOTYPE";
 // line in `error` (without its line end) that names the file, the line and
 // what is wrong; `data` is then left empty.
 bool parse_plink_fileset(const std::string& bed_path, GenotypeData& data, std::string& error);
-
-// True when `path` ends in `ending` (lower case), whatever the case of the
-// path's letters: a file copied from Windows may well be STUDY.BED.
-inline bool ends_with_ignoring_case(const std::string& path, const char* ending) {
-    const size_t n = std::strlen(ending);
-    if (path.size() < n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(path[path.size() - n + i])) != ending[i]) return false;
-    return true;
-}
 
 // True when `path` names a fileset's .bed (any case), which is read as a
 // PLINK fileset; every other path is read as a CSV table.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/text.h"
 #include "data/locus_name_check.h"
 #include "data/vcf_genotypes.h"
 
@@ -32,8 +33,6 @@ std::string record_fault(int errcode) {
 }
 
 namespace {
-
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // The ID, or CHROM:POS:REF:ALT when the ID is '.'; the record's strings must
 // be unpacked.

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "support/plink_writer.h"
+#include "common/plink_writer.h"
 #include "support/run_program.h"
 #include "support/vcf_writer.h"
 
