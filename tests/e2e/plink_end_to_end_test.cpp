@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "common/plink_writer.h"
 #include "support/end_to_end.h"
-#include "support/plink_writer.h"
 
 namespace {
 

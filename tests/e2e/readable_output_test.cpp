@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/literal_aic.h"
 #include "data/csv_loader.h"
 #include "report/results_file.h"
 #include "report/tsv_table.h"
@@ -21,7 +22,6 @@
 #include "stats/contingency_table.h"
 #include "stats/k2_score.h"
 #include "support/end_to_end.h"
-#include "support/literal_aic.h"
 
 namespace {
 

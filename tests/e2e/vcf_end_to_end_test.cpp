@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "common/plink_writer.h"
+#include "common/splitmix64.h"
 #include "support/end_to_end.h"
-#include "support/plink_writer.h"
-#include "support/splitmix64.h"
 #include "support/vcf_writer.h"
 
 namespace {
