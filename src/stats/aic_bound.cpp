@@ -315,8 +315,18 @@ bool bounded_pass(Trajectory& t, double& theta_error) {
     return std::isfinite(theta_error);
 }
 
+// What a trajectory must settle: the passes the fit runs and where its last
+// pass starts, for the deviance bound; or only that no pass of the fit meets
+// a NaN, when the saturated bound alone decides.
+enum class Question { passes, finiteness };
+
 // Follows the fit pass by pass; false when its course cannot be certified.
-bool certify_trajectory(const uint32_t counts[AIC_JOINT_CODES], Trajectory& t) {
+// For the finiteness question a stop decision that is not certain is no
+// failure: if the fit stops there, its last pass is one whose η were all
+// certified below the limit, so its probabilities and deviance are finite;
+// if it goes on, the next pass is certified like any other. Both branches
+// are followed by going on, up to the pass limit.
+bool certify_trajectory(const uint32_t counts[AIC_JOINT_CODES], Trajectory& t, Question question) {
     for (int c = 0; c < AIC_CELLS; ++c) {
         t.n0[c] = counts[c * 2];
         t.n1[c] = counts[c * 2 + 1];
@@ -363,7 +373,8 @@ bool certify_trajectory(const uint32_t counts[AIC_JOINT_CODES], Trajectory& t) {
         t.sum_error = sum_error;
         if (t.passes >= AIC_PASS_LIMIT) return true;
         if (change - margin > AIC_CONVERGENCE_THRESHOLD) continue;
-        return change + margin <= AIC_CONVERGENCE_THRESHOLD;
+        if (change + margin <= AIC_CONVERGENCE_THRESHOLD) return true;
+        if (question == Question::passes) return false;
     }
 }
 
@@ -433,7 +444,15 @@ XLogXTable make_x_log_x_table(int max_n) {
 AicBound aic_lower_bound(const uint32_t counts[AIC_JOINT_CODES], const XLogXTable* table) {
     Trajectory t;
     AicBound bound;
-    if (!certify_trajectory(counts, t)) return bound;
+    if (!certify_trajectory(counts, t, Question::passes)) {
+        // The passes are not known, but the saturated bound needs only that
+        // no pass meets a NaN.
+        Trajectory finite;
+        if (!table_covers(counts, table) || !certify_trajectory(counts, finite, Question::finiteness)) return bound;
+        bound.certified = true;
+        bound.lower = saturated_bound(counts, *table);
+        return bound;
+    }
     bound.certified = true;
     bound.passes = t.passes;
     bound.lower = deviance_bound(t);
@@ -442,8 +461,11 @@ AicBound aic_lower_bound(const uint32_t counts[AIC_JOINT_CODES], const XLogXTabl
 }
 
 bool aic_certainly_exceeds(const uint32_t counts[AIC_JOINT_CODES], double threshold, const XLogXTable* table) {
+    // The saturated bound holds whatever passes the fit runs, so where it
+    // decides, the trajectory has only a NaN to rule out.
     Trajectory t;
-    if (!certify_trajectory(counts, t)) return false;
-    if (table_covers(counts, table) && saturated_bound(counts, *table) > threshold) return true;
+    if (table_covers(counts, table) && saturated_bound(counts, *table) > threshold)
+        return certify_trajectory(counts, t, Question::finiteness);
+    if (!certify_trajectory(counts, t, Question::passes)) return false;
     return deviance_bound(t) > threshold;
 }

@@ -122,7 +122,11 @@ TEST(AicBound, CertifiedBoundsHoldForTheLiteralFit) {
                                           std::to_string(n) + " order " + std::to_string(order);
                 ASSERT_FALSE(std::isnan(aic)) << where;
                 ASSERT_GE(aic, bound.lower) << where;
-                ASSERT_EQ(passes, bound.passes) << where;
+                // Where the stop decisions are not all certain, the bound
+                // holds for whichever passes the fit runs.
+                if (bound.passes > 0) {
+                    ASSERT_EQ(passes, bound.passes) << where;
+                }
                 EXPECT_EQ(aic_certainly_exceeds(counts, std::nextafter(bound.lower, 0.0), with), true) << where;
                 EXPECT_EQ(aic_certainly_exceeds(counts, bound.lower, with), false) << where;
                 if (order == 0) {
