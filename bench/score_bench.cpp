@@ -139,7 +139,7 @@ void BM_ContingencyChiSquare(benchmark::State& state) {
 }
 
 // The certificate that a pair's AIC exceeds a front member's, as the scan
-// asks it: the threshold is the 1st percentile of the pairs' exact AICs, so
+// asks it: the threshold is the smallest of the pairs' exact AICs, so
 // that nearly every pair is dominated, as on null data. Arguments: samples,
 // percent of cases. Counter "certified" is the share it certifies.
 void BM_AicCertificate(benchmark::State& state) {
@@ -149,7 +149,7 @@ void BM_AicCertificate(benchmark::State& state) {
     aic_scores(b.data, b.pairs.data(), static_cast<int>(count), aic.data());
     std::vector<double> sorted = aic;
     std::sort(sorted.begin(), sorted.end());
-    const double threshold = sorted[count / 100];
+    const double threshold = sorted[0];
     std::vector<uint32_t> counts(count * AIC_JOINT_CODES);
     std::vector<uint8_t> codes(aic_code_buffer_size(b.data.sample_count) + 1);
     for (size_t k = 0; k < count; ++k)
