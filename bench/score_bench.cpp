@@ -18,6 +18,8 @@
 
 #include <Eigen/Dense>
 
+#include "common/literal_aic.h"
+#include "common/splitmix64.h"
 #include "data/genotype_data.h"
 #include "stats/aic_bound.h"
 #include "stats/aic_kernel.h"
@@ -26,8 +28,6 @@
 #include "stats/contingency_table.h"
 #include "stats/inverse4.h"
 #include "stats/k2_score.h"
-#include "support/literal_aic.h"
-#include "support/splitmix64.h"
 
 namespace {
 
