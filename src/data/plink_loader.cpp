@@ -1,6 +1,7 @@
 #include "data/plink_loader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -9,7 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "data/regular_file.h"
+#include "base/columns.h"
+#include "base/genotype_planes.h"
+#include "base/regular_file.h"
+#include "base/text.h"
+#include "data/locus_name_check.h"
 
 namespace {
 
@@ -19,8 +24,6 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
 constexpr int COLUMNS = 6;  // .bim and .fam lines alike
 constexpr size_t BED_HEADER = 3;
 constexpr size_t READ_CHUNK = size_t{4} << 20;
-
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string malformed(const std::string& path, const std::string& what) {
     return "Malformed PLINK file " + quoted(path) + ": " + what;
@@ -45,6 +48,11 @@ bool read_whole(const std::string& path, std::string& text, std::string& error) 
         error = cannot_read(path);
         return false;
     }
+    // A binary file in the place of the .bim or .fam text.
+    if (text.find('\0') != std::string::npos) {
+        error = malformed(path, "not a text file (it holds a NUL byte)");
+        return false;
+    }
     return true;
 }
 
@@ -64,16 +72,7 @@ bool for_each_line(const std::string& path, const std::string& text, const char*
         size_t stop = end;
         if (stop > at && text[stop - 1] == '\r') --stop;
         ++line_number;
-        int count = 0;
-        size_t p = at;
-        while (true) {
-            while (p < stop && (text[p] == ' ' || text[p] == '\t')) ++p;
-            if (p == stop) break;
-            const size_t begin = p;
-            while (p < stop && text[p] != ' ' && text[p] != '\t') ++p;
-            if (count < COLUMNS) columns[count] = std::string_view(text.data() + begin, p - begin);
-            ++count;
-        }
+        const int count = split_columns(std::string_view(text.data() + at, stop - at), columns, COLUMNS);
         if (count != COLUMNS) {
             error = malformed_line(path, line_number,
                                    std::to_string(count) + (count == 1 ? " column" : " columns") + ", but a " +
@@ -94,12 +93,12 @@ bool for_each_line(const std::string& path, const std::string& text, const char*
 //   10 het,    code 1 -> 10     11 hom A2,  code 0 -> 01
 // so v1 = !lo and v0 = !(lo ^ hi), computed for all pairs at once; then the
 // even (v0) and odd (v1) bits are gathered into the two halves.
-inline uint64_t bed_word_to_planes(uint64_t bed) {
+constexpr uint64_t bed_word_to_planes(uint64_t bed) {
     constexpr uint64_t even = 0x5555555555555555ull;
     const uint64_t lo = bed & even;
     const uint64_t hi = (bed >> 1) & even;
     uint64_t x = (~(lo ^ hi) & even) | ((~lo & even) << 1);
-    uint64_t t;
+    uint64_t t = 0;
     t = (x ^ (x >> 1)) & 0x2222222222222222ull, x ^= t ^ (t << 1);
     t = (x ^ (x >> 2)) & 0x0C0C0C0C0C0C0C0Cull, x ^= t ^ (t << 2);
     t = (x ^ (x >> 4)) & 0x00F000F000F000F0ull, x ^= t ^ (t << 4);
@@ -107,6 +106,14 @@ inline uint64_t bed_word_to_planes(uint64_t bed) {
     t = (x ^ (x >> 16)) & 0x00000000FFFF0000ull, x ^= t ^ (t << 16);
     return x;
 }
+
+// The transform writes the program's encoding of each PLINK value.
+constexpr bool bed_value_encodes(uint64_t pair, int code) {
+    const uint64_t planes = bed_word_to_planes(pair);
+    return static_cast<int>((planes & 1) | ((planes >> 32 & 1) << 1)) == encode_genotype(code);
+}
+static_assert(bed_value_encodes(0, 2) && bed_value_encodes(1, MISSING_GENOTYPE) && bed_value_encodes(2, 1) &&
+              bed_value_encodes(3, 0));
 
 // One variant's block of `block_bytes` .bed bytes -> its two plane rows of
 // `words` words each. Bits past the last sample are cleared whatever the
@@ -148,6 +155,12 @@ bool read_variant_ids(const std::string& path, std::vector<std::string>& names, 
             error = malformed_line(path, line, "too many variants");
             return false;
         }
+        const std::string problem = locus_name_problem(columns[1]);
+        if (!problem.empty()) {
+            error = malformed_line(path, line, "variant ID " + quoted(printable_name(columns[1])) + " " + problem + "; " +
+                                                   LOCUS_NAME_RULE);
+            return false;
+        }
         names.emplace_back(columns[1]);
         return true;
     });
@@ -185,8 +198,12 @@ bool fail(GenotypeData& data, std::string& error, std::string message) {
 
 std::string plink_companion_path(const std::string& bed_path, const char* extension) {
     const size_t n = bed_path.size();
-    if (is_plink_bed_path(bed_path)) return bed_path.substr(0, n - 4) + extension;
-    return bed_path + extension;
+    if (!is_plink_bed_path(bed_path)) return bed_path + extension;
+    std::string companion = bed_path.substr(0, n - 4) + extension;
+    if (bed_path.compare(n - 4, 4, ".BED") == 0)
+        for (size_t i = n - 4; i < companion.size(); ++i)
+            companion[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(companion[i])));
+    return companion;
 }
 
 bool parse_plink_fileset(const std::string& bed_path, GenotypeData& data, std::string& error) {

@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "base/text.h"
 #include "report/markup.h"
 
 namespace {
@@ -375,7 +376,7 @@ std::string band_lists(const ReportContent& content, const std::vector<size_t>& 
                         (named[n] == best_aic ? ", the smallest AIC" : "") + ")";
             }
             if (static_cast<int64_t>(named.size()) < total)
-                html += "; and " + format_count(total - static_cast<int64_t>(named.size())) + " more";
+                html += "; and " + with_thousands(total - static_cast<int64_t>(named.size())) + " more";
             html += ".</p>";
         }
     }
@@ -402,27 +403,27 @@ std::string caption(const ReportContent& content, const std::vector<size_t>& sho
                 "no association lies</span> ";
     if (every_pair && !content.sample.empty()) {
         text += "<span class=\"key\">" + swatch("<path class=\"cloud\" d=\"M7 7h0\"/>") +
-                " every other pair of the scan (" + format_count(static_cast<int64_t>(content.sample.size())) +
+                " every other pair of the scan (" + with_thousands(static_cast<int64_t>(content.sample.size())) +
                 ")</span>";
     } else if (!every_pair) {
         text += "<span class=\"key\">" + swatch("<path class=\"cloud\" d=\"M7 7h0\"/>") + " a sample of " +
-                format_count(static_cast<int64_t>(content.sample.size())) + " other pairs of the " +
-                format_count(run.pairs_scored) +
+                with_thousands(static_cast<int64_t>(content.sample.size())) + " other pairs of the " +
+                with_thousands(run.pairs_scored) +
                 " scored, taken at even steps through the scan and scored anew exactly, for context</span>";
     }
     text += "</p>";
     if (shown.size() < front_size) {
-        text += "<p class=\"note\">The front has " + format_count(static_cast<int64_t>(front_size)) +
-                " pairs; the page names " + format_count(static_cast<int64_t>(shown.size())) +
+        text += "<p class=\"note\">The front has " + with_thousands(static_cast<int64_t>(front_size)) +
+                " pairs; the page names " + with_thousands(static_cast<int64_t>(shown.size())) +
                 " of them (the best pair by each score, those that pass the screen, then pairs spread evenly along "
                 "the staircase, then the rest by their screen p-value) and draws the other " +
-                format_count(static_cast<int64_t>(front_size - shown.size())) + " as " +
+                with_thousands(static_cast<int64_t>(front_size - shown.size())) + " as " +
                 swatch("<path class=\"front-rest\" d=\"M7 7h0\"/>") +
                 " small dots without names. The results file and the table for programs hold every pair.</p>";
     }
     if (labels.drawn < shown.size())
-        text += "<p>Names are drawn beside " + format_count(static_cast<int64_t>(labels.drawn)) + " of the " +
-                format_count(static_cast<int64_t>(shown.size())) +
+        text += "<p>Names are drawn beside " + with_thousands(static_cast<int64_t>(labels.drawn)) + " of the " +
+                with_thousands(static_cast<int64_t>(shown.size())) +
                 " front points drawn, where they cover nothing else; every point names its pair when pointed at, "
                 "and the table below lists them.</p>";
     for (const size_t k : labels.unplaced_best) {

@@ -1,5 +1,6 @@
 #include "report/report_tables.h"
 
+#include "base/text.h"
 #include "report/markup.h"
 
 namespace {
@@ -21,7 +22,7 @@ std::string render_front_table(const std::vector<ReportPair>& front, const std::
     std::string html = "<table class=\"results\" id=\"front-table\"><caption>The nondominated results: " +
                        counted(static_cast<int64_t>(front.size()), "pair", "pairs");
     if (shown.size() < front.size())
-        html += "; the page lists " + format_count(static_cast<int64_t>(shown.size())) +
+        html += "; the page lists " + with_thousands(static_cast<int64_t>(shown.size())) +
                 " of them (chosen as the drawing above says), in the order of the results file (# is the row "
                 "there). " +
                 EVERY_PAIR_ELSEWHERE;
@@ -44,7 +45,7 @@ std::string render_significant_table(const std::vector<ReportSignificantPair>& s
     std::string html = "<table class=\"results\" id=\"final-table\"><caption>The final results: " +
                        counted(total, "pair passes", "pairs pass") + " the screen";
     if (static_cast<int64_t>(significant.size()) < total)
-        html += "; the " + format_count(static_cast<int64_t>(significant.size())) +
+        html += "; the " + with_thousands(static_cast<int64_t>(significant.size())) +
                 " with the smallest p-values are listed, in the order of the results file. " + EVERY_PAIR_ELSEWHERE;
     html += "</caption>";
     html += head({"Locus 1", "Locus 2", "Chi-square score", "P-value", "On the front"});

@@ -2,7 +2,7 @@
 // The table for programs: a tab-separated file with a header line and one row
 // per pair that is on the nondominated front or passes the chi-square screen,
 // every number with 17 significant digits so that it reads back exactly.
-// Written whole or not at all (report/atomic_output.h).
+// Written whole or not at all (base/atomic_output.h).
 
 #include <string>
 #include <vector>
@@ -24,6 +24,12 @@ std::string tsv_header();
 // 17 significant digits in general notation; "nan", "inf" and "-inf" for the
 // values that are not finite (a NaN is "nan" whatever its sign bit).
 std::string tsv_number(double value);
+
+// A locus name as a field: as it stands, or, when it holds a double quote
+// (a VCF ID may) or a tab or line break, between double quotes with each
+// double quote doubled, which R's read.delim and pandas' read_csv with a tab
+// separator read back as the name.
+std::string tsv_name(const std::string& name);
 
 // One line of the table, without its line end.
 std::string format_tsv_row(const std::string& first_name, const std::string& second_name, const TsvRow& row);

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/text.h"
+
 namespace {
 
 const char MAGIC[] = "epifront checkpoint\n";
@@ -15,7 +17,9 @@ constexpr size_t HEAD_LENGTH = MAGIC_LENGTH + 4 + 8;
 constexpr uint32_t MAX_SETTING_TEXT = 4096;
 constexpr uint32_t MAX_SETTINGS = 256;
 
-uint64_t checksum(const char* data, size_t size) {
+}  // namespace
+
+uint64_t checkpoint_body_checksum(const char* data, size_t size) {
     // FNV-1a over the bytes, then one more mix: any change to the body, and
     // most cuts, give another value.
     uint64_t h = 0xCBF29CE484222325ull;
@@ -27,6 +31,8 @@ uint64_t checksum(const char* data, size_t size) {
     h *= 0xBF58476D1CE4E5B9ull;
     return h ^ (h >> 29);
 }
+
+namespace {
 
 class Writer {
 public:
@@ -90,13 +96,6 @@ private:
     size_t left_;
     bool ok_ = true;
 };
-
-std::string with_thousands(int64_t value) {
-    std::string digits = std::to_string(value);
-    for (int at = static_cast<int>(digits.size()) - 3; at > (value < 0 ? 1 : 0); at -= 3)
-        digits.insert(static_cast<size_t>(at), ",");
-    return digits;
-}
 
 std::string data_size_text(const CheckpointIdentity& identity) {
     return with_thousands(identity.locus_count) + " loci and " + with_thousands(identity.sample_count) + " samples";
@@ -167,7 +166,7 @@ std::string encode_checkpoint(const Checkpoint& c) {
     file.u32(FORMAT_VERSION);
     file.u64(body.bytes.size());
     file.bytes += body.bytes;
-    file.u64(checksum(body.bytes.data(), body.bytes.size()));
+    file.u64(checkpoint_body_checksum(body.bytes.data(), body.bytes.size()));
     return file.bytes;
 }
 
@@ -184,7 +183,7 @@ std::string decode_checkpoint(const std::string& bytes, Checkpoint& out) {
     if (body_length != bytes.size() - HEAD_LENGTH - 8) return "it has bytes after its end";
     const char* body = bytes.data() + HEAD_LENGTH;
     Reader sum(body + body_length, 8);
-    if (sum.u64() != checksum(body, body_length)) return "its checksum does not match its contents";
+    if (sum.u64() != checkpoint_body_checksum(body, body_length)) return "its checksum does not match its contents";
 
     Reader in(body, body_length);
     out.identity.locus_count = in.i32();

@@ -6,11 +6,12 @@
 #include <algorithm>
 #include <ctime>
 
-#include "report/atomic_output.h"
+#include "base/atomic_output.h"
+#include "base/combinations.h"
 #include "report/html_report.h"
 #include "report/markup.h"
 #include "report/shown_pairs.h"
-#include "search/combinations.h"
+#include "run/settings_table.h"
 #include "search/pair_sample.h"
 #include "stats/k2_score.h"
 #include "stats/null_model_aic.h"
@@ -20,10 +21,6 @@
 #endif
 
 namespace {
-
-int64_t pair_index(int locus_count, int first, int second) {
-    return first_pair_index(locus_count, first) + (second - first - 1);
-}
 
 std::string local_date() {
     const std::time_t now = std::time(nullptr);
@@ -46,24 +43,6 @@ std::optional<int64_t> peak_memory() {
     return static_cast<int64_t>(usage.ru_maxrss) * 1024;  // Linux counts kilobytes
 }
 
-std::vector<std::pair<std::string, std::string>> settings_in_force(const Parameters& params) {
-    return {
-        {"dim_epi", std::to_string(params.dim_epi)},
-        {"alpha", format_number(params.alpha)},
-        {"infile", params.infile},
-        {"outfile", params.outfile},
-        {"threads", params.threads == 0 ? "0 (every hardware thread)" : std::to_string(params.threads)},
-        {"aic_missing", params.aic_missing.empty() ? "keep" : params.aic_missing},
-        {"tsv", params.tsv},
-        {"progress", std::to_string(params.progress)},
-        {"checkpoint", params.checkpoint},
-        {"phenotypes", params.phenotypes},
-        {"maf", params.maf ? format_number(*params.maf) : "no filter"},
-        {"geno", params.geno ? format_number(*params.geno) : "no filter"},
-        {"report", params.report},
-    };
-}
-
 ReportRun run_facts(const Parameters& params, const GenotypeData& data, double bonferroni_threshold,
                     const RunFacts& facts) {
     ReportRun run;
@@ -78,7 +57,15 @@ ReportRun run_facts(const Parameters& params, const GenotypeData& data, double b
     run.cases = data.class_totals[1];
     run.controls = data.class_totals[0];
     run.missing_calls = missing_call_count(data);
-    run.settings = settings_in_force(params);
+    run.settings = report_settings(params);
+    // A setting that no line set and whose default is nothing: said so, with
+    // what that default means.
+    for (auto& setting : run.settings) {
+        if (!setting.second.empty()) continue;
+        const SettingRow* row = setting_row(setting.first);
+        const char* fallback = row ? (row->help_default ? row->help_default : row->default_value) : nullptr;
+        setting.second = std::string("not set") + (fallback && *fallback ? std::string(" (default: ") + fallback + ")" : "");
+    }
     run.pairs_scored = binomial_coefficient(data.locus_count, 2);
     run.bonferroni_threshold = bonferroni_threshold;
     run.null_aic = null_model_aic(data.class_totals[1], data.class_totals[0]);
@@ -112,12 +99,11 @@ double screen_p_value(const ReportScreen& screen, const std::vector<int>& loci, 
 }  // namespace
 
 ReportContent gather_report_content(const Parameters& params, const GenotypeData& data,
-                                    const std::vector<ScoredPair>& front,
+                                    const LogFactorialTable& log_factorials, const std::vector<ScoredPair>& front,
                                     const std::vector<SignificantPair>& significant, double bonferroni_threshold,
                                     const RunFacts& facts) {
     ReportContent content;
     content.run = run_facts(params, data, bonferroni_threshold, facts);
-    const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
 
     std::vector<int64_t> significant_indices;
     for (const SignificantPair& p : significant)

@@ -3,15 +3,12 @@
 #include <cmath>
 #include <sstream>
 
+#include "base/text.h"
+#include "run/settings_table.h"
+
 namespace {
 
 const char* const NOTE = "Note: ";
-
-bool ends_with(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // The path without its last extension: "study.bim" -> "study".
 std::string stem(const std::string& path) { return path.substr(0, path.size() - 4); }
@@ -56,8 +53,8 @@ std::vector<std::string> settings_notes(const Parameters& params, const Paramete
         for (const auto& k : keys)
             if (!k.present)
                 notes.push_back(NOTE + std::string("parameters.txt has no line starting with \"") + k.key + "\" (" +
-                                k.what + "); the keys are dim_epi, alpha, infile and outfile, in lower case, each "
-                                "at the start of its line");
+                                k.what + "); the keys are " + key_list() +
+                                ", in lower case, each at the start of its line");
     }
     const std::string& infile = params.infile;
     if (ends_with(infile, ".bim") || ends_with(infile, ".fam")) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "search/combinations.h"
+#include "base/combinations.h"
 #include "search/pair_sample.h"
 #include "stats/chi_square_score.h"
 #include "stats/contingency_table.h"
@@ -17,7 +17,8 @@ bool before(const TsvRow& a, const TsvRow& b) {
 
 }  // namespace
 
-std::vector<TsvRow> collect_tsv_rows(const GenotypeData& data, const std::vector<ScoredPair>& front,
+std::vector<TsvRow> collect_tsv_rows(const GenotypeData& data, const LogFactorialTable& log_factorials,
+                                     const std::vector<ScoredPair>& front,
                                      const std::vector<SignificantPair>& passed, AicMissing missing) {
     std::vector<TsvRow> rows;
     rows.reserve(front.size() + passed.size());
@@ -39,11 +40,10 @@ std::vector<TsvRow> collect_tsv_rows(const GenotypeData& data, const std::vector
             at->significant = true;
             continue;
         }
-        off_front.push_back(first_pair_index(data.locus_count, hit.first) + (hit.second - hit.first - 1));
+        off_front.push_back(pair_index(data.locus_count, hit.first, hit.second));
         extra.push_back(TsvRow{hit.first, hit.second, 0, 0, false, hit.statistic, hit.p_value, true});
     }
     if (!extra.empty()) {
-        const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
         const std::vector<ScoredPair> scored = score_listed_pairs(data, log_factorials, off_front, 1, missing);
         for (size_t i = 0; i < extra.size(); ++i) {
             extra[i].k2 = scored[i].k2;

@@ -70,6 +70,10 @@ TEST(ReportRun, ThePageShowsTheShareOfFitsLeftOut) {
     const size_t at = page.find(key);
     ASSERT_NE(at, std::string::npos);
     EXPECT_NE(page.substr(at, 120).find(" of 4,950 logistic fits)"), std::string::npos) << page.substr(at, 120);
+    // Settings that no line set are named as such, not left blank.
+    EXPECT_NE(page.find("<code>tsv</code> not set (default: none)<br>"), std::string::npos);
+    EXPECT_NE(page.find("<code>report</code> report.html<br>"), std::string::npos);
+    EXPECT_EQ(page.find("</code> <br>"), std::string::npos);
 }
 
 // Checked before loading, like the results path: nothing is created and an

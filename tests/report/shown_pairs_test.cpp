@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "support/splitmix64.h"
+#include "common/splitmix64.h"
 
 namespace {
 
