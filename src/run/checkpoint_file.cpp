@@ -17,14 +17,6 @@
 
 namespace {
 
-// Both paths name one place, whether or not a file is there yet.
-bool same_place(const std::string& a, const std::string& b) {
-    if (same_file(a, b)) return true;
-    char folder_a[PATH_MAX], folder_b[PATH_MAX];
-    return name_of(a) == name_of(b) && ::realpath(folder_of(a).c_str(), folder_a) &&
-           ::realpath(folder_of(b).c_str(), folder_b) && std::strcmp(folder_a, folder_b) == 0;
-}
-
 // Whether new files can be made in the checkpoint's folder, found out by
 // making one: permissions, a read-only mount and a missing folder alike.
 int probe_folder(const std::string& path) {
