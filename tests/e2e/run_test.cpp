@@ -248,7 +248,10 @@ TEST(EndToEnd, SoundVariantsOfTheFormatReadAsTheirPlainForm) {
 // A failure on a scoring thread (here: threads that cannot start in a small
 // address space) ends the run with one line and exit status 1, before the
 // results file is touched, instead of aborting the process.
-TEST(EndToEnd, AThreadThatFailsEndsTheRunWithOneLine) {
+// More threads than the address space has room for: the scan goes on with
+// the threads it got and gives the results of an unlimited run, or the run
+// stops with one line that says what to set and leaves the earlier results.
+TEST(EndToEnd, ThreadsThatCannotBeHadEndTheRunCleanly) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
 #elif defined(__has_feature)
@@ -258,21 +261,31 @@ TEST(EndToEnd, AThreadThatFailsEndsTheRunWithOneLine) {
 #endif
     ScratchDir dir;
     // 1770 pairs in blocks of one pair for 200 threads; each thread's stack
-    // alone takes megabytes of address space.
+    // alone takes a megabyte of address space.
     ASSERT_EQ(run_command("'" + std::string(EPIFRONT_GENERATE_BIN) + "' --loci 60 --samples 200 --seed 3 > '" +
                           dir.file("data.csv") + "'")
                   .exit_status,
               0);
     dir.write("parameters.txt", parameters("0.05") + "threads 200\n");
-    dir.write("results.txt", "earlier results\n");
-    const ProgramRun run =
-        run_command("cd '" + dir.path() + "' && ulimit -v 300000 && '" + EPIFRONT_BIN + "' 2>&1");
-    EXPECT_EQ(run.exit_status, 1) << run.console;
-    const size_t last = run.console.rfind('\n', run.console.size() - 2);
-    const std::string last_line = run.console.substr(last + 1);
-    EXPECT_TRUE(last_line == "Resource temporarily unavailable\n" || last_line == "Out of memory\n") << run.console;
-    EXPECT_EQ(run.console.find("Nondominated sorting..."), std::string::npos) << run.console;
-    EXPECT_EQ(dir.read("results.txt"), "earlier results\n");
+    const ProgramRun unlimited = run_in(dir.path(), EPIFRONT_BIN);
+    ASSERT_EQ(unlimited.exit_status, 0) << unlimited.console;
+    const std::string results = dir.read("results.txt");
+    for (const char* limit : {"20000", "60000", "300000"}) {
+        SCOPED_TRACE(limit);
+        dir.write("results.txt", "earlier results\n");
+        const ProgramRun run =
+            run_command("cd '" + dir.path() + "' && ulimit -v " + limit + " && '" + EPIFRONT_BIN + "' 2>/dev/null");
+        if (run.exit_status == 0) {
+            EXPECT_EQ(mask_elapsed_time(run.console), mask_elapsed_time(unlimited.console));
+            EXPECT_EQ(dir.read("results.txt"), results);
+            continue;
+        }
+        EXPECT_EQ(run.exit_status, 1) << run.console;
+        const size_t last = run.console.rfind('\n', run.console.size() - 2);
+        const std::string last_line = run.console.substr(last + 1);
+        EXPECT_NE(last_line.find("set threads 1 (or a few) in parameters.txt\n"), std::string::npos) << run.console;
+        EXPECT_EQ(dir.read("results.txt"), "earlier results\n");
+    }
 }
 
 }  // namespace
