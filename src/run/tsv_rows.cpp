@@ -8,6 +8,7 @@
 #include "stats/chi_square_score.h"
 #include "stats/contingency_table.h"
 #include "stats/k2_score.h"
+#include "stats/pair_facts.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ bool before(const TsvRow& a, const TsvRow& b) {
 
 }  // namespace
 
-std::vector<TsvRow> collect_tsv_rows(const GenotypeData& data, const std::vector<ScoredPair>& front,
+std::vector<TsvRow> collect_tsv_rows(const GenotypeData& data, const LogFactorialTable& log_factorials,
+                                     const std::vector<ScoredPair>& front,
                                      const std::vector<SignificantPair>& passed, AicMissing missing) {
     std::vector<TsvRow> rows;
     rows.reserve(front.size() + passed.size());
@@ -43,7 +45,6 @@ std::vector<TsvRow> collect_tsv_rows(const GenotypeData& data, const std::vector
         extra.push_back(TsvRow{hit.first, hit.second, 0, 0, false, hit.statistic, hit.p_value, true});
     }
     if (!extra.empty()) {
-        const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
         const std::vector<ScoredPair> scored = score_listed_pairs(data, log_factorials, off_front, 1, missing);
         for (size_t i = 0; i < extra.size(); ++i) {
             extra[i].k2 = scored[i].k2;
@@ -52,5 +53,6 @@ std::vector<TsvRow> collect_tsv_rows(const GenotypeData& data, const std::vector
     }
     rows.insert(rows.end(), extra.begin(), extra.end());
     std::sort(rows.begin(), rows.end(), before);
+    for (TsvRow& row : rows) row.facts = pair_facts(data, row.first, row.second, missing);
     return rows;
 }
