@@ -122,10 +122,19 @@ TEST(Checkpoint, ACheckpointOfAnotherRunOrADamagedOneIsRefused) {
         {"other treatment of missing calls",
          [](const ScratchDir& d) {
              Checkpoint c = checkpoint_of(d.file("data.csv"), "0.05", {{0, 20}});
-             c.identity.settings.back().second = "drop";
+             for (auto& setting : c.identity.settings)
+                 if (setting.first == "aic_missing") setting.second = "drop";
              d.write("scan.ckpt", encode_checkpoint(c));
          },
          "scan.ckpt", "The checkpoint \"scan.ckpt\" was made with aic_missing drop, this run has aic_missing keep"},
+        {"pairs whose AIC is not a number kept off the front",
+         [](const ScratchDir& d) {
+             Checkpoint c = checkpoint_of(d.file("data.csv"), "0.05", {{0, 20}});
+             for (auto& setting : c.identity.settings)
+                 if (setting.first == "aic_nan") setting.second = "drop";
+             d.write("scan.ckpt", encode_checkpoint(c));
+         },
+         "scan.ckpt", "The checkpoint \"scan.ckpt\" was made with aic_nan drop, this run has aic_nan keep"},
         {"truncated",
          [](const ScratchDir& d) {
              const std::string whole = encode_checkpoint(checkpoint_of(d.file("data.csv"), "0.05", {{0, 20}}));
