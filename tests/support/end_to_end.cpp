@@ -90,6 +90,10 @@ RunCase& RunCase::fails() {
     any_failing_status = true;
     return *this;
 }
+RunCase& RunCase::any_exit_status() {
+    status_unchecked = true;
+    return *this;
+}
 RunCase& RunCase::masking_input_echo() {
     mask_input_echo = true;
     return *this;
@@ -289,7 +293,8 @@ FolderSnapshot prepare_case(const RunCase& c, const ScratchDir& dir) {
 
 void check_outcome(const RunCase& c, const RunOutcome& outcome, const ScratchDir& dir,
                    const FolderSnapshot& before) {
-    if (c.any_failing_status) {
+    if (c.status_unchecked) {
+    } else if (c.any_failing_status) {
         EXPECT_NE(outcome.exit_status, 0) << "console:\n" << outcome.console << "errors:\n" << outcome.errors;
     } else {
         EXPECT_EQ(outcome.exit_status, c.exit_status) << "console:\n" << outcome.console << "errors:\n"

@@ -28,7 +28,9 @@
 //     .masking_input_echo()); .errors_*() checks standard error; .notes()
 //     the lines of standard error that begin with "Note: ". Each stream can
 //     be checked whole (_is), by its start, its end, text it holds or lacks.
-//   - .exits(n) (0 unless said), or .fails() for any status but 0.
+//   - .exits(n) (0 unless said), or .fails() for any status but 0;
+//     .any_exit_status() for a probe whose further checks depend on how it
+//     ended (a search for the least memory limit that a run needs).
 //   - Files: .leaves(name, bytes), .leaves_no(name), .file_has(name, text),
 //     .file_starts(name, text), .file_lacks(name, text),
 //     .keeps(name) (bytes, mode and size as before the run), .keeps_folder().
@@ -124,6 +126,7 @@ struct RunCase {
     // What the run must leave.
     int exit_status = 0;
     bool any_failing_status = false;  // any status but 0, in place of exit_status
+    bool status_unchecked = false;    // a probe: later checks depend on how it ended
     bool mask_input_echo = false;
     TextCheck console, errors;
     std::optional<std::vector<std::string>> note_lines;
@@ -150,6 +153,7 @@ struct RunCase {
 
     RunCase& exits(int status);
     RunCase& fails();
+    RunCase& any_exit_status();
     RunCase& masking_input_echo();
     RunCase& console_is(const std::string& text);
     RunCase& console_starts(const std::string& text);
