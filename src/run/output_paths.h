@@ -30,5 +30,8 @@ struct OutputFile {
 const std::vector<OutputFile>& output_files();
 
 // The first problem of the output paths that `settings` give, or nothing.
-// `data_files` are the run's data files, which no output may be.
+// `data_files` are the run's data files, which no output may be, nor
+// parameters.txt. Paths are compared by what they will name
+// (base/file_paths.h: through links, ./, ../, absolute spellings and hard
+// links, whether or not a file is there yet).
 PhaseOutcome check_output_paths(const Parameters& settings, const std::vector<std::string>& data_files);
