@@ -106,3 +106,29 @@ TEST(OutputClash, AlikeNamesInDifferentPlacesAreNoClash) {
 }
 
 }  // namespace
+
+namespace {
+
+// All outputs or none: a run that cannot write one of its files replaces
+// none of them and leaves no temporary behind.
+TEST(OutputsInPlace, AFailedOutputReplacesNoneOfThem) {
+    const auto outputs = [](const std::string& what, const std::string& failing_setting, const std::string& line) {
+        return RunCase(what)
+            .file("data.csv", SEPARATING)
+            .file("parameters.txt", RUN + "outfile results.txt\ntsv t.tsv\nreport r.html\n" + failing_setting)
+            .file("results.txt", EARLIER)
+            .file("t.tsv", "earlier table\n")
+            .file("r.html", "earlier page\n")
+            .exits(1)
+            .console_ends("Post processing...\n" + line + "; no output was replaced\n")
+            .keeps_folder();
+    };
+    run_cases({
+        outputs("the report on a full disk", "report /dev/full\n",
+                "Cannot write the report file \"/dev/full\": No space left on device"),
+        outputs("the tsv on a full disk", "tsv /dev/full\n",
+                "Cannot write the tsv file \"/dev/full\": No space left on device"),
+    });
+}
+
+}  // namespace
