@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/atomic_output.h"
 #include "base/file_paths.h"
 #include "base/text.h"
 #include "report/results_file.h"
@@ -80,6 +81,11 @@ const std::vector<OutputFile>& output_files() {
         {"checkpoint", &P::checkpoint, false, OutputKind::checkpoint, {"results file", "tsv file"}},
     };
     return outputs;
+}
+
+void remove_stale_output_temporaries(const Parameters& settings) {
+    for (const OutputFile& output : output_files())
+        if (!(settings.*output.path).empty()) remove_stale_temporaries(settings.*output.path);
 }
 
 PhaseOutcome check_output_paths(const Parameters& settings, const std::vector<std::string>& data_files) {

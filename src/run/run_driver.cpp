@@ -24,6 +24,7 @@
 #include "run/checkpoint_keeper.h"
 #include "run/closing_summary.h"
 #include "run/live_progress.h"
+#include "run/output_paths.h"
 #include "run/outputs_in_place.h"
 #include "run/progress_lines.h"
 #include "run/report_phase.h"
@@ -160,6 +161,9 @@ int run_epifront(const DistributedScan* distributed, const std::vector<std::stri
     print_to_stderr(settings_notes(params, facts, file_exists));
     RunPlan plan;
     if (const PhaseOutcome failure = make_run_plan(params, plan)) return end_early(*failure);
+    CheckpointLock checkpoint_lock;
+    if (const PhaseOutcome failure = lock_checkpoint(params.checkpoint, checkpoint_lock)) return end_early(*failure);
+    remove_stale_output_temporaries(params);
 
     // The data set, and every other process of a job with the same one.
     print_line("-------------Reading data-------------");
