@@ -15,6 +15,7 @@
 #include "search/pair_sample.h"
 #include "stats/k2_score.h"
 #include "stats/null_model_aic.h"
+#include "stats/pair_facts.h"
 
 #ifndef EPIFRONT_VERSION
 #define EPIFRONT_VERSION "unknown"
@@ -84,6 +85,7 @@ ReportScreen screen_of(const GenotypeData& data, const std::vector<ScoredPair>& 
     ReportScreen screen;
     loci = front_locus_union(front, data.locus_count);
     for (const int locus : loci) screen.loci.push_back(data.locus_names[locus]);
+    screen.locus_indices = loci;
     test_union_pairs(data, loci, [&](int, int, double, double p) { screen.p_values.push_back(p); });
     screen.threshold = bonferroni_threshold;
     return screen;
@@ -127,6 +129,13 @@ ReportContent gather_report_content(const Parameters& params, const GenotypeData
         content.front.push_back(shown);
     }
 
+    // The facts of the front pairs the page shows, as the table for
+    // programs gives them.
+    for (const size_t k : select_shown_front(content.front, MAX_SHOWN_PAIRS)) {
+        ReportPair& pair = content.front[k];
+        pair.facts = pair_facts(data, pair.first_locus, pair.second_locus, facts.aic_missing);
+    }
+
     // Only the pairs the page shows are scored for the drawing.
     std::vector<double> significant_p_values;
     for (const SignificantPair& p : significant) significant_p_values.push_back(p.p_value);
@@ -144,6 +153,8 @@ ReportContent gather_report_content(const Parameters& params, const GenotypeData
         content.significant.push_back(row);
     }
     content.significant_total = static_cast<int64_t>(significant.size());
+    content.genome.chromosomes = data.locus_chromosomes;
+    content.genome.positions = data.locus_positions;
 
     std::vector<int64_t> sample = spread_pair_indices(content.run.pairs_scored, REPORT_SAMPLE_PAIRS);
     sample.erase(std::remove_if(sample.begin(), sample.end(), on_front), sample.end());

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/run_program.h"
+#include "support/end_to_end.h"
 #include "support/vcf_writer.h"
 
 namespace {
@@ -26,28 +26,20 @@ constexpr bool UNDER_ADDRESS_SANITIZER = false;
 constexpr bool UNDER_ADDRESS_SANITIZER = false;
 #endif
 
-const std::string EARLIER = "an earlier run's results\n";
-
-struct LimitedRun {
-    int exit_status = -1;
-    std::string console;
-    std::string results;
-};
+const std::string EARLIER_RUN = "an earlier run's results\n";
 
 // The run in `dir` with `threads` under a limit of `kib` KiB; a run that
-// does not end within a minute is stopped and counts as hung (124).
-LimitedRun run_limited(const ScratchDir& dir, int threads, long kib) {
-    dir.write("parameters.txt", "alpha 0.05\ninfile data.vcf.gz\noutfile results.txt\nphenotypes data.pheno\nthreads " +
-                                    std::to_string(threads) + "\n");
-    dir.write("results.txt", EARLIER);
-    const ProgramRun shell = run_command("cd " + dir.path() + " && (ulimit -v " + std::to_string(kib) +
-                                         " && exec timeout 60 " + EPIFRONT_BIN +
-                                         " > console.txt 2> errors.txt); echo $?");
-    LimitedRun run;
-    run.exit_status = std::stoi(shell.console);
-    run.console = dir.read("console.txt");
-    run.results = dir.read("results.txt");
-    return run;
+// does not end within a minute is stopped and counts as hung (124). How it
+// must end depends on the limit: the caller checks the outcome.
+RunOutcome run_limited(const ScratchDir& dir, int threads, long kib) {
+    return run_case(RunCase(std::to_string(threads) + " threads in " + std::to_string(kib) + " KiB")
+                        .file("parameters.txt", "alpha 0.05\ninfile data.vcf.gz\noutfile results.txt\nphenotypes "
+                                                "data.pheno\nthreads " + std::to_string(threads) + "\n")
+                        .file("results.txt", EARLIER_RUN)
+                        .with_shell_limit("ulimit -v " + std::to_string(kib))
+                        .time_limit(60)
+                        .any_exit_status(),
+                    dir);
 }
 
 TEST(AddressSpaceLimit, ManyThreadsEndAsOneDoesOrSayWhatToSet) {
@@ -68,13 +60,13 @@ TEST(AddressSpaceLimit, ManyThreadsEndAsOneDoesOrSayWhatToSet) {
         const long middle = (low + high) / 2;
         (run_limited(dir, 1, middle).exit_status == 0 ? high : low) = middle;
     }
-    const LimitedRun one = run_limited(dir, 1, high);
+    const RunOutcome one = run_limited(dir, 1, high);
     ASSERT_EQ(one.exit_status, 0) << one.console;
 
     for (const int threads : {4, 15}) {
         for (long extra = 0; extra <= (32L << 10); extra += 4L << 10) {
             SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(high + extra) + " KiB");
-            const LimitedRun run = run_limited(dir, threads, high + extra);
+            const RunOutcome run = run_limited(dir, threads, high + extra);
             EXPECT_NE(run.exit_status, 124) << "hung:\n" << run.console;
             if (run.exit_status == 124) continue;
             if (run.exit_status == 0) {
@@ -87,11 +79,11 @@ TEST(AddressSpaceLimit, ManyThreadsEndAsOneDoesOrSayWhatToSet) {
             const std::string line = run.console.substr(last + 1);
             const bool says_what_to_set = line.find("set threads 1 (or a few) in parameters.txt\n") != std::string::npos;
             EXPECT_TRUE(says_what_to_set) << line;
-            EXPECT_EQ(run.results, EARLIER);
+            EXPECT_EQ(run.results, EARLIER_RUN);
         }
     }
     // With room for all of them, many threads give the run of one.
-    const LimitedRun roomy = run_limited(dir, 15, high + (256 << 10));
+    const RunOutcome roomy = run_limited(dir, 15, high + (256 << 10));
     EXPECT_EQ(roomy.exit_status, 0) << roomy.console;
     EXPECT_EQ(roomy.results, one.results);
 }
