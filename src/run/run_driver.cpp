@@ -23,11 +23,13 @@
 #include "run/checkpoint_file.h"
 #include "run/checkpoint_keeper.h"
 #include "run/closing_summary.h"
+#include "run/failure_echo.h"
 #include "run/live_progress.h"
 #include "run/progress_lines.h"
 #include "run/report_phase.h"
 #include "run/run_notes.h"
 #include "run/run_review.h"
+#include "run/setting_checks.h"
 #include "run/tsv_rows.h"
 #include "search/nan_aic_front.h"
 #include "search/scan_record.h"
@@ -68,6 +70,8 @@ RunSummary summarize(const Parameters& params, int64_t combinations, double bonf
 // The one place where a run that ends early says why.
 int end_early(const RunFailure& failure) {
     print_line(failure.line);
+    const std::string for_errors = failure_line_for_errors(failure.line, output_and_errors_are_one_file());
+    if (!for_errors.empty()) print_to_stderr({for_errors});
     return failure.exit_status;
 }
 
@@ -159,6 +163,7 @@ int run_epifront(const DistributedScan* distributed, const std::vector<std::stri
     print_to_stderr(settings_notes(params, facts, file_exists));
     RunPlan plan;
     if (const PhaseOutcome failure = make_run_plan(params, plan)) return end_early(*failure);
+    if (const PhaseOutcome refusal = refuse_filter_values(facts.lines)) return end_early(*refusal);
 
     // The data set, and every other process of a job with the same one.
     print_line("-------------Reading data-------------");
@@ -170,6 +175,7 @@ int run_epifront(const DistributedScan* distributed, const std::vector<std::stri
         return end_early(RunFailure{error});
     echo_data_set(data, report);
     print_to_stderr(data_notes(data, params.infile, trailing));
+    print_to_stderr(filter_notes(data, report.loci_read, params));
     if (distributed) {
         const std::string not_ready = distributed->ready(data);
         if (!not_ready.empty()) return end_early(RunFailure{not_ready});
