@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "base/combinations.h"
+#include "common/splitmix64.h"
 #include "data/genotype_data.h"
 #include "run/checkpoint_file.h"
-#include "search/combinations.h"
 #include "search/scan_record.h"
 #include "search/scoring_pass.h"
-#include "support/splitmix64.h"
 
 namespace {
 

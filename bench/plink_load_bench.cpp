@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "common/plink_writer.h"
+#include "common/splitmix64.h"
 #include "data/plink_loader.h"
 #include "load_report.h"
-#include "support/plink_writer.h"
-#include "support/splitmix64.h"
 
 namespace {
 

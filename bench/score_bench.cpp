@@ -17,14 +17,14 @@
 
 #include <Eigen/Dense>
 
+#include "common/literal_aic.h"
+#include "common/splitmix64.h"
 #include "data/genotype_data.h"
 #include "stats/aic_score.h"
 #include "stats/chi_square_score.h"
 #include "stats/contingency_table.h"
 #include "stats/inverse4.h"
 #include "stats/k2_score.h"
-#include "support/literal_aic.h"
-#include "support/splitmix64.h"
 
 namespace {
 

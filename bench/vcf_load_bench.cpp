@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "common/splitmix64.h"
 #include "data/vcf_loader.h"
 #include "load_report.h"
-#include "support/splitmix64.h"
 
 namespace {
 

@@ -37,7 +37,7 @@
 #include <string>
 #include <vector>
 
-#include "support/splitmix64.h"
+#include "common/splitmix64.h"
 
 namespace {
 

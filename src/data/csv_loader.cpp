@@ -12,7 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "data/regular_file.h"
+#include "base/genotype_planes.h"
+#include "base/regular_file.h"
 
 // The file is read twice through one fixed-size buffer: a counting pass that
 // finds the number of columns and sample lines with memchr, so that every
@@ -482,17 +483,11 @@ bool Loader::read_samples() {
                 std::memcpy(&word, p, 8);
                 const uint64_t x = word ^ 0x2C302C302C302C30ull;
                 if ((x & 0xFFFCFFFCFFFCFFFCull) != 0) break;
-                // Each 16-bit lane now holds a code; v = (code + 1) & 3.
-                const uint64_t v = (x + 0x0001000100010001ull) & 0x0003000300030003ull;
+                // Each 16-bit lane now holds a code.
+                const uint64_t v = encode_genotype_lanes16(x);
                 uint64_t* const b = block + 2 * c;
-                b[0] |= (v & 1) << bit;
-                b[1] |= ((v >> 1) & 1) << bit;
-                b[2] |= ((v >> 16) & 1) << bit;
-                b[3] |= ((v >> 17) & 1) << bit;
-                b[4] |= ((v >> 32) & 1) << bit;
-                b[5] |= ((v >> 33) & 1) << bit;
-                b[6] |= ((v >> 48) & 1) << bit;
-                b[7] |= ((v >> 49) & 1) << bit;
+                for (int lane = 0; lane < 4; ++lane)
+                    add_stored_value((v >> (16 * lane)) & 3, bit, b[2 * lane], b[2 * lane + 1]);
                 c += 4;
                 p += 8;
             }
@@ -511,9 +506,8 @@ bool Loader::read_samples() {
                 note_trailing_text(line, c, field);
                 code = static_cast<unsigned>(field.value);
             }
-            const uint64_t v = (code + 1) & 3;
-            block[2 * c] |= (v & 1) << bit;
-            block[2 * c + 1] |= (v >> 1) << bit;
+            add_stored_value(static_cast<uint64_t>(encode_genotype(static_cast<int>(code))), bit, block[2 * c],
+                             block[2 * c + 1]);
         }
         const unsigned digit = static_cast<unsigned char>(p[0]) - static_cast<unsigned>('0');
         unsigned label;

@@ -2,10 +2,10 @@
 
 #include <sstream>
 
+#include "base/regular_file.h"
 #include "data/csv_loader.h"
 #include "data/locus_filter.h"
 #include "data/plink_loader.h"
-#include "data/regular_file.h"
 #include "data/vcf_loader.h"
 
 namespace {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/genotype_planes.h"
+
 namespace {
 
 struct CallCounts {
@@ -10,16 +12,14 @@ struct CallCounts {
     int64_t called() const { return codes[0] + codes[1] + codes[2]; }
 };
 
-// v = (code + 1) & 3 per sample: code 0 sets plane 0 alone, code 1 plane 1
-// alone, code 2 both; a missing call and the padding set neither.
 CallCounts count_calls(const GenotypeData& data, int locus) {
     const uint64_t* p0 = locus_plane(data, locus, 0);
     const uint64_t* p1 = locus_plane(data, locus, 1);
     CallCounts counts;
     for (int w = 0; w < data.words_per_locus; ++w) {
-        counts.codes[0] += __builtin_popcountll(p0[w] & ~p1[w]);
-        counts.codes[1] += __builtin_popcountll(p1[w] & ~p0[w]);
-        counts.codes[2] += __builtin_popcountll(p0[w] & p1[w]);
+        uint64_t masks[3];
+        code_masks(p0[w], p1[w], masks);
+        for (int code = 0; code < 3; ++code) counts.codes[code] += __builtin_popcountll(masks[code]);
     }
     return counts;
 }

@@ -2,7 +2,8 @@
 
 #include <string_view>
 
-#include "data/regular_file.h"
+#include "base/columns.h"
+#include "base/regular_file.h"
 
 namespace {
 
@@ -61,16 +62,7 @@ bool parse_phenotype_text(const std::string& path, const std::string& text, Phen
         ++line;
         if (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
         std::string_view columns[COLUMNS];
-        int count = 0;
-        size_t p = 0;
-        for (;;) {
-            while (p < rest.size() && (rest[p] == ' ' || rest[p] == '\t')) ++p;
-            if (p == rest.size()) break;
-            const size_t begin = p;
-            while (p < rest.size() && rest[p] != ' ' && rest[p] != '\t') ++p;
-            if (count < COLUMNS) columns[count] = rest.substr(begin, p - begin);
-            ++count;
-        }
+        const int count = split_columns(rest, columns, COLUMNS);
         if (count == 0) continue;
         const bool header = first_line && columns[0] == "FID";
         first_line = false;

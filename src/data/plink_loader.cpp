@@ -9,7 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "data/regular_file.h"
+#include "base/columns.h"
+#include "base/genotype_planes.h"
+#include "base/regular_file.h"
+#include "base/text.h"
 
 namespace {
 
@@ -19,8 +22,6 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
 constexpr int COLUMNS = 6;  // .bim and .fam lines alike
 constexpr size_t BED_HEADER = 3;
 constexpr size_t READ_CHUNK = size_t{4} << 20;
-
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string malformed(const std::string& path, const std::string& what) {
     return "Malformed PLINK file " + quoted(path) + ": " + what;
@@ -64,16 +65,7 @@ bool for_each_line(const std::string& path, const std::string& text, const char*
         size_t stop = end;
         if (stop > at && text[stop - 1] == '\r') --stop;
         ++line_number;
-        int count = 0;
-        size_t p = at;
-        while (true) {
-            while (p < stop && (text[p] == ' ' || text[p] == '\t')) ++p;
-            if (p == stop) break;
-            const size_t begin = p;
-            while (p < stop && text[p] != ' ' && text[p] != '\t') ++p;
-            if (count < COLUMNS) columns[count] = std::string_view(text.data() + begin, p - begin);
-            ++count;
-        }
+        const int count = split_columns(std::string_view(text.data() + at, stop - at), columns, COLUMNS);
         if (count != COLUMNS) {
             error = malformed_line(path, line_number,
                                    std::to_string(count) + (count == 1 ? " column" : " columns") + ", but a " +
@@ -94,12 +86,12 @@ bool for_each_line(const std::string& path, const std::string& text, const char*
 //   10 het,    code 1 -> 10     11 hom A2,  code 0 -> 01
 // so v1 = !lo and v0 = !(lo ^ hi), computed for all pairs at once; then the
 // even (v0) and odd (v1) bits are gathered into the two halves.
-inline uint64_t bed_word_to_planes(uint64_t bed) {
+constexpr uint64_t bed_word_to_planes(uint64_t bed) {
     constexpr uint64_t even = 0x5555555555555555ull;
     const uint64_t lo = bed & even;
     const uint64_t hi = (bed >> 1) & even;
     uint64_t x = (~(lo ^ hi) & even) | ((~lo & even) << 1);
-    uint64_t t;
+    uint64_t t = 0;
     t = (x ^ (x >> 1)) & 0x2222222222222222ull, x ^= t ^ (t << 1);
     t = (x ^ (x >> 2)) & 0x0C0C0C0C0C0C0C0Cull, x ^= t ^ (t << 2);
     t = (x ^ (x >> 4)) & 0x00F000F000F000F0ull, x ^= t ^ (t << 4);
@@ -107,6 +99,14 @@ inline uint64_t bed_word_to_planes(uint64_t bed) {
     t = (x ^ (x >> 16)) & 0x00000000FFFF0000ull, x ^= t ^ (t << 16);
     return x;
 }
+
+// The transform writes the program's encoding of each PLINK value.
+constexpr bool bed_value_encodes(uint64_t pair, int code) {
+    const uint64_t planes = bed_word_to_planes(pair);
+    return static_cast<int>((planes & 1) | ((planes >> 32 & 1) << 1)) == encode_genotype(code);
+}
+static_assert(bed_value_encodes(0, 2) && bed_value_encodes(1, MISSING_GENOTYPE) && bed_value_encodes(2, 1) &&
+              bed_value_encodes(3, 0));
 
 // One variant's block of `block_bytes` .bed bytes -> its two plane rows of
 // `words` words each. Bits past the last sample are cleared whatever the

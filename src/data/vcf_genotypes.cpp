@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "base/genotype_planes.h"
 #include "data/genotype_data.h"
 
 namespace {
@@ -58,9 +59,7 @@ SiteVerdict encode_site_genotypes(const int32_t* gt, int ploidy, const int* samp
                     return verdict;
                 }
             }
-            const uint64_t v = static_cast<uint64_t>(encode_genotype(code));
-            bits0 |= (v & 1) << i;
-            bits1 |= (v >> 1) << i;
+            add_stored_value(static_cast<uint64_t>(encode_genotype(code)), i, bits0, bits1);
         }
         plane0[w] = bits0;
         plane1[w] = bits1;
@@ -114,8 +113,7 @@ bool encode_simple_gt_columns(const char* text, const char* end, int file_sample
             const int sample = all_kept ? w * 64 + j : samples[w * 64 + j];
             const int v = simple_call_value(text + static_cast<ptrdiff_t>(sample) * 4, max_allele);
             if (v < 0) return false;
-            bits0 |= static_cast<uint64_t>(v & 1) << j;
-            bits1 |= static_cast<uint64_t>(v >> 1) << j;
+            add_stored_value(static_cast<uint64_t>(v), j, bits0, bits1);
         }
         plane0[w] = bits0;
         plane1[w] = bits1;

@@ -17,11 +17,12 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/parallel_for.h"
+#include "base/regular_file.h"
+#include "base/text.h"
 #include "data/phenotype_file.h"
 #include "data/plink_loader.h"
-#include "data/regular_file.h"
 #include "data/vcf_sites.h"
-#include "search/parallel_for.h"
 
 // htslib reads the three encodings alike: it detects plain text, BGZF or
 // gzip, and BCF from the bytes, decompresses BGZF on its own threads, and
@@ -48,13 +49,6 @@ constexpr int MAX_PARSERS = 8;
 constexpr int MAX_DECOMPRESSION_THREADS = 4;
 // Decompressed text taken from htslib at once.
 constexpr size_t READ_PIECE = size_t{1} << 20;
-
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
-
-bool ends_with(const std::string& text, const char* ending) {
-    const size_t n = std::strlen(ending);
-    return text.size() >= n && text.compare(text.size() - n, n, ending) == 0;
-}
 
 class VcfReader {
 public:

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/text.h"
 #include "data/vcf_genotypes.h"
 
 SiteParser::SiteParser(const bcf_hdr_t* header_to_copy)
@@ -20,8 +21,6 @@ SiteParser::~SiteParser() {
 }
 
 namespace {
-
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // What htslib found wrong with a record it would not parse.
 std::string record_fault(int errcode) {

@@ -1,5 +1,6 @@
 #include "report/html_report.h"
 
+#include "base/text.h"
 #include "report/markup.h"
 #include "report/objective_space_svg.h"
 #include "report/report_tables.h"
@@ -80,7 +81,7 @@ std::string render_report(const ReportContent& content) {
                        "<title>epifront: " + data_name + "</title>\n<style>" + STYLE + "</style>\n</head>\n<body>\n";
     html += "<h1>epifront: pairs of loci in <code>" + data_name + "</code></h1>\n";
     html += "<p class=\"lead\">" + counted(content.run.pairs_scored, "pair", "pairs") + " scored; " +
-            format_count(static_cast<int64_t>(content.front.size())) + " on the nondominated front; " +
+            with_thousands(static_cast<int64_t>(content.front.size())) + " on the nondominated front; " +
             counted(static_cast<int64_t>(content.significant.size()), "passes", "pass") + " the screen. " +
             html_escape(content.run.date) + ".</p>\n";
     html += "<h2>The front</h2>\n" + render_objective_space(content) + "\n";

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "base/text.h"
+
 std::string html_escape(const std::string& text) {
     std::string out;
     out.reserve(text.size());
@@ -35,20 +37,8 @@ std::string svg_number(double value) {
     return text;
 }
 
-std::string format_count(int64_t value) {
-    const bool negative = value < 0;
-    std::string digits = std::to_string(value);
-    if (negative) digits.erase(0, 1);
-    std::string out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return negative ? "-" + out : out;
-}
-
 std::string counted(int64_t value, const char* one, const char* many) {
-    return format_count(value) + " " + (value == 1 ? one : many);
+    return with_thousands(value) + " " + (value == 1 ? one : many);
 }
 
 size_t display_length(const std::string& text) {

@@ -16,9 +16,6 @@ std::string format_number(double value);
 // A coordinate in an SVG drawing: one decimal, no exponent.
 std::string svg_number(double value);
 
-// A count with a comma every three digits: "1,234,567".
-std::string format_count(int64_t value);
-
 // A count and its noun: "1 pair", "2 pairs", "1,000 pairs".
 std::string counted(int64_t value, const char* one, const char* many);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/text.h"
 #include "report/markup.h"
 
 namespace {
@@ -241,17 +242,17 @@ std::string caption(const ReportContent& content, size_t labels) {
             " pairs that pass the chi-square screen (on the front, elsewhere)</span> ";
     if (every_pair && !content.sample.empty()) {
         text += "<span class=\"key\">" + swatch("<path class=\"cloud\" d=\"M7 7h0\"/>") +
-                " every other pair of the scan (" + format_count(static_cast<int64_t>(content.sample.size())) +
+                " every other pair of the scan (" + with_thousands(static_cast<int64_t>(content.sample.size())) +
                 ")</span>";
     } else if (!every_pair) {
         text += "<span class=\"key\">" + swatch("<path class=\"cloud\" d=\"M7 7h0\"/>") + " a sample of " +
-                format_count(static_cast<int64_t>(content.sample.size())) + " other pairs of the " +
-                format_count(run.pairs_scored) +
+                with_thousands(static_cast<int64_t>(content.sample.size())) + " other pairs of the " +
+                with_thousands(run.pairs_scored) +
                 " scored, taken at even steps through the scan and scored anew exactly, for context</span>";
     }
     if (labels < front_size)
-        text += " Names are shown beside " + format_count(static_cast<int64_t>(labels)) + " of the " +
-                format_count(static_cast<int64_t>(front_size)) +
+        text += " Names are shown beside " + with_thousands(static_cast<int64_t>(labels)) + " of the " +
+                with_thousands(static_cast<int64_t>(front_size)) +
                 " front points, where they do not cover each other; every point names its pair when pointed at, "
                 "and the table below lists them all.";
     text += "</p>";
@@ -264,8 +265,8 @@ std::string caption(const ReportContent& content, size_t labels) {
     if (front_not_finite + other_not_finite > 0) {
         text += "<p class=\"note\">Scores that are not finite are drawn in the shaded bands beyond the axes, "
                 "marked NaN, +\u221e or \u2212\u221e, at their other score (" +
-                format_count(static_cast<int64_t>(front_not_finite)) + " on the front, " +
-                format_count(static_cast<int64_t>(other_not_finite)) +
+                with_thousands(static_cast<int64_t>(front_not_finite)) + " on the front, " +
+                with_thousands(static_cast<int64_t>(other_not_finite)) +
                 " elsewhere). A pair with a NaN score is never dominated, so it is always on the front; "
                 "the staircase joins only the finite points.</p>";
     }

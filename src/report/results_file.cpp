@@ -10,6 +10,8 @@
 #include <iomanip>
 #include <sstream>
 
+#include "base/file_paths.h"
+
 namespace {
 
 // A file written directly (a FIFO, a terminal) gets each line as it ends,
@@ -45,12 +47,6 @@ bool results_file_writable(const std::string& path) {
     }
     if (errno != ENOENT) return false;
     return writable_folder(replacement_folder(path));
-}
-
-bool same_file(const std::string& a, const std::string& b) {
-    struct stat sa, sb;
-    if (a.empty() || b.empty() || ::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 bool open_results_file(ResultsFile& file, const std::string& path) {

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "report/atomic_output.h"
+#include "base/atomic_output.h"
 
 struct ResultsFile {
     AtomicOutput output;
@@ -20,10 +20,6 @@ struct ResultsFile {
 // or a FIFO is refused), and the folder that a regular file is replaced in
 // exists and is writable.
 bool results_file_writable(const std::string& path);
-
-// True when both paths exist and name the same file (the same inode on the
-// same device), whatever links or folders lead to it.
-bool same_file(const std::string& a, const std::string& b);
 
 // Starts the file; an earlier file stays as it was until the close. False
 // (with `error` set) when it cannot be started.

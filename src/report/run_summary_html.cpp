@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/text.h"
 #include "report/markup.h"
 
 namespace {
@@ -30,13 +31,13 @@ std::string row(const std::string& name, const std::string& value_html) {
 
 std::string format_bytes(int64_t bytes) {
     static const char* UNITS[] = {"kB", "MB", "GB", "TB"};
-    if (bytes < 1000) return format_count(bytes) + " bytes";
+    if (bytes < 1000) return with_thousands(bytes) + " bytes";
     double value = static_cast<double>(bytes);
     int unit = -1;
     while (value >= 1000.0 && unit < 3) value /= 1000.0, ++unit;
     char head[64];
     std::snprintf(head, sizeof head, "%.3g %s", value, UNITS[unit]);
-    return std::string(head) + " (" + format_count(bytes) + " bytes)";
+    return std::string(head) + " (" + with_thousands(bytes) + " bytes)";
 }
 
 std::string format_duration(double seconds) {
@@ -56,27 +57,27 @@ std::string render_run_summary(const ReportRun& run) {
     html += row("Report written", html_escape(run.date));
     html += row("Data file", "<code>" + html_escape(run.data_path) + "</code>" +
                                  (run.data_bytes ? ", " + format_bytes(*run.data_bytes) : ""));
-    std::string loci = format_count(run.loci);
-    if (run.loci_read > run.loci) loci += " scanned, of " + format_count(run.loci_read) + " read";
+    std::string loci = with_thousands(run.loci);
+    if (run.loci_read > run.loci) loci += " scanned, of " + with_thousands(run.loci_read) + " read";
     for (const std::string& line : run.load_lines) loci += "<br>" + html_escape(line);
     html += row("Loci", loci);
-    html += row("Samples", format_count(run.samples) + ": " + format_count(run.cases) + " cases (class 1), " +
-                               format_count(run.controls) + " controls (class 0)");
+    html += row("Samples", with_thousands(run.samples) + ": " + with_thousands(run.cases) + " cases (class 1), " +
+                               with_thousands(run.controls) + " controls (class 0)");
     const int64_t calls = static_cast<int64_t>(run.loci) * run.samples;
     html += row("Missing calls",
-                percent(run.missing_calls, calls) + " (" + format_count(run.missing_calls) + " of " +
-                    format_count(calls) + " genotype calls)");
+                percent(run.missing_calls, calls) + " (" + with_thousands(run.missing_calls) + " of " +
+                    with_thousands(calls) + " genotype calls)");
     std::string settings;
     for (const auto& setting : run.settings)
         settings += "<code>" + html_escape(setting.first) + "</code> " + html_escape(setting.second) + "<br>";
     html += row("Settings", settings);
-    html += row("Pairs scored", format_count(run.pairs_scored) + " (every pair of loci, both scores)");
+    html += row("Pairs scored", with_thousands(run.pairs_scored) + " (every pair of loci, both scores)");
     html += row("Bonferroni threshold", "p &lt; " + format_number(run.bonferroni_threshold) +
                                             " (\u03b1 divided by the number of pairs)");
     if (run.fits_done && run.fits_skipped) {
         const int64_t fits = *run.fits_done + *run.fits_skipped;
         html += row("Fits skipped by pruning", percent(*run.fits_skipped, fits) + " (" +
-                                                   format_count(*run.fits_skipped) + " of " + format_count(fits) +
+                                                   with_thousands(*run.fits_skipped) + " of " + with_thousands(fits) +
                                                    " logistic fits)");
     }
     html += row("Threads", std::to_string(run.threads) +

@@ -4,8 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/combinations.h"
+#include "base/text.h"
 #include "report/markup.h"
-#include "search/combinations.h"
 
 namespace {
 
@@ -16,8 +17,7 @@ constexpr int LEGEND_STEPS = 40;
 
 double p_value_of(const ReportScreen& screen, size_t i, size_t j) {
     const int64_t u = static_cast<int64_t>(screen.loci.size());
-    return screen.p_values[static_cast<size_t>(first_pair_index(u, static_cast<int64_t>(i)) +
-                                               static_cast<int64_t>(j - i - 1))];
+    return screen.p_values[static_cast<size_t>(pair_index(u, static_cast<int64_t>(i), static_cast<int64_t>(j)))];
 }
 
 double minus_log10(double p) { return -std::log10(p); }
@@ -175,7 +175,7 @@ std::string render_screen_matrix(const ReportScreen& screen) {
                html_escape(screen.loci[shown[c]]) + "</text>";
     }
     svg += legend(screen, top_value, legend_x, top + 14);
-    const std::string loci = format_count(static_cast<int64_t>(u));
+    const std::string loci = with_thousands(static_cast<int64_t>(u));
     svg += "</svg><figcaption><p><strong>The screen.</strong> Every pair of the front's " + loci +
            " loci was tested with Pearson's chi-square test (8 degrees of freedom); each cell is one pair, "
            "coloured by \u2212log10 of its p-value. Outlined cells lie below the Bonferroni threshold, "

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "report/atomic_output.h"
+#include "base/atomic_output.h"
 
 std::string tsv_header() { return "locus1\tlocus2\tk2\taic\ton_front\tchisq\tp\tsignificant"; }
 

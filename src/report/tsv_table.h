@@ -2,7 +2,7 @@
 // The table for programs: a tab-separated file with a header line and one row
 // per pair that is on the nondominated front or passes the chi-square screen,
 // every number with 17 significant digits so that it reads back exactly.
-// Written whole or not at all (report/atomic_output.h).
+// Written whole or not at all (base/atomic_output.h).
 
 #include <string>
 #include <vector>

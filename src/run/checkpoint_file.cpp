@@ -10,13 +10,12 @@
 #include <cstring>
 #include <utility>
 
+#include "base/atomic_output.h"
+#include "base/file_paths.h"
+#include "base/text.h"
 #include "data/genotype_fingerprint.h"
-#include "report/atomic_output.h"
-#include "report/results_file.h"
 
 namespace {
-
-std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
 // Both paths name one place, whether or not a file is there yet.
 bool same_place(const std::string& a, const std::string& b) {

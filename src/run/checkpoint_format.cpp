@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/text.h"
+
 namespace {
 
 const char MAGIC[] = "epifront checkpoint\n";
@@ -90,13 +92,6 @@ private:
     size_t left_;
     bool ok_ = true;
 };
-
-std::string with_thousands(int64_t value) {
-    std::string digits = std::to_string(value);
-    for (int at = static_cast<int>(digits.size()) - 3; at > (value < 0 ? 1 : 0); at -= 3)
-        digits.insert(static_cast<size_t>(at), ",");
-    return digits;
-}
 
 std::string data_size_text(const CheckpointIdentity& identity) {
     return with_thousands(identity.locus_count) + " loci and " + with_thousands(identity.sample_count) + " samples";

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "base/clock.h"
+#include "base/write_all.h"
 #include "run/checkpoint_file.h"
 
 namespace {
@@ -23,22 +25,9 @@ extern "C" void note_signal(int signal_number) { pending_signal.store(signal_num
 
 struct sigaction earlier_interrupt, earlier_terminate;
 
-int64_t now_milliseconds() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 // The one line of an interrupted run, written in one call so that it cannot
 // tear with a progress line of the scan.
-void write_console_line(const std::string& line) {
-    const std::string text = line + "\n";
-    size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t got = ::write(STDOUT_FILENO, text.data() + written, text.size() - written);
-        if (got <= 0) return;
-        written += static_cast<size_t>(got);
-    }
-}
+void write_console_line(const std::string& line) { (void)write_all(STDOUT_FILENO, line + "\n"); }
 
 }  // namespace
 
@@ -88,7 +77,7 @@ bool CheckpointKeeper::save_now(std::string& error) { return save(error); }
 
 void CheckpointKeeper::run() {
     const int64_t interval = checkpoint_interval_milliseconds();
-    int64_t next_save = now_milliseconds() + interval;
+    int64_t next_save = monotonic_milliseconds() + interval;
     std::unique_lock<std::mutex> guard(lock_);
     while (!stopping_) {
         wake_.wait_for(guard, std::min(SIGNAL_POLL, std::chrono::milliseconds(interval)));
@@ -106,7 +95,7 @@ void CheckpointKeeper::run() {
                                      : "Interrupted: " + error);
             std::_Exit(128 + signal_number);
         }
-        if (now_milliseconds() < next_save) continue;
+        if (monotonic_milliseconds() < next_save) continue;
         guard.unlock();
         std::string error;
         // A checkpoint that cannot be saved (a full disk, say) leaves the
@@ -116,7 +105,7 @@ void CheckpointKeeper::run() {
             if (note_) note_(error + "; the scan goes on");
         }
         // On the schedule, not after the save, which takes its own time.
-        next_save = std::max(next_save + interval, now_milliseconds());
+        next_save = std::max(next_save + interval, monotonic_milliseconds());
         guard.lock();
     }
 }

@@ -6,21 +6,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/clock.h"
+#include "base/text.h"
+#include "base/write_all.h"
+
 namespace {
 
 // A few redraws a second: enough to look alive, too few to cost anything.
 constexpr std::chrono::milliseconds REDRAW_INTERVAL{250};
-
-int64_t now_milliseconds() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-std::string grouped(int64_t value) {
-    std::string digits = std::to_string(value < 0 ? -value : value);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
-    return value < 0 ? "-" + digits : digits;
-}
 
 std::string clock_text(double seconds) {
     const int64_t whole = static_cast<int64_t>(seconds);
@@ -31,15 +24,9 @@ std::string clock_text(double seconds) {
 }
 
 // Straight to the descriptor, unbuffered as std::cerr is, so that the
-// order with the other lines of standard error holds.
-void write_to_standard_error(const std::string& text) {
-    size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t got = ::write(STDERR_FILENO, text.data() + written, text.size() - written);
-        if (got <= 0) return;  // a closed terminal only loses the line
-        written += static_cast<size_t>(got);
-    }
-}
+// order with the other lines of standard error holds; a closed terminal only
+// loses the line.
+void write_to_standard_error(const std::string& text) { (void)write_all(STDERR_FILENO, text); }
 
 // Back to the start of the line, and everything on it erased.
 const char* const CLEAR_LINE = "\r\033[K";
@@ -47,7 +34,7 @@ const char* const CLEAR_LINE = "\r\033[K";
 }  // namespace
 
 std::string format_live_progress(const char* phase, const LiveProgressReading& reading) {
-    std::string line = std::string(phase) + ": " + grouped(reading.done) + " of " + grouped(reading.total) +
+    std::string line = std::string(phase) + ": " + with_thousands(reading.done) + " of " + with_thousands(reading.total) +
                        " pairs " + reading.what;
     if (reading.total > 0) {
         char percent[32];
@@ -59,7 +46,7 @@ std::string format_live_progress(const char* phase, const LiveProgressReading& r
     }
     const int64_t done_here = reading.done - reading.done_at_start;
     const double rate = reading.elapsed_seconds > 0 ? static_cast<double>(done_here) / reading.elapsed_seconds : 0.0;
-    line += ", " + (done_here > 0 ? grouped(static_cast<int64_t>(rate)) : std::string("?")) + " pairs/s";
+    line += ", " + (done_here > 0 ? with_thousands(static_cast<int64_t>(rate)) : std::string("?")) + " pairs/s";
     line += ", " + clock_text(reading.elapsed_seconds) + " elapsed, ";
     line += done_here > 0 ? clock_text(static_cast<double>(reading.total - reading.done) / rate) : std::string("?:??:??");
     return line + " left";
@@ -90,7 +77,7 @@ void LiveProgress::begin(const char* phase, const char* what, int64_t total, int
     total_ = total;
     done_at_start_ = done_at_start;
     done_.store(done_at_start);
-    started_ms_ = now_milliseconds();
+    started_ms_ = monotonic_milliseconds();
     showing_ = true;
     draw_locked();
 }
@@ -117,7 +104,7 @@ void LiveProgress::note(const std::string& line) {
 
 void LiveProgress::draw_locked() {
     const LiveProgressReading reading{what_, done_.load(std::memory_order_relaxed), total_, done_at_start_,
-                                      static_cast<double>(now_milliseconds() - started_ms_) / 1000.0};
+                                      static_cast<double>(monotonic_milliseconds() - started_ms_) / 1000.0};
     write_to_standard_error(std::string("\r") + format_live_progress(phase_, reading) + "\033[K");
 }
 

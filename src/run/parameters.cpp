@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "data/regular_file.h"
+#include "base/regular_file.h"
 
 namespace {
 

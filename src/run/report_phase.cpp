@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <ctime>
 
-#include "report/atomic_output.h"
+#include "base/atomic_output.h"
+#include "base/combinations.h"
 #include "report/html_report.h"
 #include "report/markup.h"
-#include "search/combinations.h"
 #include "search/pair_sample.h"
 #include "stats/k2_score.h"
 
@@ -18,10 +18,6 @@
 #endif
 
 namespace {
-
-int64_t pair_index(int locus_count, int first, int second) {
-    return first_pair_index(locus_count, first) + (second - first - 1);
-}
 
 std::string local_date() {
     const std::time_t now = std::time(nullptr);

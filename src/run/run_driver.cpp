@@ -16,26 +16,22 @@
 #include <optional>
 #include <string>
 
+#include "base/clock.h"
+#include "base/combinations.h"
 #include "data/load_genotype_data.h"
+#include "report/tsv_table.h"
 #include "run/checkpoint_file.h"
 #include "run/checkpoint_keeper.h"
+#include "run/closing_summary.h"
 #include "run/live_progress.h"
 #include "run/progress_lines.h"
-#include "report/tsv_table.h"
-#include "run/closing_summary.h"
 #include "run/report_phase.h"
 #include "run/run_notes.h"
 #include "run/tsv_rows.h"
-#include "search/combinations.h"
 #include "search/scan_record.h"
 #include "search/scored_ranges.h"
 
 namespace {
-
-int64_t clock_milliseconds() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 void print_line(const std::string& line) { std::cout << line << std::endl; }
 
@@ -138,7 +134,7 @@ std::vector<ScoredPair> scan_phase(const GenotypeData& data, const Parameters& p
 }
 
 void print_elapsed(int64_t start) {
-    const int64_t end = clock_milliseconds();
+    const int64_t end = monotonic_milliseconds();
     const double seconds = static_cast<double>(end - start) / 1000.0;
     std::cout << std::endl;
     std::cout << "The total time: " << seconds << " seconds" << std::endl;
@@ -147,7 +143,7 @@ void print_elapsed(int64_t start) {
 }  // namespace
 
 int run_epifront(const DistributedScan* distributed, const std::vector<std::string>& arguments) {
-    const int64_t run_start = clock_milliseconds();
+    const int64_t run_start = monotonic_milliseconds();
     // A p-value is computed for any statistic; GSL must return, not abort.
     gsl_set_error_handler_off();
     print_to_stderr(argument_notes(arguments));
@@ -238,7 +234,7 @@ int run_epifront(const DistributedScan* distributed, const std::vector<std::stri
         }
         facts.load_lines = report.lines;
         page = gather_report_content(params, data, front, screen.passed, bonferroni_threshold, facts);
-        page->run.wall_seconds = static_cast<double>(clock_milliseconds() - run_start) / 1000.0;
+        page->run.wall_seconds = static_cast<double>(monotonic_milliseconds() - run_start) / 1000.0;
     }
     // The files are put in place whole or not at all, before the run says it
     // has ended.

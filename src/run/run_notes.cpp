@@ -3,15 +3,11 @@
 #include <cmath>
 #include <sstream>
 
+#include "base/text.h"
+
 namespace {
 
 const char* const NOTE = "Note: ";
-
-bool ends_with(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // The path without its last extension: "study.bim" -> "study".
 std::string stem(const std::string& path) { return path.substr(0, path.size() - 4); }

@@ -2,8 +2,9 @@
 
 #include <utility>
 
+#include "base/combinations.h"
+#include "base/file_paths.h"
 #include "data/plink_loader.h"
-#include "search/combinations.h"
 
 std::vector<std::string> data_file_paths(const Parameters& params) {
     std::vector<std::string> data_files = {params.infile};

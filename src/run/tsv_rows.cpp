@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "search/combinations.h"
+#include "base/combinations.h"
 #include "search/pair_sample.h"
 #include "stats/chi_square_score.h"
 #include "stats/contingency_table.h"
@@ -39,7 +39,7 @@ std::vector<TsvRow> collect_tsv_rows(const GenotypeData& data, const std::vector
             at->significant = true;
             continue;
         }
-        off_front.push_back(first_pair_index(data.locus_count, hit.first) + (hit.second - hit.first - 1));
+        off_front.push_back(pair_index(data.locus_count, hit.first, hit.second));
         extra.push_back(TsvRow{hit.first, hit.second, 0, 0, false, hit.statistic, hit.p_value, true});
     }
     if (!extra.empty()) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "search/combinations.h"
+#include "base/combinations.h"
 #include "stats/aic_bound.h"
 #include "stats/aic_score.h"
 

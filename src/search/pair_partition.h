@@ -6,10 +6,11 @@
 // differ in length by at most one pair; with more processes than pairs some
 // ranges are empty. Needs no MPI, so it is tested in every build.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "search/scoring_pass.h"
+#include "search/scoring_range.h"
 
 // floor(combinations * part / parts) without overflow: combinations is
 // written as q * parts + m, and m * part < parts * parts fits in 64 bits for

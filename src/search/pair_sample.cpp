@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "search/combinations.h"
+#include "base/combinations.h"
+#include "base/parallel_for.h"
 #include "search/pair_partition.h"
-#include "search/parallel_for.h"
 #include "stats/aic_score.h"
 #include "stats/contingency_table.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "search/combinations.h"
+#include "base/combinations.h"
 #include "stats/chi_square_score.h"
 #include "stats/contingency_table.h"
 

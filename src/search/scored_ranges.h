@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "search/scoring_pass.h"
+#include "search/scoring_range.h"
 
 // Ascending, disjoint, non-empty ranges with a gap between any two.
 struct ScoredRanges {

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "search/parallel_for.h"
+#include "base/parallel_for.h"
 #include "search/scan_record.h"
 
 namespace {

@@ -9,6 +9,8 @@
 #include "data/genotype_data.h"
 #include "search/block_scoring.h"
 #include "search/nondominated_front.h"
+#include "search/scan_record.h"
+#include "search/scoring_range.h"
 #include "stats/aic_score.h"
 #include "stats/k2_score.h"
 
@@ -16,13 +18,6 @@
 // scored from the start of the range without a gap grows; `scored` counts
 // them from `begin`.
 using ScoredPrefixCallback = std::function<void(int64_t scored)>;
-
-struct ScoringRange {
-    int64_t begin = 0;  // first combination index
-    int64_t end = 0;    // one past the last
-};
-
-class ScanRecord;
 
 // How a scan runs, as opposed to what it scores.
 struct ScanOptions {

@@ -80,6 +80,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/genotype_planes.h"
 #include "stats/aic_pass.h"
 #include "stats/inverse4.h"
 
@@ -91,7 +92,12 @@ constexpr double DERIVATIVE_W = 0.1;   // >= sup |w'(η)| = 0.0962...
 constexpr double DERIVATIVE_Z = 0.25;  // >= sup |η w'(η)| = 0.1599...
 
 // The genotype code of a stored value, and its powers.
-constexpr double CODE_POWER[3][4] = {{1, 1, 1, 1}, {3, 0, 1, 2}, {9, 0, 1, 4}};
+constexpr double code_power(int power, int v) {
+    return power == 0 ? 1.0 : power == 1 ? decode_genotype(v) : decode_genotype(v) * decode_genotype(v);
+}
+constexpr double CODE_POWER[3][4] = {{code_power(0, 0), code_power(0, 1), code_power(0, 2), code_power(0, 3)},
+                                     {code_power(1, 0), code_power(1, 1), code_power(1, 2), code_power(1, 3)},
+                                     {code_power(2, 0), code_power(2, 1), code_power(2, 2), code_power(2, 3)}};
 
 // The exponents (of g1, of g2) of design column r: 1, g1, g2, g1 g2.
 constexpr int POWER_1[4] = {0, 1, 0, 1};

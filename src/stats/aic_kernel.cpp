@@ -5,6 +5,8 @@
 #include <emmintrin.h>
 #include <immintrin.h>
 
+#include "base/genotype_planes.h"
+
 namespace {
 
 // SPREAD[b] holds bit i of b in byte i, so one look-up turns 8 samples' bits
@@ -101,15 +103,6 @@ __attribute__((target("avx2"))) void code_sums_avx2_4(const uint8_t* const* code
     _mm256_storeu_pd(out, acc);
 }
 
-// Masks of the samples with each stored value v = 0..3 at one locus, from the
-// two planes of one word.
-inline void value_masks(uint64_t lo, uint64_t hi, uint64_t masks[4]) {
-    masks[0] = ~lo & ~hi;
-    masks[1] = lo & ~hi;
-    masks[2] = ~lo & hi;
-    masks[3] = lo & hi;
-}
-
 // Adds the counts of one word to counts[]: a joint code is a value at each
 // locus and a class. Padding past the last sample reads as v = 0 at both
 // loci, so `valid` masks it off. Inlined into the AVX2 builder, the popcount
@@ -130,11 +123,6 @@ inline void count_word(uint64_t a0, uint64_t a1, uint64_t b0, uint64_t b1, uint6
             counts[(va * 4 + vb) * 2 + 1] += cases;
         }
     }
-}
-
-inline uint64_t valid_mask(int sample_count, int word) {
-    const int bits = sample_count - 64 * word;
-    return bits >= 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1;
 }
 
 uint32_t cells_of(const uint32_t* counts) {
@@ -180,7 +168,7 @@ uint32_t aic_build_joint_codes_portable(const GenotypeData& data, Combination pa
                 SPREAD.value[(y >> shift) & 255];
             std::memcpy(codes + static_cast<size_t>(w) * 64 + 8 * j, &bytes, 8);
         }
-        count_word(a0, a1, b0, b1, y, valid_mask(data.sample_count, w), local);
+        count_word(a0, a1, b0, b1, y, sample_bits(data.sample_count, w), local);
     }
     std::memcpy(counts, local, sizeof local);
     return cells_of(counts);
@@ -211,7 +199,7 @@ __attribute__((target("avx2,popcnt"))) uint32_t aic_build_joint_codes_avx2(const
     // no longer fit in registers.
     uint32_t local[AIC_JOINT_CODES] = {};
     for (int w = 0; w < data.words_per_locus; ++w)
-        count_word(p.a0[w], p.a1[w], p.b0[w], p.b1[w], p.y[w], valid_mask(data.sample_count, w), local);
+        count_word(p.a0[w], p.a1[w], p.b0[w], p.b1[w], p.y[w], sample_bits(data.sample_count, w), local);
     std::memcpy(counts, local, sizeof local);
     return cells_of(counts);
 }

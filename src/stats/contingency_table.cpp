@@ -4,15 +4,9 @@
 
 #include <immintrin.h>
 
-namespace {
+#include "base/genotype_planes.h"
 
-// Masks of the samples whose code at a locus is 0, 1 and 2, from the two
-// planes of one word. Missing calls and padding (v = 0) are in none of them.
-inline void code_masks(uint64_t lo, uint64_t hi, uint64_t masks[3]) {
-    masks[0] = lo & ~hi;  // v = 1
-    masks[1] = ~lo & hi;  // v = 2
-    masks[2] = lo & hi;   // v = 3
-}
+namespace {
 
 // The counting loop, inlined twice: into a function built for the
 // processor's popcount instruction and into one without it (where the
@@ -84,6 +78,7 @@ __attribute__((target("avx512f,avx512vpopcntdq"))) void count_cells_avx512(const
         const __m512i alo = _mm512_maskz_loadu_epi64(lanes, a_lo + w), ahi = _mm512_maskz_loadu_epi64(lanes, a_hi + w);
         const __m512i blo = _mm512_maskz_loadu_epi64(lanes, b_lo + w), bhi = _mm512_maskz_loadu_epi64(lanes, b_hi + w);
         const __m512i y = _mm512_maskz_loadu_epi64(lanes, cases + w);
+        // The masks of code_masks (base/genotype_planes.h), eight words at once.
         const __m512i a[3] = {_mm512_andnot_si512(ahi, alo), _mm512_andnot_si512(alo, ahi), _mm512_and_si512(alo, ahi)};
         const __m512i b[3] = {_mm512_andnot_si512(bhi, blo), _mm512_andnot_si512(blo, bhi), _mm512_and_si512(blo, bhi)};
         for (int i = 0; i < 3; ++i) {

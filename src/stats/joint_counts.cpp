@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "base/genotype_planes.h"
+
 LocusMargins make_locus_margins(const GenotypeData& data) {
     LocusMargins margins;
     margins.counts.assign(static_cast<size_t>(data.locus_count) * 8, 0);
@@ -11,8 +13,9 @@ LocusMargins make_locus_margins(const GenotypeData& data) {
         const uint64_t* hi = locus_plane(data, locus, 1);
         uint32_t* out = margins.counts.data() + static_cast<size_t>(locus) * 8;
         for (int w = 0; w < data.words_per_locus; ++w) {
-            // Padding reads as v = 0 and is in none of the masks.
-            const uint64_t masks[4] = {0, lo[w] & ~hi[w], ~lo[w] & hi[w], lo[w] & hi[w]};
+            // Value 0 (missing calls and padding) is not counted.
+            uint64_t masks[4];
+            value_masks(lo[w], hi[w], masks);
             for (int v = 1; v < 4; ++v) {
                 const uint32_t all = static_cast<uint32_t>(__builtin_popcountll(masks[v]));
                 const uint32_t in_cases = static_cast<uint32_t>(__builtin_popcountll(masks[v] & cases[w]));

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "common/plink_writer.h"
 #include "data/csv_loader.h"
 #include "data/plink_loader.h"
-#include "support/plink_writer.h"
-#include "support/run_program.h"
 #include "support/genotype_checks.h"
+#include "support/run_program.h"
 
 namespace {
 

@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "base/combinations.h"
+#include "common/splitmix64.h"
 #include "data/load_genotype_data.h"
 #include "run/checkpoint_file.h"
 #include "run/checkpoint_format.h"
-#include "search/combinations.h"
 #include "search/scan_record.h"
 #include "search/scoring_pass.h"
 #include "support/program_process.h"
 #include "support/run_program.h"
-#include "support/splitmix64.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/literal_aic.h"
 #include "data/csv_loader.h"
 #include "report/results_file.h"
 #include "report/tsv_table.h"
@@ -23,7 +24,6 @@
 #include "stats/chi_square_score.h"
 #include "stats/contingency_table.h"
 #include "stats/k2_score.h"
-#include "support/literal_aic.h"
 #include "support/run_program.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "support/plink_writer.h"
+#include "common/plink_writer.h"
+#include "common/splitmix64.h"
 #include "support/run_program.h"
-#include "support/splitmix64.h"
 #include "support/vcf_writer.h"
 
 namespace {

@@ -38,11 +38,6 @@ TEST(Markup, NumbersForReadersAndForDrawings) {
     EXPECT_EQ(svg_number(-3.25), "-3.2");
     EXPECT_EQ(svg_number(1e7), "10000000");
 
-    const std::pair<int64_t, const char*> counts[] = {
-        {0, "0"}, {999, "999"}, {1000, "1,000"}, {123456, "123,456"}, {1234567, "1,234,567"}, {-4500, "-4,500"},
-        {1073720970, "1,073,720,970"}};
-    for (const auto& c : counts) EXPECT_EQ(format_count(c.first), c.second) << c.first;
-
     EXPECT_EQ(display_length("rs1 \xc3\x97 rs2"), 9u);
 }
 

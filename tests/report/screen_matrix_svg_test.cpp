@@ -4,8 +4,8 @@
 
 #include <cmath>
 
+#include "base/combinations.h"
 #include "report/report_fixture.h"
-#include "search/combinations.h"
 
 namespace {
 

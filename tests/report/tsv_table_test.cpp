@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/splitmix64.h"
 #include "support/run_program.h"
-#include "support/splitmix64.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <set>
 #include <utility>
 
-#include "search/scoring_pass.h"
-#include "search/combinations.h"
+#include "base/combinations.h"
 #include "search/post_processing.h"
+#include "search/scoring_pass.h"
 #include "support/random_genotypes.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "base/combinations.h"
 #include "data/csv_loader.h"
-#include "search/combinations.h"
 #include "search/scoring_pass.h"
 #include "stats/aic_kernel.h"
 #include "stats/joint_counts.h"

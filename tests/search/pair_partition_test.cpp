@@ -6,7 +6,7 @@
 #include <climits>
 #include <vector>
 
-#include "search/combinations.h"
+#include "base/combinations.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "search/combinations.h"
+#include "base/combinations.h"
 #include "search/scoring_pass.h"
 #include "stats/aic_score.h"
 #include "stats/contingency_table.h"

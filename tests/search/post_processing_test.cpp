@@ -4,14 +4,14 @@
 
 #include <vector>
 
-#include "search/combinations.h"
+#include "base/combinations.h"
 
 namespace {
 
 std::vector<ScoredPair> front_of(int loci, const std::vector<std::pair<int, int>>& pairs) {
     std::vector<ScoredPair> front;
     for (const auto& p : pairs)
-        front.push_back(ScoredPair{first_pair_index(loci, p.first) + (p.second - p.first - 1), 0.0, 0.0});
+        front.push_back(ScoredPair{pair_index(loci, p.first, p.second), 0.0, 0.0});
     return front;
 }
 

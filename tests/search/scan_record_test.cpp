@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "search/combinations.h"
+#include "base/combinations.h"
+#include "common/splitmix64.h"
 #include "search/scoring_pass.h"
-#include "support/splitmix64.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "search/combinations.h"
-#include "search/parallel_for.h"
+#include "base/combinations.h"
+#include "base/parallel_for.h"
 #include "stats/aic_score.h"
 #include "stats/contingency_table.h"
 #include "support/random_genotypes.h"

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "common/literal_aic.h"
+#include "common/splitmix64.h"
 #include "stats/aic_bound.h"
-#include "support/literal_aic.h"
-#include "support/splitmix64.h"
 
 namespace {
 

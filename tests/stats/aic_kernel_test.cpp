@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/splitmix64.h"
 #include "stats/aic_kernel.h"
-#include "support/splitmix64.h"
 
 namespace {
 

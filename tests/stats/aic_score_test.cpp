@@ -12,9 +12,9 @@
 
 #include <Eigen/Dense>
 
+#include "common/literal_aic.h"
+#include "common/splitmix64.h"
 #include "stats/aic_score.h"
-#include "support/literal_aic.h"
-#include "support/splitmix64.h"
 
 namespace {
 

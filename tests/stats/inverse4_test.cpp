@@ -16,8 +16,8 @@
 
 #include <Eigen/Dense>
 
+#include "common/splitmix64.h"
 #include "stats/inverse4.h"
-#include "support/splitmix64.h"
 
 namespace {
 

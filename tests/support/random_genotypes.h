@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/splitmix64.h"
 #include "data/genotype_data.h"
-#include "support/splitmix64.h"
 
 inline GenotypeData random_genotype_data(int loci, int samples, uint64_t seed) {
     SplitMix64 random{seed};

@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "support/plink_writer.h"
+#include "common/plink_writer.h"
 
 inline const char* vcf_gt_spelling(int code, int variant) {
     static const char* const HOM_REF[] = {"0/0", "0|0"};

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "support/plink_writer.h"
+#include "common/plink_writer.h"
 #include "support/run_program.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "search/combinations.h"
+#include "base/combinations.h"
 
 #include <cmath>
 

@@ -20,6 +20,11 @@ struct LocusPair {
 // Index of the first pair whose first locus is `first`, among n loci.
 inline int64_t first_pair_index(int64_t n, int64_t first) { return first * (2 * n - first - 1) / 2; }
 
+// Combination index of the pair (first, second), first < second < n.
+inline int64_t pair_index(int64_t n, int64_t first, int64_t second) {
+    return first_pair_index(n, first) + (second - first - 1);
+}
+
 // The pair at combination index `index` among n loci (0 <= index < C(n, 2)).
 LocusPair pair_at(int n, int64_t index);
 

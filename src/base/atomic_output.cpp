@@ -1,4 +1,4 @@
-#include "report/atomic_output.h"
+#include "base/atomic_output.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,9 +6,9 @@
 
 #include <atomic>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
+
+#include "base/file_paths.h"
 
 namespace {
 
@@ -46,25 +46,6 @@ bool fail(AtomicOutput& output, int error_number) {
 }
 
 }  // namespace
-
-std::string folder_of(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string name_of(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string replacement_target(const std::string& path) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    char resolved[PATH_MAX];
-    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
-}
 
 std::string output_error_text(const AtomicOutput& output, int error_number) {
     return "Cannot write the " + output.label + " \"" + output.path + "\": " + std::strerror(error_number);

@@ -1,4 +1,4 @@
-#include "search/combinations.h"
+#include "base/combinations.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ TEST(PairAt, AgreesWithTheEnumerationAndWithStepping) {
             const LocusPair pair = pair_at(n, i);
             ASSERT_EQ(pair.first, rows[2 * i]) << n << " " << i;
             ASSERT_EQ(pair.second, rows[2 * i + 1]) << n << " " << i;
-            ASSERT_EQ(first_pair_index(n, pair.first) + (pair.second - pair.first - 1), i);
+            ASSERT_EQ(pair_index(n, pair.first, pair.second), i);
             ASSERT_EQ(stepped.first, pair.first);
             ASSERT_EQ(stepped.second, pair.second);
             advance_pair(stepped, n);
@@ -55,7 +55,7 @@ TEST(PairAt, StaysExactBeyondThirtyTwoBitCounts) {
         const LocusPair pair = pair_at(n, index);
         ASSERT_LT(pair.first, pair.second);
         ASSERT_LT(pair.second, n);
-        EXPECT_EQ(first_pair_index(n, pair.first) + (pair.second - pair.first - 1), index);
+        EXPECT_EQ(pair_index(n, pair.first, pair.second), index);
     }
     EXPECT_EQ(pair_at(n, last).first, n - 2);
 }

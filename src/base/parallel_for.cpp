@@ -1,4 +1,4 @@
-#include "search/parallel_for.h"
+#include "base/parallel_for.h"
 
 #include <algorithm>
 #include <atomic>

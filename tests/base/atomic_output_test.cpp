@@ -1,4 +1,4 @@
-#include "report/atomic_output.h"
+#include "base/atomic_output.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -33,13 +33,5 @@ bool commit_atomic_output(AtomicOutput& output);
 // as it was. Safe to call at any time, also after a commit.
 void abandon_atomic_output(AtomicOutput& output);
 
-// The folder part of a path ("." when it has none) and the name after it.
-std::string folder_of(const std::string& path);
-std::string name_of(const std::string& path);
-
-// The file that replacing `path` must replace: a link to a regular file stays
-// a link, and its target gets the new content.
-std::string replacement_target(const std::string& path);
-
 // "Cannot write the <label> \"<path>\": <reason>".
 std::string output_error_text(const AtomicOutput& output, int error_number);

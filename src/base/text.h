@@ -1,0 +1,13 @@
+#pragma once
+// Small text pieces of the program's messages and lines.
+
+#include <cstdint>
+#include <string>
+
+// The text between double quotes, as messages name files and values.
+std::string quoted(const std::string& text);
+
+bool ends_with(const std::string& text, const std::string& ending);
+
+// A whole number with a comma every three digits: "1,234,567", "-1,000".
+std::string with_thousands(int64_t value);
