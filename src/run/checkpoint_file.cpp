@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -14,29 +12,7 @@
 #include "base/file_paths.h"
 #include "base/text.h"
 #include "data/genotype_fingerprint.h"
-
-namespace {
-
-// Both paths name one place, whether or not a file is there yet.
-bool same_place(const std::string& a, const std::string& b) {
-    if (same_file(a, b)) return true;
-    char folder_a[PATH_MAX], folder_b[PATH_MAX];
-    return name_of(a) == name_of(b) && ::realpath(folder_of(a).c_str(), folder_a) &&
-           ::realpath(folder_of(b).c_str(), folder_b) && std::strcmp(folder_a, folder_b) == 0;
-}
-
-// Whether new files can be made in the checkpoint's folder, found out by
-// making one: permissions, a read-only mount and a missing folder alike.
-int probe_folder(const std::string& path) {
-    const std::string probe = folder_of(path) + "/." + name_of(path) + ".probe-" + std::to_string(::getpid());
-    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return errno;
-    ::close(fd);
-    ::unlink(probe.c_str());
-    return 0;
-}
-
-}  // namespace
+#include "run/settings_table.h"
 
 CheckpointIdentity checkpoint_identity(const GenotypeData& data, const Parameters& params) {
     CheckpointIdentity identity;
@@ -44,34 +20,10 @@ CheckpointIdentity checkpoint_identity(const GenotypeData& data, const Parameter
     identity.sample_count = data.sample_count;
     identity.genotypes = genotype_fingerprint(data);
     identity.locus_names = locus_names_fingerprint(data);
-    // The threshold of the screen and the AIC's treatment of missing calls.
-    // The order is always 2; the thread count, the progress lines and the
-    // paths do not change the results.
-    identity.settings.emplace_back("alpha", exact_number_text(params.alpha));
-    identity.settings.emplace_back("aic_missing", params.aic_missing.empty() ? "keep" : params.aic_missing);
+    // The settings that change the results file; the order is always 2,
+    // and the thread count, the progress lines and the paths do not.
+    identity.settings = fingerprint_settings(params);
     return identity;
-}
-
-std::string checkpoint_path_problem(const Parameters& params, const std::vector<std::string>& data_files) {
-    const std::string& path = params.checkpoint;
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return "Cannot use the checkpoint " + quoted(path) + ": it is a folder";
-        if (!S_ISREG(st.st_mode)) return "Cannot use the checkpoint " + quoted(path) + ": it is not a regular file";
-    }
-    // The checkpoint is removed at the end of the run, so it may name none
-    // of the run's outputs either.
-    const std::pair<const char*, const std::string*> outputs[] = {{"results file", &params.outfile},
-                                                                  {"tsv file", &params.tsv}};
-    for (const auto& output : outputs)
-        if (!output.second->empty() && same_place(path, *output.second))
-            return "The checkpoint " + quoted(path) + " is the " + output.first + " " + quoted(*output.second);
-    for (const std::string& data_file : data_files)
-        if (same_place(path, data_file))
-            return "The checkpoint " + quoted(path) + " is the data file " + quoted(data_file);
-    if (const int error = probe_folder(path))
-        return "Cannot write the checkpoint " + quoted(path) + ": " + std::strerror(error);
-    return std::string();
 }
 
 CheckpointLoad load_checkpoint(const std::string& path, const CheckpointIdentity& identity, int64_t combinations,

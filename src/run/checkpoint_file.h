@@ -1,5 +1,6 @@
 #pragma once
-// The checkpoint file of a run: checked before loading, read and matched
+// The checkpoint file of a run: checked before loading with the other
+// outputs (run/output_paths.h), read and matched
 // against the run once the data is loaded, saved whole or not at all, and
 // removed once the results file is written.
 
@@ -11,11 +12,6 @@
 
 // The fingerprint that a checkpoint of this data and these settings carries.
 CheckpointIdentity checkpoint_identity(const GenotypeData& data, const Parameters& params);
-
-// Empty when `params.checkpoint` can be used: it is not a folder or other
-// special file, not the results or a data file, and its folder takes new
-// files. Otherwise the one line that says why.
-std::string checkpoint_path_problem(const Parameters& params, const std::vector<std::string>& data_files);
 
 enum class CheckpointLoad { ABSENT, RESUME, REFUSED };
 

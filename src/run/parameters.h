@@ -2,8 +2,16 @@
 #include <optional>
 #include <string>
 
+// Read from the working directory.
+inline constexpr const char* PARAMETER_FILE = "parameters.txt";
+
+// The settings of a run as parameters.txt gives them. Each field is one row
+// of the settings table (run/settings_table.h), which also holds its default:
+// a new Parameters holds every default.
 struct Parameters {
-    int dim_epi = 2;
+    Parameters();
+
+    int dim_epi = 0;
     double alpha = 0.0;
     std::string infile;
     std::string outfile;
@@ -19,7 +27,7 @@ struct Parameters {
 
     // Long runs: the interval of the progress lines (0: none) and the file
     // that the scan's state is saved to and resumed from (empty: none).
-    int progress = 50;
+    int progress = 0;
     std::string checkpoint;
 
     std::string report;  // HTML report of the run; empty: none
@@ -42,5 +50,6 @@ bool read_parameters(const std::string& path, Parameters& params, ParameterFileF
 // The console line of a settings file that cannot be opened.
 std::string unopened_parameter_file_line(const std::string& path);
 
-// Applies one line of the settings file (without its line end).
+// Applies one line of the settings file (without its line end): the row of
+// the settings table whose key starts it, if any.
 void apply_parameter_line(const std::string& line, Parameters& params);

@@ -10,6 +10,7 @@
 #include "base/combinations.h"
 #include "report/html_report.h"
 #include "report/markup.h"
+#include "run/settings_table.h"
 #include "search/pair_sample.h"
 #include "stats/k2_score.h"
 
@@ -40,24 +41,6 @@ std::optional<int64_t> peak_memory() {
     return static_cast<int64_t>(usage.ru_maxrss) * 1024;  // Linux counts kilobytes
 }
 
-std::vector<std::pair<std::string, std::string>> settings_in_force(const Parameters& params) {
-    return {
-        {"dim_epi", std::to_string(params.dim_epi)},
-        {"alpha", format_number(params.alpha)},
-        {"infile", params.infile},
-        {"outfile", params.outfile},
-        {"threads", params.threads == 0 ? "0 (every hardware thread)" : std::to_string(params.threads)},
-        {"aic_missing", params.aic_missing.empty() ? "keep" : params.aic_missing},
-        {"tsv", params.tsv},
-        {"progress", std::to_string(params.progress)},
-        {"checkpoint", params.checkpoint},
-        {"phenotypes", params.phenotypes},
-        {"maf", params.maf ? format_number(*params.maf) : "no filter"},
-        {"geno", params.geno ? format_number(*params.geno) : "no filter"},
-        {"report", params.report},
-    };
-}
-
 ReportRun run_facts(const Parameters& params, const GenotypeData& data, double bonferroni_threshold,
                     const RunFacts& facts) {
     ReportRun run;
@@ -72,7 +55,7 @@ ReportRun run_facts(const Parameters& params, const GenotypeData& data, double b
     run.cases = data.class_totals[1];
     run.controls = data.class_totals[0];
     run.missing_calls = missing_call_count(data);
-    run.settings = settings_in_force(params);
+    run.settings = report_settings(params);
     run.pairs_scored = binomial_coefficient(data.locus_count, 2);
     run.bonferroni_threshold = bonferroni_threshold;
     run.fits_done = facts.fits_done;
@@ -96,12 +79,11 @@ ReportScreen screen_of(const GenotypeData& data, const std::vector<ScoredPair>& 
 }  // namespace
 
 ReportContent gather_report_content(const Parameters& params, const GenotypeData& data,
-                                    const std::vector<ScoredPair>& front,
+                                    const LogFactorialTable& log_factorials, const std::vector<ScoredPair>& front,
                                     const std::vector<SignificantPair>& significant, double bonferroni_threshold,
                                     const RunFacts& facts) {
     ReportContent content;
     content.run = run_facts(params, data, bonferroni_threshold, facts);
-    const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
 
     std::vector<int64_t> significant_indices;
     for (const SignificantPair& p : significant)

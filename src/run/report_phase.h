@@ -17,6 +17,7 @@
 #include "search/nondominated_front.h"
 #include "search/post_processing.h"
 #include "stats/aic_score.h"
+#include "stats/k2_score.h"
 
 // Other pairs drawn for context, at most.
 inline constexpr int64_t REPORT_SAMPLE_PAIRS = 20000;
@@ -36,7 +37,7 @@ struct RunFacts {
 // `front` in ascending combination index, `significant` as the screen
 // reported them.
 ReportContent gather_report_content(const Parameters& params, const GenotypeData& data,
-                                    const std::vector<ScoredPair>& front,
+                                    const LogFactorialTable& log_factorials, const std::vector<ScoredPair>& front,
                                     const std::vector<SignificantPair>& significant, double bonferroni_threshold,
                                     const RunFacts& facts);
 

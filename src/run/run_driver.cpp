@@ -2,7 +2,7 @@
 // each followed by the lines that tell the user what it found. Every console
 // line of a run is written here (the transcript on standard output; the notes
 // on likely mistakes and the closing summary on standard error), and a run
-// that stops before its end stops through `stop_with`.
+// that stops before its end says why through `end_early`.
 
 #include "run/run_driver.h"
 
@@ -63,10 +63,10 @@ RunSummary summarize(const Parameters& params, int64_t combinations, double bonf
     return summary;
 }
 
-// The one way a run ends early: its line, then its exit status.
-int stop_with(const std::string& line, int exit_status = 1) {
-    print_line(line);
-    return exit_status;
+// The one place where a run that ends early says why.
+int end_early(const RunFailure& failure) {
+    print_line(failure.line);
+    return failure.exit_status;
 }
 
 void echo_settings(const Parameters& params) {
@@ -90,9 +90,10 @@ void echo_data_set(const GenotypeData& data, const LoadReport& report) {
 // The scan of the pairs that the start leaves, with the progress lines, the
 // live line and the checkpoint kept; the front of every pair comes back in
 // ascending combination index.
-std::vector<ScoredPair> scan_phase(const GenotypeData& data, const Parameters& params, AicMissing aic_missing,
-                                   const Checkpoint& start, bool resumed, LiveProgress& live,
+std::vector<ScoredPair> scan_phase(const GenotypeData& data, const LogFactorialTable& log_factorials,
+                                   const RunPlan& plan, const Checkpoint& start, bool resumed, LiveProgress& live,
                                    const DistributedScan* distributed, ScanCounts* counts) {
+    const Parameters& params = plan.settings;
     const int64_t combinations = start.combinations;
     const std::vector<ScoringRange> gaps = unscored_ranges(start.scored, combinations);
     const int64_t already = scored_count(start.scored);
@@ -116,11 +117,11 @@ std::vector<ScoredPair> scan_phase(const GenotypeData& data, const Parameters& p
         keeper = std::make_unique<CheckpointKeeper>(
             params.checkpoint, snapshot, [&](const std::string& line) { live.note(line); }, [&] { live.end(); });
     }
-    ScanOptions options{resolve_thread_count(params.threads), on_progress, aic_missing, keeper ? &record : nullptr,
+    ScanOptions options{plan.threads, on_progress, plan.aic_missing, keeper ? &record : nullptr,
                         [&](int64_t scored) { live.set_done(already + scored); }};
     // The other processes of a job keep their own counts.
     if (!distributed) options.counts = counts;
-    NondominatedFront front = scan_pairs(data, gaps, options, distributed);
+    NondominatedFront front = scan_pairs(data, log_factorials, gaps, options, distributed);
     merge_fronts(front, start.front);
     if (keeper) {
         // Whole now, so that a run stopped while it writes the results
@@ -154,16 +155,8 @@ int run_epifront(const DistributedScan* distributed, const std::vector<std::stri
     if (!read_parameters(PARAMETER_FILE, params, &facts)) print_line(unopened_parameter_file_line(PARAMETER_FILE));
     echo_settings(params);
     print_to_stderr(settings_notes(params, facts, file_exists));
-    if (!supported_order(params)) return stop_with("\nSorry...this version is only for 2-loci epistasis", 0);
-    AicMissing aic_missing = AicMissing::keep;
-    if (!aic_missing_mode(params, aic_missing)) return stop_with(aic_missing_refusal(params));
-    for (const std::string& refusal :
-         {results_path_refusal(params), tsv_path_refusal(params), report_path_refusal(params)})
-        if (!refusal.empty()) return stop_with(refusal);
-    if (!params.checkpoint.empty()) {
-        const std::string problem = checkpoint_path_problem(params, data_file_paths(params));
-        if (!problem.empty()) return stop_with(problem);
-    }
+    RunPlan plan;
+    if (const PhaseOutcome failure = make_run_plan(params, plan)) return end_early(*failure);
 
     // The data set, and every other process of a job with the same one.
     print_line("-------------Reading data-------------");
@@ -171,13 +164,13 @@ int run_epifront(const DistributedScan* distributed, const std::vector<std::stri
     std::string error;
     TrailingTextFields trailing;
     LoadReport report;
-    if (!load_genotype_data(params.infile, data_settings(params), data, report, error, &trailing))
-        return stop_with(error);
+    if (!load_genotype_data(params.infile, plan.data, data, report, error, &trailing))
+        return end_early(RunFailure{error});
     echo_data_set(data, report);
     print_to_stderr(data_notes(data, params.infile, trailing));
     if (distributed) {
         const std::string not_ready = distributed->ready(data);
-        if (!not_ready.empty()) return stop_with(not_ready);
+        if (!not_ready.empty()) return end_early(RunFailure{not_ready});
     }
 
     // What an earlier run of the same scan has left in the checkpoint.
@@ -185,7 +178,7 @@ int run_epifront(const DistributedScan* distributed, const std::vector<std::stri
     Checkpoint start;
     std::string not_resumable;
     const CheckpointLoad loaded = scan_start(params, data, combinations, start, not_resumable);
-    if (loaded == CheckpointLoad::REFUSED) return stop_with(not_resumable);
+    if (loaded == CheckpointLoad::REFUSED) return end_early(RunFailure{not_resumable});
     const bool resumed = loaded == CheckpointLoad::RESUME;
     if (resumed) print_line(resume_line(params.checkpoint, start));
 
@@ -194,8 +187,10 @@ int run_epifront(const DistributedScan* distributed, const std::vector<std::stri
     print_line("Computing K2 score and AIC score...");
     LiveProgress live(live_progress_wanted());
     ScanCounts counts;
+    // One table of log-factorials for every K2 score of the run.
+    const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
     const std::vector<ScoredPair> front =
-        scan_phase(data, params, aic_missing, start, resumed, live, distributed, &counts);
+        scan_phase(data, log_factorials, plan, start, resumed, live, distributed, &counts);
     print_line("Nondominated sorting...");
 
     // The results file. A file that cannot take the first table is not
@@ -207,7 +202,7 @@ int run_epifront(const DistributedScan* distributed, const std::vector<std::stri
     if (results.error.empty()) {
         print_line("Post processing...");
         screen = write_screen_table(results, data, front, bonferroni_threshold,
-                                    !params.tsv.empty() || !params.report.empty(),
+                                    plan.keep_passed,
                                     [&](int64_t tested, int64_t of) {
                                         if (tested == 0) live.begin("Post processing", "tested", of, 0);
                                         live.set_done(tested);
@@ -218,14 +213,15 @@ int run_epifront(const DistributedScan* distributed, const std::vector<std::stri
     // results file.
     const bool with_tsv = !params.tsv.empty() && results.error.empty();
     const std::vector<TsvRow> tsv_rows =
-        with_tsv ? collect_tsv_rows(data, front, screen.passed, aic_missing) : std::vector<TsvRow>();
+        with_tsv ? collect_tsv_rows(data, log_factorials, front, screen.passed, plan.aic_missing)
+                 : std::vector<TsvRow>();
     // The report's content needs the data too.
     std::optional<ReportContent> page;
     if (!params.report.empty() && results.error.empty()) {
         RunFacts facts;
-        facts.threads = resolve_thread_count(params.threads);
+        facts.threads = plan.threads;
         facts.processes = distributed ? distributed->processes : 1;
-        facts.aic_missing = aic_missing;
+        facts.aic_missing = plan.aic_missing;
         facts.loci_read = report.loci_read;
         // The share of fits left out: known for a whole scan in this process.
         if (!distributed && !resumed) {
@@ -233,16 +229,17 @@ int run_epifront(const DistributedScan* distributed, const std::vector<std::stri
             facts.fits_skipped = counts.fits_skipped;
         }
         facts.load_lines = report.lines;
-        page = gather_report_content(params, data, front, screen.passed, bonferroni_threshold, facts);
+        page = gather_report_content(params, data, log_factorials, front, screen.passed, bonferroni_threshold, facts);
         page->run.wall_seconds = static_cast<double>(monotonic_milliseconds() - run_start) / 1000.0;
     }
     // The files are put in place whole or not at all, before the run says it
     // has ended.
-    if (!close_results_file(results)) return stop_with(results.error);
-    if (with_tsv && !write_tsv_table(params.tsv, data.locus_names, tsv_rows, error)) return stop_with(error);
+    if (!close_results_file(results)) return end_early(RunFailure{results.error});
+    if (with_tsv && !write_tsv_table(params.tsv, data.locus_names, tsv_rows, error))
+        return end_early(RunFailure{error});
     if (page) {
         const std::string failure = write_report(params.report, *page);
-        if (!failure.empty()) return stop_with(failure);
+        if (!failure.empty()) return end_early(RunFailure{failure});
     }
     release_genotype_data(data);
     // The results are safe; the checkpoint has done its work.

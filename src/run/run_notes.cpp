@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "base/text.h"
+#include "run/settings_table.h"
 
 namespace {
 
@@ -52,8 +53,8 @@ std::vector<std::string> settings_notes(const Parameters& params, const Paramete
         for (const auto& k : keys)
             if (!k.present)
                 notes.push_back(NOTE + std::string("parameters.txt has no line starting with \"") + k.key + "\" (" +
-                                k.what + "); the keys are dim_epi, alpha, infile and outfile, in lower case, each "
-                                "at the start of its line");
+                                k.what + "); the keys are " + key_list() +
+                                ", in lower case, each at the start of its line");
     }
     const std::string& infile = params.infile;
     if (ends_with(infile, ".bim") || ends_with(infile, ".fam")) {

@@ -4,10 +4,10 @@
 // return into the console transcript, the other ranks of a job
 // (mpi/mpi_worker.cpp) into their status for rank 0.
 //
-//   settings   read_parameters (run/parameters.h), supported_order,
-//              aic_missing_mode, results_path_refusal, tsv_path_refusal,
-//              report_path_refusal
-//   data       load_genotype_data (data/load_genotype_data.h) with data_settings
+//   settings   read_parameters (run/parameters.h), make_run_plan
+//              (run/run_plan.h)
+//   data       load_genotype_data (data/load_genotype_data.h) with the plan's
+//              data settings
 //   scan       scan_pairs, or score_pairs on a share of the pairs
 //   results    write_front_table, write_screen_table, then collect_tsv_rows
 //              (run/tsv_rows.h) for the table for programs
@@ -23,41 +23,11 @@
 #include "data/load_genotype_data.h"
 #include "report/results_file.h"
 #include "run/parameters.h"
+#include "run/run_plan.h"
 #include "search/nondominated_front.h"
 #include "search/post_processing.h"
 #include "search/scoring_pass.h"
 #include "stats/k2_score.h"
-
-inline constexpr const char* PARAMETER_FILE = "parameters.txt";
-
-// Only pairs of loci are searched.
-inline bool supported_order(const Parameters& params) { return params.dim_epi == 2; }
-
-// The console line that refuses the results path, or "" when it is usable.
-// Checked before the scan, which may take hours, so that its results cannot
-// be lost to a path that was never writable, nor destroy the data they come
-// from (a fileset's .bim and .fam are its data as much as the .bed).
-std::string results_path_refusal(const Parameters& params);
-
-// The same for the path of the table for programs, when one is asked for;
-// it must not be the results file either.
-std::string tsv_path_refusal(const Parameters& params);
-
-// The same for the path of the HTML report (run/report_phase.h).
-std::string report_path_refusal(const Parameters& params);
-
-// The AIC's treatment of missing calls: false for a value other than keep,
-// drop or none, which `aic_missing_refusal` names.
-bool aic_missing_mode(const Parameters& params, AicMissing& mode);
-std::string aic_missing_refusal(const Parameters& params);
-
-// The data files of the run: `infile`, for a fileset its .bim and .fam, and
-// the phenotype file of a VCF.
-std::vector<std::string> data_file_paths(const Parameters& params);
-
-// What the settings ask of the data set beyond its path: the phenotype file
-// of a VCF, the locus filters, the threads that read it.
-DataSettings data_settings(const Parameters& params);
 
 // A scan of every pair spread over several processes (run/mpi/), which a run
 // uses in place of its own scoring pass when one is given.
@@ -79,8 +49,9 @@ struct DistributedScan {
 
 // The front of the pairs of `gaps`: this process's own scoring pass, or
 // `distributed` when given.
-NondominatedFront scan_pairs(const GenotypeData& data, const std::vector<ScoringRange>& gaps,
-                             const ScanOptions& options, const DistributedScan* distributed);
+NondominatedFront scan_pairs(const GenotypeData& data, const LogFactorialTable& log_factorials,
+                             const std::vector<ScoringRange>& gaps, const ScanOptions& options,
+                             const DistributedScan* distributed);
 
 // What the screen found: how many pairs of the front's loci it tested and
 // how many passed, and, when asked for, the pairs that pass in the order of

@@ -17,7 +17,8 @@ bool before(const TsvRow& a, const TsvRow& b) {
 
 }  // namespace
 
-std::vector<TsvRow> collect_tsv_rows(const GenotypeData& data, const std::vector<ScoredPair>& front,
+std::vector<TsvRow> collect_tsv_rows(const GenotypeData& data, const LogFactorialTable& log_factorials,
+                                     const std::vector<ScoredPair>& front,
                                      const std::vector<SignificantPair>& passed, AicMissing missing) {
     std::vector<TsvRow> rows;
     rows.reserve(front.size() + passed.size());
@@ -43,7 +44,6 @@ std::vector<TsvRow> collect_tsv_rows(const GenotypeData& data, const std::vector
         extra.push_back(TsvRow{hit.first, hit.second, 0, 0, false, hit.statistic, hit.p_value, true});
     }
     if (!extra.empty()) {
-        const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
         const std::vector<ScoredPair> scored = score_listed_pairs(data, log_factorials, off_front, 1, missing);
         for (size_t i = 0; i < extra.size(); ++i) {
             extra[i].k2 = scored[i].k2;

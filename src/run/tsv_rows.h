@@ -11,8 +11,10 @@
 #include "search/nondominated_front.h"
 #include "search/post_processing.h"
 #include "stats/aic_score.h"
+#include "stats/k2_score.h"
 
 // `front` in ascending combination index, `passed` in the screen's order
 // (which is ascending pair order too).
-std::vector<TsvRow> collect_tsv_rows(const GenotypeData& data, const std::vector<ScoredPair>& front,
+std::vector<TsvRow> collect_tsv_rows(const GenotypeData& data, const LogFactorialTable& log_factorials,
+                                     const std::vector<ScoredPair>& front,
                                      const std::vector<SignificantPair>& passed, AicMissing missing);

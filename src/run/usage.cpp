@@ -1,5 +1,7 @@
 #include "run/usage.h"
 
+#include "run/settings_table.h"
+
 #ifndef EPIFRONT_VERSION
 #define EPIFRONT_VERSION "unknown"
 #endif
@@ -32,27 +34,8 @@ std::string usage_text() {
            "  outfile results.txt\n"
            "  threads 8\n"
            "\n"
-           "Settings (default in brackets):\n"
-           "  dim_epi      interaction order; only 2 (pairs) is supported [2]\n"
-           "  alpha        significance level before the Bonferroni correction; write\n"
-           "               0.05, not .05 [0: nothing is reported]\n"
-           "  infile       the genotype data: a comma-separated table, the .bed of a\n"
-           "               PLINK fileset, or a .vcf, .vcf.gz or .bcf file [none]\n"
-           "  outfile      the results file [none]\n"
-           "  threads      scoring threads; 0 is every hardware thread [0]\n"
-           "  tsv          also write the results as a tab-separated table for programs\n"
-           "               (R, pandas) to this path [none]\n"
-           "  aic_missing  keep: a missing call enters the AIC as the code 3; drop: the\n"
-           "               AIC is fitted on the samples called at both loci [keep]\n"
-           "  progress     a progress line every this many pairs; 0 for none [50]\n"
-           "  checkpoint   a file to save the scan's state to at least once a minute and\n"
-           "               on Ctrl-C, and to resume it from [none]\n"
-           "  phenotypes   the case/control phenotype file of a VCF or BCF infile, in\n"
-           "               PLINK's layout: FID, IID, 1 (control) or 2 (case) [none]\n"
-           "  maf          leave out loci whose minor-allele frequency is below it [none]\n"
-           "  geno         leave out loci whose share of missing calls is above it [none]\n"
-           "  report       also write an HTML report of the run (one page, inline\n"
-           "               drawings, nothing fetched) to this path [none]\n"
+           "Settings (default in brackets):\n" +
+           settings_help() +
            "\n"
            "A path follows its key after blanks, without \"=\". Notes on likely mistakes and\n"
            "a closing summary go to standard error.\n"

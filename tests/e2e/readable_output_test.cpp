@@ -334,13 +334,15 @@ TEST(ReadableOutput, EachLikelyMistakeGetsItsNoteAndChangesNothingElse) {
          "",
          1,
          {"Note: parameters.txt has no line starting with \"infile\" (the data file); the keys are dim_epi, "
-          "alpha, infile and outfile, in lower case, each at the start of its line"}},
+          "alpha, infile, outfile, threads, tsv, aic_missing, progress, checkpoint, phenotypes, maf, geno and "
+          "report, in lower case, each at the start of its line"}},
         {"no outfile line",
          {{"parameters.txt", "alpha 0.05\ninfile data.csv\nOutfile results.txt\n"}, {"data.csv", SEPARATING}},
          "",
          1,
          {"Note: parameters.txt has no line starting with \"outfile\" (the results file); the keys are dim_epi, "
-          "alpha, infile and outfile, in lower case, each at the start of its line"}},
+          "alpha, infile, outfile, threads, tsv, aic_missing, progress, checkpoint, phenotypes, maf, geno and "
+          "report, in lower case, each at the start of its line"}},
         {"text after the number",
          {{"parameters.txt", plain}, {"data.csv", "a,b,class\n0,0,0\n0.7,0,0\n1,1x,1\n1,1,1\n"}},
          "",

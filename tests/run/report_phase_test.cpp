@@ -28,10 +28,10 @@ TEST(ReportPhase, GathersWhatTheRunFound) {
         params.infile = "no-such-file.csv";
         params.report = "r.html";
         const int64_t combinations = binomial_coefficient(loci, 2);
+        const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
         const double threshold = params.alpha / static_cast<double>(combinations);
         const std::vector<ScoredPair> front =
-            sorted_members(score_pairs(data, make_log_factorial_table(data.sample_count + 1),
-                                       ScoringRange{0, combinations}, ScanOptions{2, nullptr}));
+            sorted_members(score_pairs(data, log_factorials, ScoringRange{0, combinations}, ScanOptions{2, nullptr}));
         const std::vector<int> locus_union = front_locus_union(front, loci);
         std::vector<SignificantPair> significant;
         post_processing_screen(data, locus_union, threshold,
@@ -40,7 +40,8 @@ TEST(ReportPhase, GathersWhatTheRunFound) {
 
         RunFacts facts;
         facts.threads = 3;
-        const ReportContent content = gather_report_content(params, data, front, significant, threshold, facts);
+        const ReportContent content =
+            gather_report_content(params, data, log_factorials, front, significant, threshold, facts);
 
         std::set<std::pair<std::string, std::string>> passing;
         for (const SignificantPair& p : significant)

@@ -19,7 +19,7 @@
 #include "data/load_genotype_data.h"
 #include "run/mpi/local_share.h"
 #include "run/mpi/mpi_protocol.h"
-#include "run/run_phases.h"
+#include "run/run_plan.h"
 #include "search/scan_record.h"
 #include "search/scored_ranges.h"
 
@@ -61,18 +61,22 @@ std::vector<char> status_message(int32_t kind, const GenotypeData* data, const s
 }
 
 // The settings and the data set, as rank 0 finds them, for rank 0 to check.
-std::vector<char> load(Parameters& params, GenotypeData& data) {
+std::vector<char> load(RunPlan& plan, GenotypeData& data) {
     // Defaults would only lead to an empty data path; the missing file is
     // the cause worth naming.
+    Parameters params;
     if (!read_parameters(PARAMETER_FILE, params))
         return status_message(LOAD_FAILED, nullptr, unopened_parameter_file_line(PARAMETER_FILE));
     if (!supported_order(params))
         return status_message(LOAD_FAILED, nullptr,
                               "Its parameter file sets dim_epi " + std::to_string(params.dim_epi));
+    // Rank 0 refuses an unknown aic_missing value before it gives the order
+    // to scan; this rank goes on with the plan all the same.
+    make_scan_plan(params, plan);
     std::string error;
     try {
         LoadReport report;
-        if (!load_genotype_data(params.infile, data_settings(params), data, report, error))
+        if (!load_genotype_data(params.infile, plan.data, data, report, error))
             return status_message(LOAD_FAILED, nullptr, error);
     } catch (const std::bad_alloc&) {
         return status_message(LOAD_FAILED, nullptr, "Out of memory while loading \"" + params.infile + "\"");
@@ -93,11 +97,11 @@ void silence_console() {
 // Loads beside heartbeats and sends rank 0 the status. An order that comes
 // before the status can only be ABANDON: rank 0 stopped before its scan and
 // waits for no data, so the process ends there with the order's status.
-void load_and_report(MPI_Comm comm, Parameters& params, GenotypeData& data) {
+void load_and_report(MPI_Comm comm, RunPlan& plan, GenotypeData& data) {
     std::vector<char> status;
     std::atomic<bool> loaded{false};
     std::thread loader([&] {
-        status = load(params, data);
+        status = load(plan, data);
         loaded.store(true);
     });
     Clock::time_point last_sent = Clock::now();
@@ -228,9 +232,9 @@ int run_worker(MPI_Comm comm) {
     silence_console();
 
     // Settings and data set, checked by rank 0 against its own.
-    Parameters params;
+    RunPlan plan;
     GenotypeData data;
-    load_and_report(comm, params, data);
+    load_and_report(comm, plan, data);
     const Order order = wait_for_order(comm);
     if (order.kind != GO) return order.exit_status;
 
@@ -238,11 +242,7 @@ int run_worker(MPI_Comm comm) {
     // rank 0, which keeps the checkpoint and writes the results.
     int64_t handing_interval_ms = 0;
     const std::vector<ScoringRange> share = receive_share(comm, handing_interval_ms);
-    // Rank 0 has refused any other value before it gave the order.
-    AicMissing aic_missing = AicMissing::keep;
-    aic_missing_mode(params, aic_missing);
-    const std::string failure =
-        scan_share(comm, data, share, resolve_thread_count(params.threads), aic_missing, handing_interval_ms);
+    const std::string failure = scan_share(comm, data, share, plan.threads, plan.aic_missing, handing_interval_ms);
     if (!failure.empty()) {
         // Rank 0 ends the job when it reads this.
         send_or_end(comm, failure.data(), std::min(failure.size(), MAX_CAUSE_LENGTH), FAILED);

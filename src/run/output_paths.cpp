@@ -1,0 +1,106 @@
+#include "run/output_paths.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/file_paths.h"
+#include "base/text.h"
+#include "report/results_file.h"
+
+namespace {
+
+using P = Parameters;
+
+// Both paths name one place, whether or not a file is there yet.
+bool same_place(const std::string& a, const std::string& b) {
+    if (same_file(a, b)) return true;
+    char folder_a[PATH_MAX], folder_b[PATH_MAX];
+    return name_of(a) == name_of(b) && ::realpath(folder_of(a).c_str(), folder_a) &&
+           ::realpath(folder_of(b).c_str(), folder_b) && std::strcmp(folder_a, folder_b) == 0;
+}
+
+// A file written whole is compared as the user wrote it and as what is on
+// disk; a checkpoint, which may not exist yet, by where it would be.
+bool same_output(OutputKind kind, const std::string& a, const std::string& b) {
+    if (kind == OutputKind::checkpoint) return same_place(a, b);
+    return a == b || same_file(a, b);
+}
+
+// Whether new files can be made in the checkpoint's folder, found out by
+// making one: permissions, a read-only mount and a missing folder alike.
+int probe_folder(const std::string& path) {
+    const std::string probe = folder_of(path) + "/." + name_of(path) + ".probe-" + std::to_string(::getpid());
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return 0;
+}
+
+// A checkpoint is read back, so it must be a regular file when it exists.
+std::string checkpoint_file_problem(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return "Cannot use the checkpoint " + quoted(path) + ": it is a folder";
+        if (!S_ISREG(st.st_mode)) return "Cannot use the checkpoint " + quoted(path) + ": it is not a regular file";
+    }
+    return std::string();
+}
+
+const OutputFile* output_file(const char* label) {
+    for (const OutputFile& output : output_files())
+        if (std::strcmp(output.label, label) == 0) return &output;
+    return nullptr;
+}
+
+std::string output_problem(const OutputFile& output, const Parameters& settings,
+                           const std::vector<std::string>& data_files) {
+    const std::string& path = settings.*output.path;
+    const std::string named = "The " + std::string(output.label) + " " + quoted(path);
+    if (output.kind == OutputKind::checkpoint) {
+        const std::string problem = checkpoint_file_problem(path);
+        if (!problem.empty()) return problem;
+    }
+    for (const char* label : output.not_the_same_as) {
+        const std::string& other = settings.*output_file(label)->path;
+        if (!other.empty() && same_output(output.kind, path, other))
+            return named + " is the " + label + " " + quoted(other);
+    }
+    if (output.kind == OutputKind::written_whole && !results_file_writable(path))
+        return "Cannot write the " + std::string(output.label) + " " + quoted(path);
+    for (const std::string& data_file : data_files)
+        if (same_output(output.kind, path, data_file)) return named + " is the data file " + quoted(data_file);
+    if (output.kind == OutputKind::checkpoint)
+        if (const int error = probe_folder(path))
+            return "Cannot write the checkpoint " + quoted(path) + ": " + std::strerror(error);
+    return std::string();
+}
+
+}  // namespace
+
+const std::vector<OutputFile>& output_files() {
+    static const std::vector<OutputFile> outputs = {
+        {"results file", &P::outfile, true, OutputKind::written_whole, {}},
+        {"tsv file", &P::tsv, false, OutputKind::written_whole, {"results file"}},
+        {"report file", &P::report, false, OutputKind::written_whole, {"tsv file", "checkpoint", "results file"}},
+        // Removed at the end of the run, so it may name none of the outputs
+        // either.
+        {"checkpoint", &P::checkpoint, false, OutputKind::checkpoint, {"results file", "tsv file"}},
+    };
+    return outputs;
+}
+
+PhaseOutcome check_output_paths(const Parameters& settings, const std::vector<std::string>& data_files) {
+    for (const OutputFile& output : output_files()) {
+        if (!output.required && (settings.*output.path).empty()) continue;
+        const std::string problem = output_problem(output, settings, data_files);
+        if (!problem.empty()) return RunFailure{problem};
+    }
+    return std::nullopt;
+}

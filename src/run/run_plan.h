@@ -1,0 +1,36 @@
+#pragma once
+// What the settings ask of a run, worked out once before anything is loaded:
+// every phase reads the plan instead of the raw settings where a setting
+// needs resolving (the thread count, the AIC's mode) or checking (the output
+// paths).
+
+#include <string>
+#include <vector>
+
+#include "data/load_genotype_data.h"
+#include "run/parameters.h"
+#include "run/run_failure.h"
+#include "stats/aic_score.h"
+
+struct RunPlan {
+    Parameters settings;                        // as parameters.txt gave them
+    int threads = 1;                            // the threads setting with 0 resolved
+    AicMissing aic_missing = AicMissing::keep;  // how the AIC meets a missing call
+    std::vector<std::string> data_files;        // infile, a fileset's .bim and .fam, the phenotype file
+    DataSettings data;                          // what the loader is asked beyond the path
+    // The table for programs and the report need every pair that passes the
+    // screen, not just its row in the results file.
+    bool keep_passed = false;
+};
+
+// Only pairs of loci are searched.
+inline bool supported_order(const Parameters& settings) { return settings.dim_epi == 2; }
+
+// The plan of a run with `settings`, or the failure that ends it before
+// loading: an order other than 2 (exit status 0), an unknown aic_missing
+// value, an output path that cannot be used (run/output_paths.h).
+PhaseOutcome make_run_plan(const Parameters& settings, RunPlan& plan);
+
+// The same without the output paths, for a process that only scores a share
+// of the pairs (run/mpi/) and writes nothing.
+PhaseOutcome make_scan_plan(const Parameters& settings, RunPlan& plan);
