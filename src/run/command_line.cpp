@@ -1,6 +1,6 @@
 #include "run/command_line.h"
 
-#include "run/run_phases.h"
+#include "run/parameters.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ CommandLine refused(const std::string& line) {
 }  // namespace
 
 CommandLine read_command_line(const std::vector<std::string>& arguments,
-                              const std::function<bool(const std::string& key)>& is_setting) {
+                              const std::function<SettingValue(const std::string& key)>& setting_value) {
     CommandLine line;
     line.params_file = PARAMETER_FILE;
     line.flags_given = !arguments.empty();
@@ -34,12 +34,19 @@ CommandLine read_command_line(const std::vector<std::string>& arguments,
             html = true;
             continue;
         }
-        const bool known = name == "params" || name == "bfile" || name == "vcf" || name == "bcf" ||
-                           name == "pheno" || name == "out" || is_setting(name);
-        if (!known) return refused("Unknown flag " + word + " (epifront --help lists the flags)");
+        const bool own = name == "params" || name == "bfile" || name == "vcf" || name == "bcf" ||
+                         name == "pheno" || name == "out";
+        const SettingValue kind = own ? SettingValue::word : setting_value(name);
+        if (kind == SettingValue::unknown) return refused("Unknown flag " + word + " (epifront --help lists the flags)");
         if (i + 1 >= arguments.size() || is_flag(arguments[i + 1]))
             return refused("The flag " + word + " needs a value");
         const std::string& value = arguments[++i];
+        // A line would cut such a value at the blank, and no path of a
+        // setting can hold one; the parameter file is opened as named.
+        if (kind == SettingValue::word && name != "params" &&
+            value.find_first_of(" \t\"") != std::string::npos)
+            return refused("The value of " + word + " holds a blank, a tab or a double quote, which no setting's "
+                           "path or word can: \"" + value + "\"");
         if (name == "infile" || name == "bfile" || name == "vcf" || name == "bcf") {
             bool seen = false;
             for (const std::string& flag : data_flags) seen = seen || flag == word;

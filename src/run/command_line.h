@@ -24,11 +24,18 @@ struct CommandLine {
     std::string refusal;              // not empty: the one line that refuses the command line
 };
 
+// What a setting's value is, for the command line reader.
+enum class SettingValue {
+    unknown,  // no setting has the key
+    number,
+    word,     // a path or a word such as keep: a line cannot hold a blank in it
+};
+
 // Reads `arguments` (argv without the program's name; --help, -h and
-// --version are dealt with before). `is_setting` tells the keys of the
+// --version are dealt with before). `setting_value` tells the keys of the
 // settings, each of which is a flag --KEY VALUE.
 CommandLine read_command_line(const std::vector<std::string>& arguments,
-                              const std::function<bool(const std::string& key)>& is_setting);
+                              const std::function<SettingValue(const std::string& key)>& setting_value);
 
 // The exit status of a refused command line.
 inline constexpr int COMMAND_LINE_REFUSED = 2;

@@ -1,32 +1,43 @@
 #include "run/documented_settings.h"
 
+#include <variant>
+
+#include "run/settings_table.h"
+
+namespace {
+
+// --help's description, its continuation lines joined.
+std::string one_paragraph(const char* help) {
+    std::string text = help;
+    for (char& c : text)
+        if (c == '\n') c = ' ';
+    return text;
+}
+
+}  // namespace
+
 std::vector<DocumentedSetting> documented_settings() {
-    return {
-        {"dim_epi", "N", "2", "Interaction order; only 2 (pairs) is supported, anything else is refused.", {}, false},
-        {"alpha", "NUMBER", "0: nothing is reported",
-         "Significance level before the Bonferroni correction; write 0.05, not .05.", {}, false},
-        {"infile", "PATH", "none",
-         "The genotype data: a comma-separated table, the .bed of a PLINK fileset, or a .vcf, .vcf.gz or .bcf file.",
-         {}, true},
-        {"outfile", "PATH", "none", "The results file.", {}, true},
-        {"threads", "N", "0", "Scoring threads; 0 is every hardware thread.", {}, false},
-        {"tsv", "PATH", "none", "Also write the results as a tab-separated table for programs (R, pandas).", {}, true},
-        {"aic_missing", "keep|drop", "keep",
-         "keep: a missing call enters the AIC as the code 3; drop: the AIC is fitted on the samples called at both "
-         "loci.",
-         {"keep", "drop"}, false},
-        {"progress", "N", "50", "A progress line every this many pairs; 0 for none.", {}, false},
-        {"checkpoint", "PATH", "none",
-         "A file to save the scan's state to at least once a minute and on Ctrl-C, and to resume it from.", {}, true},
-        {"phenotypes", "PATH", "none",
-         "The case/control phenotype file of a VCF or BCF infile, in PLINK's layout: FID, IID, 1 (control) or 2 "
-         "(case).",
-         {}, true},
-        {"maf", "NUMBER", "none", "Leave out loci whose minor-allele frequency is below it.", {}, false},
-        {"geno", "NUMBER", "none", "Leave out loci whose share of missing calls is above it.", {}, false},
-        {"report", "PATH", "none", "Also write an HTML report of the run (one page, nothing fetched) to this path.",
-         {}, true},
-        {"log", "PATH", "none",
-         "A log of the run: the command line, the settings in force and every line it printed.", {}, true},
-    };
+    std::vector<DocumentedSetting> settings;
+    for (const SettingRow& row : settings_table()) {
+        DocumentedSetting setting;
+        setting.key = row.key;
+        setting.help = one_paragraph(row.help);
+        setting.default_text = row.help_default ? row.help_default : row.default_value ? row.default_value : "none";
+        if (std::holds_alternative<int Parameters::*>(row.field)) {
+            setting.value = "N";
+        } else if (std::holds_alternative<std::string Parameters::*>(row.field)) {
+            // The one setting that takes words rather than a path.
+            if (setting.key == "aic_missing") {
+                setting.value = "keep|drop";
+                setting.words = {"keep", "drop"};
+            } else {
+                setting.value = "PATH";
+                setting.path = true;
+            }
+        } else {
+            setting.value = "NUMBER";
+        }
+        settings.push_back(setting);
+    }
+    return settings;
 }

@@ -6,7 +6,10 @@
 #include <iostream>
 #include <new>
 
+#include "run/command_line.h"
 #include "run/run_driver.h"
+#include "run/run_log.h"
+#include "run/run_settings.h"
 #include "run/usage.h"
 
 #ifdef EPIFRONT_WITH_MPI
@@ -25,25 +28,41 @@ int fail(const char* line) {
     return 1;
 }
 
+int run(int argc, char** argv) {
+    // Help and version touch no file: not even parameters.txt is read.
+    const std::vector<std::string> arguments = command_line_arguments(argc, argv);
+    switch (command_line_action(arguments)) {
+        case CommandLineAction::help: std::cout << usage_text() << std::flush; return 0;
+        case CommandLineAction::version: std::cout << version_text() << std::flush; return 0;
+        case CommandLineAction::run: break;
+    }
+    // The whole command line is understood before anything is read.
+    const CommandLine line = read_command_line(arguments, setting_value_of);
+    if (!line.refusal.empty()) {
+        std::cerr << line.refusal << std::endl;
+        return COMMAND_LINE_REFUSED;
+    }
+    const std::vector<std::string> command_words(argv, argv + argc);
+    // The log, when the run keeps one, holds every line from the first.
+    begin_console_copy();
+#ifdef EPIFRONT_WITH_MPI
+    return run_epifront_mpi(argc, argv, line, command_words);
+#else
+    return run_epifront(nullptr, line, command_words);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    int status = 1;
     try {
-        // Help and version touch no file: not even parameters.txt is read.
-        const std::vector<std::string> arguments = command_line_arguments(argc, argv);
-        switch (command_line_action(arguments)) {
-            case CommandLineAction::help: std::cout << usage_text() << std::flush; return 0;
-            case CommandLineAction::version: std::cout << version_text() << std::flush; return 0;
-            case CommandLineAction::run: break;
-        }
-#ifdef EPIFRONT_WITH_MPI
-        return run_epifront_mpi(argc, argv, arguments);
-#else
-        return run_epifront(nullptr, arguments);
-#endif
+        status = run(argc, argv);
     } catch (const std::bad_alloc&) {
-        return fail("Out of memory");
+        status = fail("Out of memory");
     } catch (const std::exception& error) {
-        return fail(error.what());
+        status = fail(error.what());
     }
+    end_console_copy();
+    return status;
 }

@@ -28,7 +28,7 @@ bool same_place(const std::string& a, const std::string& b) {
 // A file written whole is compared as the user wrote it and as what is on
 // disk; a checkpoint, which may not exist yet, by where it would be.
 bool same_output(OutputKind kind, const std::string& a, const std::string& b) {
-    if (kind == OutputKind::checkpoint) return same_place(a, b);
+    if (kind != OutputKind::written_whole) return same_place(a, b);
     return a == b || same_file(a, b);
 }
 
@@ -72,7 +72,7 @@ std::string output_problem(const OutputFile& output, const Parameters& settings,
         if (!other.empty() && same_output(output.kind, path, other))
             return named + " is the " + label + " " + quoted(other);
     }
-    if (output.kind == OutputKind::written_whole && !results_file_writable(path))
+    if (output.kind != OutputKind::checkpoint && !results_file_writable(path))
         return "Cannot write the " + std::string(output.label) + " " + quoted(path);
     for (const std::string& data_file : data_files)
         if (same_output(output.kind, path, data_file)) return named + " is the data file " + quoted(data_file);
@@ -92,6 +92,9 @@ const std::vector<OutputFile>& output_files() {
         // Removed at the end of the run, so it may name none of the outputs
         // either.
         {"checkpoint", &P::checkpoint, false, OutputKind::checkpoint, {"results file", "tsv file"}},
+        // Emptied when the run starts: it may be no other output.
+        {"log file", &P::log, false, OutputKind::written_as_it_goes,
+         {"results file", "tsv file", "report file", "checkpoint"}},
     };
     return outputs;
 }

@@ -31,6 +31,7 @@ struct Parameters {
     std::string checkpoint;
 
     std::string report;  // HTML report of the run; empty: none
+    std::string log;     // log of the run (command line, settings, console); empty: none
 };
 
 // What a settings file held beyond its values, for the notes on likely

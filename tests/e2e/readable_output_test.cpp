@@ -334,15 +334,15 @@ TEST(ReadableOutput, EachLikelyMistakeGetsItsNoteAndChangesNothingElse) {
          "",
          1,
          {"Note: parameters.txt has no line starting with \"infile\" (the data file); the keys are dim_epi, "
-          "alpha, infile, outfile, threads, tsv, aic_missing, progress, checkpoint, phenotypes, maf, geno and "
-          "report, in lower case, each at the start of its line"}},
+          "alpha, infile, outfile, threads, tsv, aic_missing, progress, checkpoint, phenotypes, maf, geno, "
+          "report and log, in lower case, each at the start of its line"}},
         {"no outfile line",
          {{"parameters.txt", "alpha 0.05\ninfile data.csv\nOutfile results.txt\n"}, {"data.csv", SEPARATING}},
          "",
          1,
          {"Note: parameters.txt has no line starting with \"outfile\" (the results file); the keys are dim_epi, "
-          "alpha, infile, outfile, threads, tsv, aic_missing, progress, checkpoint, phenotypes, maf, geno and "
-          "report, in lower case, each at the start of its line"}},
+          "alpha, infile, outfile, threads, tsv, aic_missing, progress, checkpoint, phenotypes, maf, geno, "
+          "report and log, in lower case, each at the start of its line"}},
         {"text after the number",
          {{"parameters.txt", plain}, {"data.csv", "a,b,class\n0,0,0\n0.7,0,0\n1,1x,1\n1,1,1\n"}},
          "",
@@ -374,12 +374,6 @@ TEST(ReadableOutput, EachLikelyMistakeGetsItsNoteAndChangesNothingElse) {
          1,
          {"Note: infile \"study\" is read as a comma-separated table, but \"study.bed\" exists; write infile "
           "study.bed to read the PLINK fileset"}},
-        {"an argument",
-         {{"parameters.txt", plain}, {"data.csv", SEPARATING}},
-         "parameters.txt -v",
-         0,
-         {"Note: epifront takes no arguments and ignores \"parameters.txt\" \"-v\"; the settings come from "
-          "parameters.txt in the current folder (epifront --help lists them)"}},
         {"two mistakes at once",
          {{"parameters.txt", "alpha .05\ninfile data.csv\noutfile results.txt\n"},
           {"data.csv", "a,b,sex\n0,0,1\n1,1,1\n"}},

@@ -9,10 +9,13 @@
 
 namespace {
 
-const std::set<std::string> KEYS = {"alpha", "infile", "outfile", "tsv", "log", "report", "phenotypes", "maf"};
+const std::set<std::string> NUMBERS = {"alpha", "maf"};
+const std::set<std::string> WORDS = {"infile", "outfile", "tsv", "log", "report", "phenotypes"};
 
 CommandLine read(const std::vector<std::string>& words) {
-    return read_command_line(words, [](const std::string& key) { return KEYS.count(key) > 0; });
+    return read_command_line(words, [](const std::string& key) {
+        return NUMBERS.count(key) ? SettingValue::number : WORDS.count(key) ? SettingValue::word : SettingValue::unknown;
+    });
 }
 
 // "key=value" for each setting in order.
@@ -53,6 +56,13 @@ TEST(CommandLine, EachFormOfFlagBecomesTheSettingsItNames) {
     }
 }
 
+// Numbers are read later as their line reads them, blanks and all.
+TEST(CommandLine, ANumberIsTakenAsItStands) {
+    const CommandLine line = read({"--alpha", "0.05 0.1"});
+    EXPECT_EQ(line.refusal, "");
+    EXPECT_EQ(applied(line), std::vector<std::string>{"alpha=0.05 0.1"});
+}
+
 TEST(CommandLine, ParamsNamesTheFileAndSetsNothing) {
     const CommandLine line = read({"--params", "my params.txt", "--alpha", "0.05"});
     EXPECT_EQ(line.refusal, "");
@@ -83,6 +93,16 @@ TEST(CommandLine, RefusalsNameTheWord) {
         {{"--html"}, "The flag --html needs --out PREFIX: the report is PREFIX.html"},
         // Not a setting, though the parameter file knows no such key either.
         {{"--params_file", "x"}, "Unknown flag --params_file (epifront --help lists the flags)"},
+        // A path that a line would cut short.
+        {{"--out", "my run"},
+         "The value of --out holds a blank, a tab or a double quote, which no setting's path or word can: "
+         "\"my run\""},
+        {{"--infile", "a\tb.csv"},
+         "The value of --infile holds a blank, a tab or a double quote, which no setting's path or word can: "
+         "\"a\tb.csv\""},
+        {{"--bfile", "\"study\""},
+         "The value of --bfile holds a blank, a tab or a double quote, which no setting's path or word can: "
+         "\"\"study\"\""},
     };
     for (const auto& c : cases) {
         const CommandLine line = read(c.words);
