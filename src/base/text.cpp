@@ -1,9 +1,19 @@
 #include "base/text.h"
 
+#include <cctype>
+
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 bool ends_with(const std::string& text, const std::string& ending) {
     return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+bool ends_with_ignoring_case(const std::string& text, const std::string& ending) {
+    if (text.size() < ending.size()) return false;
+    const size_t start = text.size() - ending.size();
+    for (size_t i = 0; i < ending.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[start + i])) != ending[i]) return false;
+    return true;
 }
 
 std::string with_thousands(int64_t value) {

@@ -9,5 +9,9 @@ std::string quoted(const std::string& text);
 
 bool ends_with(const std::string& text, const std::string& ending);
 
+// The same with the letters of `text` taken in any case; `ending` is in
+// lower case. A file copied from Windows may well be STUDY.BED.
+bool ends_with_ignoring_case(const std::string& text, const std::string& ending);
+
 // A whole number with a comma every three digits: "1,234,567", "-1,000".
 std::string with_thousands(int64_t value);

@@ -14,6 +14,7 @@
 
 #include "base/genotype_planes.h"
 #include "base/regular_file.h"
+#include "data/locus_name_check.h"
 
 // The file is read twice through one fixed-size buffer: a counting pass that
 // finds the number of columns and sample lines with memchr, so that every
@@ -286,6 +287,10 @@ bool Loader::count_pass() {
         if (in.p == in.e && !in.refill()) break;
         const char* nl = static_cast<const char*>(std::memchr(in.p, '\n', static_cast<size_t>(in.e - in.p)));
         const char* end = nl ? nl : in.e;
+        // A compressed or binary file given as the data file: its bytes
+        // would otherwise read as one odd header name.
+        if (std::memchr(in.p, '\0', static_cast<size_t>(end - in.p)))
+            return fail(at_line(1) + ": not a text file (a NUL byte in the header line)");
         commas += static_cast<uint64_t>(std::count(static_cast<const char*>(in.p), end, ','));
         if (end > in.p) last = static_cast<unsigned char>(end[-1]);
         length += static_cast<uint64_t>(end - in.p);
@@ -392,6 +397,14 @@ bool Loader::read_header() {
     if (in.read_failed) return read_error();
     names.push_back(std::move(name));
     if (names.size() != columns) return changed();
+    // The class column's name is written nowhere.
+    for (size_t column = 0; column + 1 < columns; ++column) {
+        const std::string problem = locus_name_problem(names[column]);
+        if (!problem.empty())
+            return fail(at_line(1) + ", field " + std::to_string(column + 1) + ": locus name \"" +
+                        shown_text(reinterpret_cast<const unsigned char*>(names[column].data()), names[column].size()) +
+                        "\" " + problem + "; " + LOCUS_NAME_RULE);
+    }
     return true;
 }
 

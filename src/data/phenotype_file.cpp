@@ -52,7 +52,11 @@ bool fail(PhenotypeTable& table, std::string& error, std::string message) {
 bool parse_phenotype_text(const std::string& path, const std::string& text, PhenotypeTable& table,
                           std::string& error) {
     table.clear();
+    if (text.find('\0') != std::string::npos)
+        return fail(table, error, "Malformed phenotype file \"" + path + "\": not a text file (it holds a NUL byte)");
     size_t line = 0, at = 0;
+    // Editors on Windows put a byte-order mark before UTF-8 text.
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) at = 3;
     bool first_line = true;
     while (at < text.size()) {
         size_t end = text.find('\n', at);
@@ -64,7 +68,8 @@ bool parse_phenotype_text(const std::string& path, const std::string& text, Phen
         std::string_view columns[COLUMNS];
         const int count = split_columns(rest, columns, COLUMNS);
         if (count == 0) continue;
-        const bool header = first_line && columns[0] == "FID";
+        // PLINK 1 writes the header as FID IID ..., PLINK 2 as #FID IID ....
+        const bool header = first_line && (columns[0] == "FID" || columns[0] == "#FID");
         first_line = false;
         if (header) continue;
         if (count != COLUMNS)

@@ -1,7 +1,8 @@
 #pragma once
 // Reader of a case/control phenotype file in PLINK's layout: one line per
 // sample of whitespace-separated FID, IID and phenotype, an optional header
-// line whose first column is "FID". Phenotype 1 is a control (class 0), 2 a
+// line whose first column is "FID" (PLINK 1) or "#FID" (PLINK 2), and perhaps
+// a UTF-8 byte-order mark before it. Phenotype 1 is a control (class 0), 2 a
 // case (class 1); 0, -9 and NA are missing. Samples are found by their IID.
 
 #include <string>

@@ -1,6 +1,7 @@
 #include "data/plink_loader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "base/genotype_planes.h"
 #include "base/regular_file.h"
 #include "base/text.h"
+#include "data/locus_name_check.h"
 
 namespace {
 
@@ -44,6 +46,11 @@ bool read_whole(const std::string& path, std::string& text, std::string& error) 
     const long long got = file.read_up_to(text.data(), text.size());
     if (got != static_cast<long long>(text.size())) {
         error = cannot_read(path);
+        return false;
+    }
+    // A binary file in the place of the .bim or .fam text.
+    if (text.find('\0') != std::string::npos) {
+        error = malformed(path, "not a text file (it holds a NUL byte)");
         return false;
     }
     return true;
@@ -148,6 +155,12 @@ bool read_variant_ids(const std::string& path, std::vector<std::string>& names, 
             error = malformed_line(path, line, "too many variants");
             return false;
         }
+        const std::string problem = locus_name_problem(columns[1]);
+        if (!problem.empty()) {
+            error = malformed_line(path, line, "variant ID " + quoted(printable_name(columns[1])) + " " + problem + "; " +
+                                                   LOCUS_NAME_RULE);
+            return false;
+        }
         names.emplace_back(columns[1]);
         return true;
     });
@@ -185,8 +198,12 @@ bool fail(GenotypeData& data, std::string& error, std::string message) {
 
 std::string plink_companion_path(const std::string& bed_path, const char* extension) {
     const size_t n = bed_path.size();
-    if (is_plink_bed_path(bed_path)) return bed_path.substr(0, n - 4) + extension;
-    return bed_path + extension;
+    if (!is_plink_bed_path(bed_path)) return bed_path + extension;
+    std::string companion = bed_path.substr(0, n - 4) + extension;
+    if (bed_path.compare(n - 4, 4, ".BED") == 0)
+        for (size_t i = n - 4; i < companion.size(); ++i)
+            companion[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(companion[i])));
+    return companion;
 }
 
 bool parse_plink_fileset(const std::string& bed_path, GenotypeData& data, std::string& error) {

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "base/text.h"
 #include "data/genotype_data.h"
 
 // The class column's name in a data set read from a fileset.
@@ -21,13 +22,11 @@ inline constexpr const char* PLINK_CLASS_COLUMN_NAME = "PHENOTYPE";
 // what is wrong; `data` is then left empty.
 bool parse_plink_fileset(const std::string& bed_path, GenotypeData& data, std::string& error);
 
-// True when `path` names a fileset's .bed, which is read as a PLINK fileset;
-// every other path is read as a CSV table.
-inline bool is_plink_bed_path(const std::string& path) {
-    return path.size() >= 4 && path.compare(path.size() - 4, 4, ".bed") == 0;
-}
+// True when `path` names a fileset's .bed (any case), which is read as a
+// PLINK fileset; every other path is read as a CSV table.
+inline bool is_plink_bed_path(const std::string& path) { return ends_with_ignoring_case(path, ".bed"); }
 
 // The path of a companion file: `bed_path` with its ".bed" ending replaced by
-// `extension` (".bim" or ".fam"), or with `extension` appended when it has no
-// such ending.
+// `extension` (".bim" or ".fam"; upper case after ".BED"), or with
+// `extension` appended when it has no such ending.
 std::string plink_companion_path(const std::string& bed_path, const char* extension);

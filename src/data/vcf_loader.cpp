@@ -8,6 +8,8 @@
 #include <htslib/kstring.h>
 #include <htslib/vcf.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -135,13 +137,18 @@ bool VcfReader::open() {
     const std::string cannot_open = "Cannot open the data file " + quoted(path_);
     RegularFile file;
     if (file.open(path_) != RegularFile::OPENED) return fail(cannot_open);
+    // htslib refuses to open what it cannot tell the format of; bytes that
+    // are no text say why.
+    char head[4096];
+    const ssize_t head_bytes = ::pread(file.fd(), head, sizeof head, 0);
+    const bool binary = head_bytes > 0 && std::memchr(head, '\0', static_cast<size_t>(head_bytes));
     hFILE* handle = hdopen(file.fd(), "r");
     if (!handle) return fail(cannot_open);
     file.release();
     fp_ = hts_hopen(handle, path_.c_str(), "r");
     if (!fp_) {
         hclose_abruptly(handle);
-        return fail(cannot_open);
+        return fail(malformed(binary ? "not a text file, nor BGZF or gzip-compressed VCF, nor BCF" : "not a VCF or BCF file"));
     }
     const htsFormat* format = hts_get_format(fp_);
     if (format->category != variant_data || (format->format != vcf && format->format != bcf))
@@ -319,7 +326,16 @@ bool VcfReader::read_bcf_sites() {
     for (uint64_t record = 1;; ++record) {
         const int got = bcf_read(fp_, hdr_, parser.rec);
         const std::string where = "record " + std::to_string(record);
-        if (got < -1 || decompression_failed()) return read_failure();
+        if (decompression_failed()) return read_failure();
+        // htslib checks a BCF record's references into the header: a contig
+        // or field that the header lacks is the header's fault.
+        const int contig = BCF_ERR_CTG_INVALID | BCF_ERR_CTG_UNDEF, field = BCF_ERR_TAG_INVALID | BCF_ERR_TAG_UNDEF;
+        if (got < -1 && (parser.rec->errcode & (contig | field)))
+            return fail(malformed("a header problem: " + where + " names a " +
+                                  (parser.rec->errcode & contig ? "contig" : "FORMAT, INFO or FILTER field") +
+                                  " that the header does not define"));
+        if (got < -1 && parser.rec->errcode != 0) return fail(malformed(where + ": " + record_fault(parser.rec->errcode)));
+        if (got < -1) return read_failure();
         if (got == -1) return true;
         if (!commit(classify_site(hdr_, parser.rec, samples_, parser, planes.data()), planes.data(), where))
             return false;
@@ -387,7 +403,8 @@ void VcfReader::assemble() {
 }  // namespace
 
 bool is_vcf_path(const std::string& path) {
-    return ends_with(path, ".vcf") || ends_with(path, ".vcf.gz") || ends_with(path, ".bcf");
+    return ends_with_ignoring_case(path, ".vcf") || ends_with_ignoring_case(path, ".vcf.gz") ||
+           ends_with_ignoring_case(path, ".bcf");
 }
 
 bool parse_vcf(const std::string& path, const std::string& phenotypes_path, const VcfReadSettings& settings,

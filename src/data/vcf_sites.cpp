@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/text.h"
+#include "data/locus_name_check.h"
 #include "data/vcf_genotypes.h"
 
 SiteParser::SiteParser(const bcf_hdr_t* header_to_copy)
@@ -20,9 +21,6 @@ SiteParser::~SiteParser() {
     if (hdr) bcf_hdr_destroy(hdr);
 }
 
-namespace {
-
-// What htslib found wrong with a record it would not parse.
 std::string record_fault(int errcode) {
     if (errcode & BCF_ERR_NCOLS) return "wrong number of columns";
     if (errcode & BCF_ERR_CHAR) return "invalid character";
@@ -34,6 +32,8 @@ std::string record_fault(int errcode) {
     return "a field that htslib cannot parse";
 }
 
+namespace {
+
 // The ID, or CHROM:POS:REF:ALT when the ID is '.'; the record's strings must
 // be unpacked.
 std::string locus_name(const bcf_hdr_t* hdr, const bcf1_t* rec) {
@@ -41,6 +41,25 @@ std::string locus_name(const bcf_hdr_t* hdr, const bcf1_t* rec) {
     if (id && std::strcmp(id, ".") != 0) return id;
     return std::string(bcf_hdr_id2name(hdr, rec->rid)) + ':' + std::to_string(static_cast<long long>(rec->pos) + 1) +
            ':' + rec->d.allele[0] + ':' + (rec->n_allele > 1 ? rec->d.allele[1] : ".");
+}
+
+// A stored site: its name, or FAILED when its position or its name cannot
+// be kept.
+void store_site(const bcf_hdr_t* hdr, const bcf1_t* rec, SiteResult& result) {
+    if (rec->pos < 0) {
+        result.kind = SiteResult::FAILED;
+        result.text = "POS below 1 (positions count from 1)";
+        return;
+    }
+    const std::string name = locus_name(hdr, rec);
+    const std::string problem = locus_name_problem(name);
+    if (!problem.empty()) {
+        result.kind = SiteResult::FAILED;
+        result.text = "the site's name " + quoted(printable_name(name)) + " " + problem + "; " + LOCUS_NAME_RULE;
+        return;
+    }
+    result.kind = SiteResult::STORED;
+    result.text = name;
 }
 
 }  // namespace
@@ -82,8 +101,7 @@ SiteResult classify_site(const bcf_hdr_t* hdr, bcf1_t* rec, const Samples& sampl
             return result;
         }
     }
-    result.kind = SiteResult::STORED;
-    result.text = locus_name(hdr, rec);
+    store_site(hdr, rec, result);
     return result;
 }
 
@@ -117,8 +135,7 @@ bool parse_simple_site(const char* line, size_t length, const Samples& samples, 
                                   static_cast<int>(samples.kept.size()), parser.rec->n_allele - 1, planes,
                                   planes + samples.words))
         return false;
-    result.kind = SiteResult::STORED;
-    result.text = locus_name(parser.hdr, parser.rec);
+    store_site(parser.hdr, parser.rec, result);
     return true;
 }
 

@@ -41,6 +41,10 @@ struct Samples {
     const char* const* names = nullptr;
 };
 
+// What htslib found wrong with a record it would not read, from the record's
+// error bits.
+std::string record_fault(int errcode);
+
 // Classifies a record that `hdr` parsed and stores its calls in the two
 // planes at `planes` (2 x words).
 SiteResult classify_site(const bcf_hdr_t* hdr, bcf1_t* rec, const Samples& samples, SiteParser& parser,

@@ -16,8 +16,18 @@ std::string tsv_number(double value) {
     return text;
 }
 
+std::string tsv_name(const std::string& name) {
+    if (name.find_first_of("\"\t\r\n") == std::string::npos) return name;
+    std::string quoted = "\"";
+    for (const char ch : name) {
+        if (ch == '"') quoted += '"';
+        quoted += ch;
+    }
+    return quoted + '"';
+}
+
 std::string format_tsv_row(const std::string& first_name, const std::string& second_name, const TsvRow& row) {
-    return first_name + '\t' + second_name + '\t' + tsv_number(row.k2) + '\t' + tsv_number(row.aic) + '\t' +
+    return tsv_name(first_name) + '\t' + tsv_name(second_name) + '\t' + tsv_number(row.k2) + '\t' + tsv_number(row.aic) + '\t' +
            (row.on_front ? '1' : '0') + '\t' + tsv_number(row.chi_square) + '\t' + tsv_number(row.p_value) + '\t' +
            (row.significant ? '1' : '0');
 }

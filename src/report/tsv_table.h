@@ -25,6 +25,12 @@ std::string tsv_header();
 // values that are not finite (a NaN is "nan" whatever its sign bit).
 std::string tsv_number(double value);
 
+// A locus name as a field: as it stands, or, when it holds a double quote
+// (a VCF ID may) or a tab or line break, between double quotes with each
+// double quote doubled, which R's read.delim and pandas' read_csv with a tab
+// separator read back as the name.
+std::string tsv_name(const std::string& name);
+
 // One line of the table, without its line end.
 std::string format_tsv_row(const std::string& first_name, const std::string& second_name, const TsvRow& row);
 

@@ -17,7 +17,9 @@ constexpr size_t HEAD_LENGTH = MAGIC_LENGTH + 4 + 8;
 constexpr uint32_t MAX_SETTING_TEXT = 4096;
 constexpr uint32_t MAX_SETTINGS = 256;
 
-uint64_t checksum(const char* data, size_t size) {
+}  // namespace
+
+uint64_t checkpoint_body_checksum(const char* data, size_t size) {
     // FNV-1a over the bytes, then one more mix: any change to the body, and
     // most cuts, give another value.
     uint64_t h = 0xCBF29CE484222325ull;
@@ -29,6 +31,8 @@ uint64_t checksum(const char* data, size_t size) {
     h *= 0xBF58476D1CE4E5B9ull;
     return h ^ (h >> 29);
 }
+
+namespace {
 
 class Writer {
 public:
@@ -162,7 +166,7 @@ std::string encode_checkpoint(const Checkpoint& c) {
     file.u32(FORMAT_VERSION);
     file.u64(body.bytes.size());
     file.bytes += body.bytes;
-    file.u64(checksum(body.bytes.data(), body.bytes.size()));
+    file.u64(checkpoint_body_checksum(body.bytes.data(), body.bytes.size()));
     return file.bytes;
 }
 
@@ -179,7 +183,7 @@ std::string decode_checkpoint(const std::string& bytes, Checkpoint& out) {
     if (body_length != bytes.size() - HEAD_LENGTH - 8) return "it has bytes after its end";
     const char* body = bytes.data() + HEAD_LENGTH;
     Reader sum(body + body_length, 8);
-    if (sum.u64() != checksum(body, body_length)) return "its checksum does not match its contents";
+    if (sum.u64() != checkpoint_body_checksum(body, body_length)) return "its checksum does not match its contents";
 
     Reader in(body, body_length);
     out.identity.locus_count = in.i32();

@@ -47,6 +47,9 @@ struct Checkpoint {
 
 std::string encode_checkpoint(const Checkpoint& checkpoint);
 
+// The checksum that closes a checkpoint file, over the bytes of its body.
+uint64_t checkpoint_body_checksum(const char* body, size_t size);
+
 // Reads a checkpoint; on failure returns what is wrong with the bytes, as a
 // phrase that completes "The checkpoint ... is damaged: ", and leaves `out`
 // unspecified. Empty on success.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "data/csv_loader.h"
+#include "data/locus_name_check.h"
 #include "support/run_program.h"
 #include "support/genotype_checks.h"
 
@@ -204,9 +205,9 @@ TEST(CsvLoader, HeaderNamesAreKeptExactly) {
     ScratchDir dir;
     const std::string long_name(5000, 'n');
     const Parsed parsed =
-        parse_text(dir, " lead,trail ,,in\rside," + long_name + ",exactly_19_chars_xx,\r\n0,1,2,3,0,1,1\r\n");
+        parse_text(dir, " lead,trail ,,in side'," + long_name + ",exactly_19_chars_xx,\r\n0,1,2,3,0,1,1\r\n");
     ASSERT_TRUE(parsed.ok) << parsed.error;
-    const std::vector<std::string> names = {" lead", "trail ", "", "in\rside", long_name, "exactly_19_chars_xx", ""};
+    const std::vector<std::string> names = {" lead", "trail ", "", "in side'", long_name, "exactly_19_chars_xx", ""};
     EXPECT_EQ(parsed.data.locus_names, names);
     EXPECT_EQ(parsed.data.column_count, 7);
     EXPECT_EQ(parsed.data.class_totals[1], 1);
@@ -376,6 +377,16 @@ TEST(CsvLoader, RefusesMalformedFilesWithOneExactLine) {
          "line 2, field 2 (locus " + forty + "...): \"x\" is not an integer"},
         {"odd locus name is escaped", "a,b\x01,class\n0,x,0\n",
          "line 2, field 2 (locus b\\x01): \"x\" is not an integer"},
+        // Not text at all: a gzip-compressed table, say.
+        {"file of NUL bytes", std::string(64, '\0'), "line 1: not a text file (a NUL byte in the header line)"},
+        {"gzip header", std::string("\x1f\x8b\x08\0\0\0\0\0\0\x03,\n0,1\n", 14),
+         "line 1: not a text file (a NUL byte in the header line)"},
+        // Names that would cut the rows of the results file; the refusal
+        // comes before any sample line is looked at.
+        {"tab in a name", "a,b\tc,class\n0,x,0\n",
+         "line 1, field 2: locus name \"b\\x09c\" holds a tab; " + std::string(LOCUS_NAME_RULE)},
+        {"CR inside a name", "a,in\rside,class\r\n0,1,0\r\n",
+         "line 1, field 2: locus name \"in\\x0dside\" holds a carriage return; " + std::string(LOCUS_NAME_RULE)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -36,6 +36,11 @@ const ReadCase READS[] = {
     {"FID first after blank lines", "\n\nFID IID P\nf z 2\n", {{"z", {1, 4}}}},
     // Samples are told apart by IID alone: the FID is not part of the name.
     {"names kept whole", "fam-1 ind_1.a 2\nfam-1 IND_1.A 1\n", {{"ind_1.a", {1, 1}}, {"IND_1.A", {0, 2}}}},
+    // PLINK 2 marks its header line as a comment.
+    {"PLINK 2 header", "#FID\tIID\tPHENO1\nf a 2\n", {{"a", {1, 2}}}},
+    {"byte-order mark before the header", "\xEF\xBB\xBF" "FID IID P\nf a 1\n", {{"a", {0, 2}}}},
+    {"byte-order mark before a PLINK 2 header", "\xEF\xBB\xBF#FID IID P\r\nf a 1\r\n", {{"a", {0, 2}}}},
+    {"byte-order mark before a sample", "\xEF\xBB\xBF" "f a 2\n", {{"a", {1, 1}}}},
 };
 
 TEST(PhenotypeFile, EachLayoutGivesItsEntries) {
@@ -75,6 +80,12 @@ const RefusalCase REFUSALS[] = {
     {"f1 a 1\nf2 b 2\n\nf3 a 2\n", "line 4: sample \"a\" is also on line 1"},
     {"f1 a 0\nf2 a -9\n", "line 2: sample \"a\" is also on line 1"},
     {"FID IID P\nFID IID P\n", "line 2: phenotype \"P\" is not 1 (control), 2 (case) or missing (0, -9, NA)"},
+    // Only a first line may be a header, and only at the file's start may
+    // the mark stand.
+    {"f a 1\n#FID IID P\n", "line 2: phenotype \"P\" is not 1 (control), 2 (case) or missing (0, -9, NA)"},
+    {"\n\xEF\xBB\xBF" "FID IID P\n", "line 2: phenotype \"P\" is not 1 (control), 2 (case) or missing (0, -9, NA)"},
+    {std::string("f a 1\nf b \0\n", 12), "not a text file (it holds a NUL byte)"},
+    {std::string(40, '\0'), "not a text file (it holds a NUL byte)"},
 };
 
 TEST(PhenotypeFile, RefusesWithOneLineNamingTheLine) {

@@ -267,6 +267,12 @@ const Refusal REFUSALS[] = {
      "line 2: 1 column, but a .bim line has 6"},
     {"bim empty line", [](const ScratchDir& d) { replace_line(d, "x.bim", 4, " \t"); }, "x.bim",
      "line 4: 0 columns, but a .bim line has 6"},
+    {"bim ID with a CR", [](const ScratchDir& d) { replace_line(d, "x.bim", 2, "1 rs\r2 0 200 A G"); }, "x.bim",
+     "line 2: variant ID \"rs\\x0d2\" holds a carriage return; locus names may not hold tabs or line breaks"},
+    {"bim that is a binary file", [](const ScratchDir& d) { d.write("x.bim", std::string(30, '\0')); }, "x.bim",
+     "not a text file (it holds a NUL byte)"},
+    {"fam with a NUL byte", [](const ScratchDir& d) { replace_line(d, "x.fam", 2, std::string("f2 i2 0 0 1 \0", 13)); },
+     "x.fam", "not a text file (it holds a NUL byte)"},
 };
 
 TEST(PlinkLoader, RefusesMalformedOrMissingFilesWithOneLine) {
@@ -335,6 +341,12 @@ TEST(PlinkLoader, FindsTheCompanionsBesideTheBed) {
     EXPECT_EQ(plink_companion_path("study/chr1.bed", ".bim"), "study/chr1.bim");
     EXPECT_EQ(plink_companion_path("a.bed.bed", ".fam"), "a.bed.fam");
     EXPECT_EQ(plink_companion_path("noext", ".fam"), "noext.fam");
+    // Any case of the ending is a .bed; upper-case files come in sets.
+    EXPECT_TRUE(is_plink_bed_path("STUDY.BED"));
+    EXPECT_TRUE(is_plink_bed_path("study.Bed"));
+    EXPECT_FALSE(is_plink_bed_path("study.bedx"));
+    EXPECT_EQ(plink_companion_path("dir.bed/STUDY.BED", ".bim"), "dir.bed/STUDY.BIM");
+    EXPECT_EQ(plink_companion_path("study.Bed", ".fam"), "study.fam");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // and every refusal with its exact line.
 
 #include <gtest/gtest.h>
+#include <htslib/hts.h>
+#include <htslib/vcf.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -252,6 +254,13 @@ const Refusal REFUSALS[] = {
      PHENOTYPES, "Malformed VCF file \"%v\": line 7: the GT of sample \"s1\" names allele 1, but the site has 0 ALT alleles"},
     {"allele beyond the ALT alleles", HEADER + "1\t100\trs1\tA\tG\t.\t.\t.\tGT\t0/1\t1/1\t0/2\t0/0\t0/0\t0/0\n",
      PHENOTYPES, "Malformed VCF file \"%v\": line 7: the GT of sample \"s3\" names allele 2, but the site has 1 ALT allele"},
+    // Positions count from 1; htslib reads any POS below 1 as 0.
+    {"POS 0", HEADER + RECORD + "1\t0\trs2\tA\tG\t.\t.\t.\tGT\t0/1\t1/1\t0/0\t0/0\t0/0\t0/0\n", PHENOTYPES,
+     "Malformed VCF file \"%v\": line 8: POS below 1 (positions count from 1)"},
+    {"POS -5", HEADER + "1\t-5\trs2\tA\tG\t.\t.\t.\tGT:DP\t0/1:3\t1/1:3\t0/0:3\t0/0:3\t0/0:3\t0/0:3\n", PHENOTYPES,
+     "Malformed VCF file \"%v\": line 7: POS below 1 (positions count from 1)"},
+    {"file of NUL bytes", std::string(100, '\0'), PHENOTYPES,
+     "Malformed VCF file \"%v\": not a text file, nor BGZF or gzip-compressed VCF, nor BCF"},
 };
 
 std::string expand(std::string text, const ScratchDir& dir, const char* file) {
@@ -314,6 +323,45 @@ TEST(VcfLoader, RefusesTruncatedCompressedFiles) {
     }
 }
 
+// A BCF's records refer to the contigs and fields of its header by number;
+// one written under a header that lacks them (as a tool that rewrites only
+// the header would leave it) is refused as a header problem, with the record.
+TEST(VcfLoader, NamesAHeaderProblemOfABcfFile) {
+    const std::string head = "##fileformat=VCFv4.2\n", chrom = "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\ts1\ts2\n";
+    const std::string contig = "##contig=<ID=1>\n", gt = "##FORMAT=<ID=GT,Number=1,Type=String,Description=\"Genotype\">\n";
+    const std::string records = "1\t100\trs1\tA\tG\t.\t.\t.\tGT\t0/1\t1/1\n1\t200\trs2\tA\tG\t.\t.\t.\tGT\t0/0\t0/1\n";
+    const struct {
+        std::string written_header;
+        const char* what;
+    } cases[] = {{head + gt + chrom, "contig"}, {head + contig + chrom, "FORMAT, INFO or FILTER field"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        dir.write("full.vcf", head + contig + gt + chrom + records);
+        dir.write("p.txt", "f s1 1\nf s2 2\n");
+        htsFile* in = hts_open(dir.file("full.vcf").c_str(), "r");
+        htsFile* out = hts_open(dir.file("x.bcf").c_str(), "wb");
+        ASSERT_TRUE(in && out);
+        bcf_hdr_t* full = bcf_hdr_read(in);
+        bcf_hdr_t* lacking = bcf_hdr_init("r");
+        ASSERT_TRUE(full && lacking);
+        ASSERT_EQ(bcf_hdr_parse(lacking, const_cast<char*>(c.written_header.c_str())), 0);
+        ASSERT_EQ(bcf_hdr_write(out, lacking), 0);
+        bcf1_t* rec = bcf_init();
+        while (bcf_read(in, full, rec) == 0) ASSERT_EQ(bcf_write(out, full, rec), 0);
+        bcf_destroy(rec);
+        bcf_hdr_destroy(lacking);
+        bcf_hdr_destroy(full);
+        ASSERT_EQ(hts_close(out), 0);
+        hts_close(in);
+        const Loaded vcf = load(dir.file("x.bcf"), dir.file("p.txt"));
+        EXPECT_FALSE(vcf.ok);
+        EXPECT_EQ(vcf.error, "Malformed VCF file \"" + dir.file("x.bcf") + "\": a header problem: record 1 names a " +
+                                 c.what + " that the header does not define");
+        expect_empty(vcf.data);
+    }
+}
+
 TEST(VcfLoader, RefusesWhatCannotBeOpenedOrIsNotAFile) {
     ScratchDir dir;
     dir.write("p.txt", PHENOTYPES);
@@ -353,8 +401,9 @@ TEST(VcfLoader, RefusesTheSiteThatWouldOutgrowTheMemory) {
 }
 
 TEST(VcfLoader, KnowsItsFilesByTheirEnding) {
-    for (const char* path : {"a.vcf", "dir/a.vcf.gz", "a.bcf", "x.bed.vcf"}) EXPECT_TRUE(is_vcf_path(path)) << path;
-    for (const char* path : {"a.csv", "a.bed", "a.vcf.bgz", "a.VCF", "vcf", "a.gz", "a.bcf.csv"})
+    for (const char* path : {"a.vcf", "dir/a.vcf.gz", "a.bcf", "x.bed.vcf", "a.VCF", "A.Vcf.GZ", "a.BCF"})
+        EXPECT_TRUE(is_vcf_path(path)) << path;
+    for (const char* path : {"a.csv", "a.bed", "a.vcf.bgz", "vcf", "a.gz", "a.bcf.csv", "a.VCF.BGZ"})
         EXPECT_FALSE(is_vcf_path(path)) << path;
 }
 

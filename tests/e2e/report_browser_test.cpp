@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/end_to_end.h"
 #include "support/report_data.h"
-#include "support/run_program.h"
 
 namespace {
 
@@ -98,13 +98,15 @@ TEST(ReportBrowser, EveryPageLoadsWithEveryPairAndIsNotBlank) {
 
     for (const PageCase& c : cases) {
         ScratchDir dir;
-        dir.write("data.csv", c.data);
-        dir.write("parameters.txt",
-                  "dim_epi 2\nalpha " + c.alpha + "\ninfile data.csv\noutfile results.txt\nreport report.html\n");
-        const ProgramRun run = run_in(dir.path(), EPIFRONT_BIN);
+        const RunOutcome run = run_case(RunCase(c.what)
+                                            .file("data.csv", c.data)
+                                            .file("parameters.txt", "dim_epi 2\nalpha " + c.alpha +
+                                                                        "\ninfile data.csv\noutfile results.txt\n"
+                                                                        "report report.html\n"),
+                                        dir);
         ASSERT_EQ(run.exit_status, 0) << c.what << "\n" << run.console;
         std::vector<Row> front, final_rows;
-        read_results(dir.read("results.txt"), front, final_rows);
+        read_results(run.results, front, final_rows);
         ASSERT_GE(front.size(), c.min_front) << c.what;
         ASSERT_GE(final_rows.size(), c.min_final) << c.what;
 

@@ -85,9 +85,14 @@ std::optional<Table> model(const std::string& text) {
         if (terminated && !lines[i].empty() && lines[i].back() == '\r') lines[i].pop_back();
     }
     if (lines.empty() || lines[0].empty()) return std::nullopt;
+    if (lines[0].find('\0') != std::string::npos) return std::nullopt;
     Table table;
     table.names = split(lines[0], ',');
     const size_t columns = table.names.size();
+    // Names that the table for programs could not carry; the class column's
+    // name is written nowhere.
+    for (size_t c = 0; c + 1 < columns; ++c)
+        if (table.names[c].find_first_of("\t\r\n") != std::string::npos) return std::nullopt;
     // Empty lines may only close the file.
     size_t end = lines.size();
     while (end > 1 && lines[end - 1].empty()) --end;

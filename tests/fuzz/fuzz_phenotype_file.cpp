@@ -16,12 +16,14 @@
 
 namespace {
 
-// Lines end at LF, a CR before it dropped, a last line without one counts;
+// Text without NUL bytes; lines end at LF, a CR before it dropped, a last line without one counts;
 // columns are split at blanks and tabs; a line without columns is skipped;
-// the first line with columns is a header when its first column is FID.
+// the first line with columns is a header when its first column is FID or
+// #FID; a UTF-8 byte-order mark before the first line is no part of it.
 std::optional<std::map<std::string, std::pair<int, size_t>>> model(const std::string& text) {
     std::map<std::string, std::pair<int, size_t>> entries;
-    size_t at = 0, number = 0;
+    if (text.find('\0') != std::string::npos) return std::nullopt;
+    size_t at = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0, number = 0;
     bool first = true;
     while (at < text.size()) {
         size_t end = text.find('\n', at);
@@ -32,7 +34,7 @@ std::optional<std::map<std::string, std::pair<int, size_t>>> model(const std::st
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const std::vector<std::string> columns = whitespace_columns(line);
         if (columns.empty()) continue;
-        const bool header = first && columns[0] == "FID";
+        const bool header = first && (columns[0] == "FID" || columns[0] == "#FID");
         first = false;
         if (header) continue;
         if (columns.size() != 3) return std::nullopt;

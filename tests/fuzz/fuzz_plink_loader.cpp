@@ -52,6 +52,7 @@ struct Fileset {
 // a line has other than six columns.
 std::optional<std::vector<std::vector<std::string>>> model_lines(const std::string& text) {
     std::vector<std::vector<std::string>> lines;
+    if (text.find('\0') != std::string::npos) return std::nullopt;
     size_t at = 0;
     while (at < text.size()) {
         size_t end = text.find('\n', at);
@@ -101,6 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto variants = model_lines(bim);
     const auto samples = model_lines(fam);
     accept = accept && variants && samples;
+    // Variant IDs that the table for programs could not carry.
+    if (accept)
+        for (const auto& line : *variants) accept = accept && line[1].find('\r') == std::string::npos;
     size_t block = 0;
     if (accept) {
         for (const auto& line : *samples) accept = accept && (line[5] == "1" || line[5] == "2");

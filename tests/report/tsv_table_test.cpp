@@ -32,6 +32,44 @@ TEST(TsvTable, NumbersReadBackExactly) {
     }
 }
 
+// A field read back by the rule of R's read.delim and pandas (RFC 4180
+// quoting with a tab separator): a field that opens with a double quote runs
+// to the next lone double quote, a doubled one inside standing for one.
+std::vector<std::string> read_fields(const std::string& line) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char ch = line[i];
+        if (quoted) {
+            if (ch != '"') fields.back() += ch;
+            else if (i + 1 < line.size() && line[i + 1] == '"') fields.back() += line[++i];
+            else quoted = false;
+        } else if (ch == '\t') {
+            fields.emplace_back();
+        } else if (ch == '"' && fields.back().empty()) {
+            quoted = true;
+        } else {
+            fields.back() += ch;
+        }
+    }
+    return fields;
+}
+
+TEST(TsvTable, NamesWithADoubleQuoteReadBack) {
+    const TsvRow row{0, 1, 1.5, 2.5, true, 3, 0.5, false};
+    for (const std::string name : {"rs\"1", "\"", "\"\"", "a\"\"b\"", "\"quoted\"", "tab\there", "plain", "x'y", ""}) {
+        SCOPED_TRACE(name);
+        const std::vector<std::string> fields = read_fields(format_tsv_row(name, "b", row));
+        ASSERT_EQ(fields.size(), 8u);
+        EXPECT_EQ(fields[0], name);
+        EXPECT_EQ(fields[1], "b");
+        EXPECT_EQ(fields[2], "1.5");
+    }
+    // Names without a quote, tab or line break stay as they are.
+    EXPECT_EQ(tsv_name("rs1 x'y#"), "rs1 x'y#");
+    EXPECT_EQ(tsv_name("rs\"1"), "\"rs\"\"1\"");
+}
+
 TEST(TsvTable, FieldsOfARow) {
     struct Case {
         TsvRow row;

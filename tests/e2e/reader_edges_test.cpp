@@ -1,0 +1,186 @@
+// Whole runs on the readers' edges: file names in upper case, a PLINK 2
+// phenotype header and a byte-order mark, files that are not text, names
+// that would cut the results file's rows, and VCF IDs with double quotes,
+// whose table for programs R's read.delim and pandas must read back exactly.
+// A refused run names the file and leaves an earlier results file as it was.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/plink_writer.h"
+#include "support/run_program.h"
+#include "support/vcf_writer.h"
+
+namespace {
+
+const std::string EARLIER = "an earlier run's results\n";
+
+GenotypeTable small_table() {
+    GenotypeTable table;
+    for (int c = 0; c < 5; ++c) table.names.push_back("rs" + std::to_string(c + 1));
+    for (int s = 0; s < 40; ++s) {
+        table.classes.push_back(s % 2);
+        table.codes.push_back({s % 3, (s / 2) % 3, (s * 7) % 3, (s % 5) % 3, s % 4 == 0 ? 3 : (s / 3) % 3});
+    }
+    return table;
+}
+
+ProgramRun run_on(const ScratchDir& dir, const std::string& infile, const std::string& extra = "") {
+    dir.write("parameters.txt", "alpha 0.05\ninfile " + infile + "\noutfile results.txt\nthreads 2\n" + extra);
+    return run_in(dir.path(), EPIFRONT_BIN);
+}
+
+// The same data, spelt in ways that must read alike.
+TEST(ReaderEdges, UpperCaseEndingsAndPhenotypeHeadersReadAlike) {
+    const GenotypeTable table = small_table();
+    ScratchDir plain;
+    plain.write("data.vcf", vcf_text(table));
+    plain.write("p.txt", phenotype_text(table.classes));
+    const ProgramRun expected = run_on(plain, "data.vcf", "phenotypes p.txt\n");
+    ASSERT_EQ(expected.exit_status, 0) << expected.console;
+    const std::string results = plain.read("results.txt");
+
+    std::string pheno_body = phenotype_text(table.classes);
+    pheno_body = pheno_body.substr(pheno_body.find('\n') + 1);
+    const struct {
+        const char* what;
+        const char* data_name;
+        std::string phenotypes;
+    } cases[] = {
+        {"upper-case .VCF", "DATA.VCF", phenotype_text(table.classes)},
+        {"PLINK 2 header", "data.vcf", "#FID\tIID\tPHENO1\n" + pheno_body},
+        {"byte-order mark", "data.vcf", "\xEF\xBB\xBF" "FID IID PHENO\r\n" + pheno_body},
+        {"byte-order mark, no header", "data.vcf", "\xEF\xBB\xBF" + pheno_body},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        dir.write(c.data_name, vcf_text(table));
+        dir.write("p.txt", c.phenotypes);
+        const ProgramRun run = run_on(dir, c.data_name, "phenotypes p.txt\n");
+        EXPECT_EQ(run.exit_status, 0) << run.console;
+        EXPECT_EQ(mask_elapsed_time_and_input(run.console), mask_elapsed_time_and_input(expected.console));
+        EXPECT_EQ(dir.read("results.txt"), results);
+    }
+
+    // A fileset in upper case, its companions in upper case beside it.
+    ScratchDir csv, bed;
+    csv.write("data.csv", genotype_csv_text(table));
+    ASSERT_EQ(run_on(csv, "data.csv").exit_status, 0);
+    write_plink_fileset(bed.file("tmp"), table);
+    for (const char* ext : {"bed", "bim", "fam"}) {
+        std::string upper = ext;
+        for (char& ch : upper) ch = static_cast<char>(ch - 'a' + 'A');
+        ASSERT_EQ(std::rename(bed.file(std::string("tmp.") + ext).c_str(), bed.file("STUDY." + upper).c_str()), 0);
+    }
+    const ProgramRun run = run_on(bed, "STUDY.BED");
+    EXPECT_EQ(run.exit_status, 0) << run.console;
+    EXPECT_EQ(bed.read("results.txt"), csv.read("results.txt"));
+}
+
+// Each refusal: its one line after the loading banner, exit status 1, and the
+// earlier results file untouched.
+TEST(ReaderEdges, RefusesWhatIsNotTextOrCutsTheRowsAndKeepsTheEarlierResults) {
+    const GenotypeTable table = small_table();
+    std::string vcf = vcf_text(table);
+    const struct {
+        const char* what;
+        const char* data_name;
+        std::string data;
+        std::string extra;
+        std::string line;  // %d for the data file's name
+    } cases[] = {
+        {"CSV of NUL bytes", "data.csv", std::string(200, '\0'), "",
+         "Malformed data file \"data.csv\": line 1: not a text file (a NUL byte in the header line)"},
+        {"gzip-compressed CSV", "data.csv", std::string("\x1f\x8b\x08\0\0\0\0\0\0\x03rs1,class\n", 20), "",
+         "Malformed data file \"data.csv\": line 1: not a text file (a NUL byte in the header line)"},
+        {"VCF of NUL bytes", "data.vcf", std::string(200, '\0'), "phenotypes p.txt\n",
+         "Malformed VCF file \"data.vcf\": not a text file, nor BGZF or gzip-compressed VCF, nor BCF"},
+        {"tab in a CSV name", "data.csv", "rs1,rs\t2,class\n0,1,1\n1,0,0\n", "",
+         "Malformed data file \"data.csv\": line 1, field 2: locus name \"rs\\x092\" holds a tab; locus names may "
+         "not hold tabs or line breaks"},
+        {"POS -5", "data.vcf", vcf.replace(vcf.find("\t100\t"), 5, "\t-5\t"), "phenotypes p.txt\n",
+         "Malformed VCF file \"data.vcf\": line 5: POS below 1 (positions count from 1)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        dir.write(c.data_name, c.data);
+        dir.write("p.txt", phenotype_text(table.classes));
+        dir.write("results.txt", EARLIER);
+        const ProgramRun run = run_on(dir, c.data_name, c.extra);
+        EXPECT_EQ(run.exit_status, 1) << run.console;
+        const size_t banner = run.console.find("-------------Reading data-------------\n");
+        ASSERT_NE(banner, std::string::npos) << run.console;
+        EXPECT_EQ(run.console.substr(banner + 39), c.line + "\n");
+        EXPECT_EQ(dir.read("results.txt"), EARLIER);
+    }
+}
+
+// What R's read.delim and pandas make of the table for programs when locus
+// names hold double quotes: the names exactly, in every row. Each reader is
+// run when it is installed.
+TEST(ReaderEdges, NamesWithDoubleQuotesReadBackFromTheTableForPrograms) {
+    GenotypeTable table = small_table();
+    table.names = {"rs\"1", "\"q\"", "plain", "a\"\"b", "\""};
+    ScratchDir dir;
+    dir.write("data.vcf", vcf_text(table));
+    dir.write("p.txt", phenotype_text(table.classes));
+    const ProgramRun run = run_on(dir, "data.vcf", "phenotypes p.txt\nalpha 1\ntsv t.tsv\n");
+    ASSERT_EQ(run.exit_status, 0) << run.console;
+    const std::string tsv = dir.read("t.tsv");
+    ASSERT_NE(tsv.find("\"\""), std::string::npos) << tsv;
+
+    const std::string names_r = dir.file("names_r.txt"), names_py = dir.file("names_py.txt");
+    bool any = false;
+    if (run_command("command -v Rscript >/dev/null && echo yes").console == "yes\n") {
+        any = true;
+        const ProgramRun r = run_command(
+            "cd " + dir.path() + " && Rscript -e 't <- read.delim(\"t.tsv\", stringsAsFactors = FALSE); "
+            "writeLines(paste(t$locus1, t$locus2, sep = \"|\"), \"names_r.txt\")' 2>&1");
+        ASSERT_TRUE(dir.exists("names_r.txt")) << r.console;
+    }
+    // The system's python, where Debian's pandas is, before any other.
+    std::string python;
+    for (const char* candidate : {"/usr/bin/python3", "python3"})
+        if (python.empty() &&
+            run_command(std::string(candidate) + " -c 'import pandas' 2>/dev/null && echo yes").console == "yes\n")
+            python = candidate;
+    if (!python.empty()) {
+        any = true;
+        const ProgramRun py = run_command(
+            "cd " + dir.path() + " && " + python + " -c \"import pandas as pd; t = pd.read_csv('t.tsv', sep='\\t', "
+            "keep_default_na=False); open('names_py.txt', 'w').write(''.join(a + '|' + b + '\\n' for a, b in "
+            "zip(t.locus1, t.locus2)))\" 2>&1");
+        ASSERT_TRUE(dir.exists("names_py.txt")) << py.console;
+    }
+    if (!any) GTEST_SKIP() << "neither R nor pandas is installed";
+    // Every row must give two of the names, whole: a cut or merged field
+    // gives a name that is none of them, a lost row a shorter list.
+    const size_t rows = static_cast<size_t>(std::count(tsv.begin(), tsv.end(), '\n')) - 1;
+    for (const std::string& path : {names_r, names_py}) {
+        if (run_command("test -f " + path + " && echo yes").console != "yes\n") continue;
+        const std::string got = read_file(path);
+        EXPECT_EQ(static_cast<size_t>(std::count(got.begin(), got.end(), '\n')), rows) << path << "\n" << got;
+        for (size_t at = 0; at < got.size();) {
+            const size_t end = got.find('\n', at);
+            const std::string line = got.substr(at, end - at);
+            at = end + 1;
+            const size_t bar = line.find('|');
+            ASSERT_NE(bar, std::string::npos) << line;
+            bool first_known = false, second_known = false;
+            for (const std::string& name : table.names) {
+                first_known = first_known || line.substr(0, bar) == name;
+                second_known = second_known || line.substr(bar + 1) == name;
+            }
+            EXPECT_TRUE(first_known && second_known) << path << ": " << line;
+        }
+    }
+}
+
+}  // namespace
