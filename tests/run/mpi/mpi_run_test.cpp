@@ -137,23 +137,24 @@ TEST(MpiRun, EveryProcessCountReproducesTheSingleProcessRun) {
 // Runs that rank 0 ends before its scan (a refused order, a results file
 // that cannot be written, a data file that cannot be read) end the same way,
 // with the same exit status, and the other ranks go with them.
-// The settings of readable output reach every rank: the complete-case AIC
-// is each rank's share, the table for programs and standard error (notes and
-// summary, from rank 0 alone) are those of the program started on its own.
+// The settings of readable output reach every rank, from the parameter file
+// and from the flags alike: the complete-case AIC is each rank's share, the
+// table for programs and standard error (notes and summary, from rank 0
+// alone) are those of the program started on its own.
 TEST(MpiRun, CompleteCaseAicTableAndNotesAsOneProcess) {
     ScratchDir dir;
     generate(dir, "--loci 30 --samples 300 --seed 27 --missing 0.2 --planted 4,19");
-    dir.write("parameters.txt", settings("1e4", "2") + "aic_missing drop\ntsv results.tsv\n");
-    const ProgramRun alone = run_in(dir.path(), EPIFRONT_BIN, "extra");
+    dir.write("parameters.txt", settings("1e4", "2") + "tsv results.tsv\n");
+    const ProgramRun alone = run_in(dir.path(), EPIFRONT_BIN, "--aic_missing drop");
     ASSERT_EQ(alone.exit_status, 0) << alone.console;
     const std::string expected_results = dir.read("results.txt"), expected_table = dir.read("results.tsv");
-    ASSERT_NE(alone.errors.find("Note: epifront takes no arguments and ignores \"extra\""), std::string::npos)
+    ASSERT_NE(alone.errors.find("Note: parameters.txt in this folder was read as well"), std::string::npos)
         << alone.errors;
     for (int processes : {2, 3}) {
         dir.write("results.txt", "");
         dir.write("results.tsv", "");
         std::string notices;
-        const ProgramRun job = run_job(dir.path(), job_args(processes) + " extra", &notices);
+        const ProgramRun job = run_job(dir.path(), job_args(processes) + " --aic_missing drop", &notices);
         EXPECT_EQ(job.exit_status, 0) << processes << " processes\n" << notices;
         EXPECT_EQ(mask_elapsed_time(job.console), mask_elapsed_time(alone.console)) << processes << " processes";
         EXPECT_EQ(dir.read("results.txt"), expected_results) << processes << " processes";
