@@ -10,9 +10,11 @@
 #include "base/combinations.h"
 #include "report/html_report.h"
 #include "report/markup.h"
+#include "report/shown_pairs.h"
 #include "run/settings_table.h"
 #include "search/pair_sample.h"
 #include "stats/k2_score.h"
+#include "stats/null_model_aic.h"
 
 #ifndef EPIFRONT_VERSION
 #define EPIFRONT_VERSION "unknown"
@@ -56,8 +58,17 @@ ReportRun run_facts(const Parameters& params, const GenotypeData& data, double b
     run.controls = data.class_totals[0];
     run.missing_calls = missing_call_count(data);
     run.settings = report_settings(params);
+    // A setting that no line set and whose default is nothing: said so, with
+    // what that default means.
+    for (auto& setting : run.settings) {
+        if (!setting.second.empty()) continue;
+        const SettingRow* row = setting_row(setting.first);
+        const char* fallback = row ? (row->help_default ? row->help_default : row->default_value) : nullptr;
+        setting.second = std::string("not set") + (fallback && *fallback ? std::string(" (default: ") + fallback + ")" : "");
+    }
     run.pairs_scored = binomial_coefficient(data.locus_count, 2);
     run.bonferroni_threshold = bonferroni_threshold;
+    run.null_aic = null_model_aic(data.class_totals[1], data.class_totals[0]);
     run.fits_done = facts.fits_done;
     run.fits_skipped = facts.fits_skipped;
     run.threads = facts.threads;
@@ -66,14 +77,23 @@ ReportRun run_facts(const Parameters& params, const GenotypeData& data, double b
     return run;
 }
 
-// The p-value of every pair of the front's loci, in the screen's order.
-ReportScreen screen_of(const GenotypeData& data, const std::vector<ScoredPair>& front, double bonferroni_threshold) {
+// The p-value of every pair of the front's loci, in the screen's order;
+// `loci` receives those loci.
+ReportScreen screen_of(const GenotypeData& data, const std::vector<ScoredPair>& front, double bonferroni_threshold,
+                       std::vector<int>& loci) {
     ReportScreen screen;
-    const std::vector<int> loci = front_locus_union(front, data.locus_count);
+    loci = front_locus_union(front, data.locus_count);
     for (const int locus : loci) screen.loci.push_back(data.locus_names[locus]);
     test_union_pairs(data, loci, [&](int, int, double, double p) { screen.p_values.push_back(p); });
     screen.threshold = bonferroni_threshold;
     return screen;
+}
+
+// The screen's p-value of a pair of its loci; `loci` ascending.
+double screen_p_value(const ReportScreen& screen, const std::vector<int>& loci, int first, int second) {
+    const int64_t a = std::lower_bound(loci.begin(), loci.end(), first) - loci.begin();
+    const int64_t b = std::lower_bound(loci.begin(), loci.end(), second) - loci.begin();
+    return screen.p_values[static_cast<size_t>(first_pair_index(static_cast<int64_t>(loci.size()), a) + (b - a - 1))];
 }
 
 }  // namespace
@@ -95,28 +115,40 @@ ReportContent gather_report_content(const Parameters& params, const GenotypeData
                                   [](const ScoredPair& a, const ScoredPair& b) { return a.index < b.index; });
     };
 
+    std::vector<int> screen_loci;
+    content.screen = screen_of(data, front, bonferroni_threshold, screen_loci);
     for (const ScoredPair& member : front) {
         const LocusPair pair = pair_at(data.locus_count, member.index);
         const bool passes = std::binary_search(sorted_significant.begin(), sorted_significant.end(), member.index);
-        content.front.push_back(ReportPair{data.locus_names[pair.first], data.locus_names[pair.second], member.k2,
-                                           member.aic, passes});
+        ReportPair shown{data.locus_names[pair.first], data.locus_names[pair.second], member.k2, member.aic, passes};
+        shown.p_value = screen_p_value(content.screen, screen_loci, pair.first, pair.second);
+        shown.first_locus = pair.first;
+        shown.second_locus = pair.second;
+        content.front.push_back(shown);
     }
 
+    // Only the pairs the page shows are scored for the drawing.
+    std::vector<double> significant_p_values;
+    for (const SignificantPair& p : significant) significant_p_values.push_back(p.p_value);
+    const std::vector<size_t> shown = select_shown_significant(significant_p_values, MAX_SHOWN_PAIRS);
+    std::vector<int64_t> shown_indices;
+    for (const size_t k : shown) shown_indices.push_back(significant_indices[k]);
     const std::vector<ScoredPair> significant_scores =
-        score_listed_pairs(data, log_factorials, significant_indices, facts.threads, facts.aic_missing);
-    for (size_t k = 0; k < significant.size(); ++k) {
-        const SignificantPair& p = significant[k];
-        content.significant.push_back(ReportSignificantPair{
-            data.locus_names[p.first], data.locus_names[p.second], p.statistic, p.p_value, significant_scores[k].k2,
-            significant_scores[k].aic, on_front(significant_indices[k])});
+        score_listed_pairs(data, log_factorials, shown_indices, facts.threads, facts.aic_missing);
+    for (size_t s = 0; s < shown.size(); ++s) {
+        const SignificantPair& p = significant[shown[s]];
+        ReportSignificantPair row{data.locus_names[p.first], data.locus_names[p.second], p.statistic, p.p_value,
+                                  significant_scores[s].k2, significant_scores[s].aic, on_front(shown_indices[s])};
+        row.first_locus = p.first;
+        row.second_locus = p.second;
+        content.significant.push_back(row);
     }
+    content.significant_total = static_cast<int64_t>(significant.size());
 
     std::vector<int64_t> sample = spread_pair_indices(content.run.pairs_scored, REPORT_SAMPLE_PAIRS);
     sample.erase(std::remove_if(sample.begin(), sample.end(), on_front), sample.end());
     for (const ScoredPair& p : score_listed_pairs(data, log_factorials, sample, facts.threads, facts.aic_missing))
         content.sample.push_back(ReportPoint{p.k2, p.aic});
-
-    content.screen = screen_of(data, front, bonferroni_threshold);
     return content;
 }
 

@@ -8,6 +8,7 @@
 #include "stats/chi_square_score.h"
 #include "stats/contingency_table.h"
 #include "stats/k2_score.h"
+#include "stats/pair_facts.h"
 
 namespace {
 
@@ -52,5 +53,6 @@ std::vector<TsvRow> collect_tsv_rows(const GenotypeData& data, const LogFactoria
     }
     rows.insert(rows.end(), extra.begin(), extra.end());
     std::sort(rows.begin(), rows.end(), before);
+    for (TsvRow& row : rows) row.facts = pair_facts(data, row.first, row.second, missing);
     return rows;
 }

@@ -12,9 +12,11 @@
 #include "search/post_processing.h"
 #include "stats/aic_score.h"
 #include "stats/k2_score.h"
+#include "stats/pair_facts.h"
 
 // `front` in ascending combination index, `passed` in the screen's order
-// (which is ascending pair order too).
+// (which is ascending pair order too). Each row carries the facts of its
+// pair, its logistic models with the scan's treatment of missing calls.
 std::vector<TsvRow> collect_tsv_rows(const GenotypeData& data, const LogFactorialTable& log_factorials,
                                      const std::vector<ScoredPair>& front,
                                      const std::vector<SignificantPair>& passed, AicMissing missing);

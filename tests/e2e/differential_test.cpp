@@ -51,6 +51,17 @@ const DataCase CASES[] = {
      "--duplicate 2:20",
      "0.05"},
     {"null", "--loci 45 --samples 800 --seed 26 --missing 0.01", "0.05"},
+    // Cases to controls as real studies have them, where the fit takes more
+    // passes and the bound on its course must stay tight; NaN AICs on the
+    // front from near-constant loci; near-separation with unequal classes.
+    {"null 1:2", "--loci 30 --samples 600 --seed 27 --missing 0.01 --cases 200 --controls 400", "0.05"},
+    {"null 1:3", "--loci 30 --samples 800 --seed 28 --missing 0.01 --cases 200 --controls 600", "0.05"},
+    {"null 1:5", "--loci 30 --samples 600 --seed 29 --missing 0.02 --cases 100 --controls 500", "0.05"},
+    {"null 1:10", "--loci 30 --samples 550 --seed 30 --cases 50 --controls 500", "0.05"},
+    {"NaN on the front, 1:2", "--loci 16 --samples 30 --seed 6 --rare 2,5,9 --missing 0.1 --cases 10 --controls 20",
+     "100"},
+    {"near separation 1:3", "--loci 20 --samples 400 --seed 31 --planted 3,9 --effect 0.49 --cases 100 --controls 300",
+     "0.05"},
 };
 
 void run_generator(const ScratchDir& dir, const std::string& args) {

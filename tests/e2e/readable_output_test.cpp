@@ -104,6 +104,8 @@ struct TsvLine {
     std::string first, second;
     double k2, aic, chi_square, p_value;
     bool on_front, significant;
+    double n_called;
+    std::string fit;
 };
 
 // A reader as a user would write one: the header, then tab-separated fields,
@@ -112,12 +114,14 @@ std::vector<TsvLine> read_tsv(const std::string& text) {
     std::vector<std::string> lines = lines_of(text);
     EXPECT_FALSE(lines.empty());
     if (lines.empty()) return {};
-    EXPECT_EQ(lines[0], "locus1\tlocus2\tk2\taic\ton_front\tchisq\tp\tsignificant");
+    EXPECT_EQ(lines[0],
+              "locus1\tlocus2\tk2\taic\ton_front\tchisq\tp\tsignificant\tn_called\tmaf1\tmaf2\tchrom1\tpos1\t"
+              "chrom2\tpos2\tp_locus1\tp_locus2\tp_interaction\tfit");
     std::vector<TsvLine> rows;
     for (size_t i = 1; i < lines.size(); ++i) {
         const std::vector<std::string> f = split(lines[i], '\t');
-        EXPECT_EQ(f.size(), 8u) << lines[i];
-        if (f.size() != 8) continue;
+        EXPECT_EQ(f.size(), 19u) << lines[i];
+        if (f.size() != 19) continue;
         const auto number = [](const std::string& s) {
             char* end = nullptr;
             const double v = std::strtod(s.c_str(), &end);
@@ -128,8 +132,10 @@ std::vector<TsvLine> read_tsv(const std::string& text) {
             EXPECT_TRUE(s == "0" || s == "1") << s;
             return s == "1";
         };
+        // A CSV table has no map.
+        for (int column : {11, 12, 13, 14}) EXPECT_EQ(f[column], "NA") << lines[i];
         rows.push_back(TsvLine{f[0], f[1], number(f[2]), number(f[3]), number(f[5]), number(f[6]), flag(f[4]),
-                               flag(f[7])});
+                               flag(f[7]), number(f[8]), f[18]});
     }
     return rows;
 }
@@ -206,6 +212,13 @@ TEST(ReadableOutput, TsvAgreesWithTheResultsFileAndWithExactRecomputation) {
             const double chi_square = chi_square_score(table, data.class_totals, data.sample_count);
             EXPECT_TRUE(same_bits(r.chi_square, chi_square)) << r.first << " " << r.second;
             EXPECT_TRUE(same_bits(r.p_value, chi_square_p_value(chi_square))) << r.first << " " << r.second;
+            double called = 0;
+            for (double total : table.cell_totals) called += total;
+            EXPECT_EQ(r.n_called, called) << r.first << " " << r.second;
+            // An AIC that is not a number is never called a converged fit.
+            if (std::isnan(r.aic)) {
+                EXPECT_TRUE(r.fit == "separation" || r.fit == "singular" || r.fit == "diverged") << r.fit;
+            }
             if (r.on_front) continue;
             ++off_front;
             std::vector<int> g1(data.sample_count), g2(data.sample_count);

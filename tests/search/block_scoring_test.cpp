@@ -68,6 +68,14 @@ TEST(BlockScoring, PruningChangesNoBitOfTheFront) {
         {"few samples, rare genotypes", "--loci 30 --samples 14 --seed 34 --missing 0.1 --rare 2,5,9", false},
         {"near-singular", "--loci 40 --samples 300 --seed 35 --rare 1,4,6,8 --constant 2 --missing 0.02", false},
         {"duplicates", "--loci 40 --samples 500 --seed 36 --duplicate 1:2,1:7,4:5,4:15 --missing 0.02", true},
+        {"null 1:2", "--loci 50 --samples 900 --seed 37 --missing 0.01 --cases 300 --controls 600", true},
+        {"null 1:3", "--loci 50 --samples 800 --seed 38 --missing 0.01 --cases 200 --controls 600", true},
+        {"null 1:5", "--loci 50 --samples 900 --seed 39 --missing 0.02 --cases 150 --controls 750", true},
+        {"null 1:10", "--loci 50 --samples 1100 --seed 40 --cases 100 --controls 1000", true},
+        {"NaN on the front, 1:2", "--loci 16 --samples 30 --seed 6 --rare 2,5,9 --missing 0.1 --cases 10 --controls 20",
+         false},
+        {"near separation 1:3", "--loci 30 --samples 400 --seed 41 --planted 1,2 --effect 0.49 --cases 100 --controls 300",
+         false},
     };
     for (const Case& c : cases) {
         const GenotypeData data = generated(c.args);
