@@ -37,16 +37,10 @@ std::string cannot_open(const std::string& path) { return "Cannot open the data 
 std::string cannot_read(const std::string& path) { return "Cannot read the data file " + quoted(path); }
 
 bool read_whole(const std::string& path, std::string& text, std::string& error) {
-    RegularFile file;
-    if (file.open(path) != RegularFile::OPENED) {
-        error = cannot_open(path);
-        return false;
-    }
-    text.assign(static_cast<size_t>(file.size()), '\0');
-    const long long got = file.read_up_to(text.data(), text.size());
-    if (got != static_cast<long long>(text.size())) {
-        error = cannot_read(path);
-        return false;
+    switch (read_whole_file(path, text)) {
+        case WholeRead::CANNOT_OPEN: error = cannot_open(path); return false;
+        case WholeRead::CANNOT_READ: error = cannot_read(path); return false;
+        case WholeRead::READ: break;
     }
     // A binary file in the place of the .bim or .fam text.
     if (text.find('\0') != std::string::npos) {

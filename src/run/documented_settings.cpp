@@ -14,6 +14,27 @@ std::string one_paragraph(const char* help) {
     return text;
 }
 
+// The words that a setting of words takes are those its help explains, each
+// opening a part of it: "keep: ...; drop: ...".
+std::vector<std::string> explained_words(const char* help) {
+    std::vector<std::string> words;
+    std::string part;
+    const std::string text = std::string(help) + ";";
+    for (const char c : text) {
+        if (c != ';' && c != '\n') {
+            part += c;
+            continue;
+        }
+        size_t begin = part.find_first_not_of(' ');
+        size_t end = begin;
+        while (end < part.size() && part[end] >= 'a' && part[end] <= 'z') ++end;
+        if (begin != std::string::npos && end > begin && end < part.size() && part[end] == ':')
+            words.push_back(part.substr(begin, end - begin));
+        part.clear();
+    }
+    return words;
+}
+
 }  // namespace
 
 std::vector<DocumentedSetting> documented_settings() {
@@ -26,13 +47,13 @@ std::vector<DocumentedSetting> documented_settings() {
         if (std::holds_alternative<int Parameters::*>(row.field)) {
             setting.value = "N";
         } else if (std::holds_alternative<std::string Parameters::*>(row.field)) {
-            // The one setting that takes words rather than a path.
-            if (setting.key == "aic_missing") {
-                setting.value = "keep|drop";
-                setting.words = {"keep", "drop"};
-            } else {
+            setting.words = explained_words(row.help);
+            if (setting.words.empty()) {
                 setting.value = "PATH";
                 setting.path = true;
+            } else {
+                for (const std::string& word : setting.words)
+                    setting.value += (setting.value.empty() ? "" : "|") + word;
             }
         } else {
             setting.value = "NUMBER";

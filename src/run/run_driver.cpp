@@ -30,7 +30,9 @@
 #include "run/progress_lines.h"
 #include "run/report_phase.h"
 #include "run/run_notes.h"
+#include "run/run_review.h"
 #include "run/tsv_rows.h"
+#include "search/nan_aic_front.h"
 #include "search/scan_record.h"
 #include "search/scored_ranges.h"
 
@@ -198,8 +200,8 @@ int run_epifront(const DistributedScan* distributed, const CommandLine& line,
     ScanCounts counts;
     // One table of log-factorials for every K2 score of the run.
     const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
-    const std::vector<ScoredPair> front =
-        scan_phase(data, log_factorials, plan, start, resumed, live, distributed, &counts);
+    std::vector<ScoredPair> front = scan_phase(data, log_factorials, plan, start, resumed, live, distributed, &counts);
+    const std::vector<ScoredPair> nan_kept_off = plan.drop_nan_aic ? take_nan_aic_pairs(front) : std::vector<ScoredPair>();
     print_line("Nondominated sorting...");
 
     // The results file. A file that cannot take the first table is not
@@ -250,12 +252,15 @@ int run_epifront(const DistributedScan* distributed, const CommandLine& line,
         const std::string failure = write_report(params.report, *page);
         if (!failure.empty()) return end_early(RunFailure{failure});
     }
+    const RunReview review = review_run(data, front, nan_kept_off, plan);
     release_genotype_data(data);
     // The results are safe; the checkpoint has done its work.
     std::string kept;
     if (!params.checkpoint.empty() && !remove_checkpoint(params.checkpoint, kept)) print_to_stderr({kept});
     print_elapsed(run_start);
-    print_to_stderr(closing_summary(summarize(params, combinations, bonferroni_threshold, front, screen)));
-    print_to_stderr(front_notes(front, params));
+    RunSummary summary = summarize(params, combinations, bonferroni_threshold, front, screen);
+    add_review(summary, review);
+    print_to_stderr(closing_summary(summary));
+    print_to_stderr(review.notes);
     return 0;
 }

@@ -122,10 +122,19 @@ TEST(Checkpoint, ACheckpointOfAnotherRunOrADamagedOneIsRefused) {
         {"other treatment of missing calls",
          [](const ScratchDir& d) {
              Checkpoint c = checkpoint_of(d.file("data.csv"), "0.05", {{0, 20}});
-             c.identity.settings.back().second = "drop";
+             for (auto& setting : c.identity.settings)
+                 if (setting.first == "aic_missing") setting.second = "drop";
              d.write("scan.ckpt", encode_checkpoint(c));
          },
          "scan.ckpt", "The checkpoint \"scan.ckpt\" was made with aic_missing drop, this run has aic_missing keep"},
+        {"pairs whose AIC is not a number kept off the front",
+         [](const ScratchDir& d) {
+             Checkpoint c = checkpoint_of(d.file("data.csv"), "0.05", {{0, 20}});
+             for (auto& setting : c.identity.settings)
+                 if (setting.first == "aic_nan") setting.second = "drop";
+             d.write("scan.ckpt", encode_checkpoint(c));
+         },
+         "scan.ckpt", "The checkpoint \"scan.ckpt\" was made with aic_nan drop, this run has aic_nan keep"},
         {"truncated",
          [](const ScratchDir& d) {
              const std::string whole = encode_checkpoint(checkpoint_of(d.file("data.csv"), "0.05", {{0, 20}}));
@@ -247,8 +256,15 @@ TEST(Checkpoint, AnInterruptedRunSavesItsCheckpointAndSaysSo) {
         dir.write("parameters.txt", settings("0.05", "threads 2\nprogress 0\n"));
         dir.write("results.txt", EARLIER);
         ProgramProcess run(dir.path(), EPIFRONT_BIN, "console.txt", "stderr.txt", "EPIFRONT_TEST_CHECKPOINT_MS=20");
-        // Into the scan (its first save is made), well before its end.
-        for (int waited = 0; waited < 60000 && !dir.exists("scan.ckpt"); waited += 2) usleep(2000);
+        // Into the scan (a save holds scored pairs), well before its end. A
+        // slow build (the sanitizers) may make its first saves before any
+        // block is complete.
+        const auto holds_scored_pairs = [&dir] {
+            Checkpoint c;
+            return dir.exists("scan.ckpt") && decode_checkpoint(dir.read("scan.ckpt"), c).empty() &&
+                   scored_count(c.scored) > 0;
+        };
+        for (int waited = 0; waited < 60000 && !holds_scored_pairs(); waited += 2) usleep(2000);
         const int status = run.kill_and_wait(signal_number);
         Checkpoint saved;
         ASSERT_EQ(decode_checkpoint(dir.read("scan.ckpt"), saved), "");

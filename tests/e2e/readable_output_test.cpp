@@ -315,14 +315,14 @@ TEST(ReadableOutput, EachLikelyMistakeGetsItsNoteAndChangesNothingElse) {
          1,
          {"Note: parameters.txt has no line starting with \"infile\" (the data file); the keys are dim_epi, "
           "alpha, infile, outfile, threads, tsv, aic_missing, progress, checkpoint, phenotypes, maf, geno, "
-          "report and log, in lower case, each at the start of its line"}},
+          "report, aic_nan and log, in lower case, each at the start of its line"}},
         {"no outfile line",
          {{"parameters.txt", "alpha 0.05\ninfile data.csv\nOutfile results.txt\n"}, {"data.csv", SEPARATING}},
          "",
          1,
          {"Note: parameters.txt has no line starting with \"outfile\" (the results file); the keys are dim_epi, "
           "alpha, infile, outfile, threads, tsv, aic_missing, progress, checkpoint, phenotypes, maf, geno, "
-          "report and log, in lower case, each at the start of its line"}},
+          "report, aic_nan and log, in lower case, each at the start of its line"}},
         {"text after the number",
          {{"parameters.txt", plain}, {"data.csv", "a,b,class\n0,0,0\n0.7,0,0\n1,1x,1\n1,1,1\n"}},
          "",
@@ -394,6 +394,7 @@ TEST(ReadableOutput, ClosingSummaryOnStandardErrorOnly) {
             .file("parameters.txt", "alpha 0.9\ninfile data.csv\noutfile results.txt\ntsv results.tsv\n")
             .file("data.csv", SEPARATING)
             .errors_is("Pairs scored: 1\n"
+                       "Class: the last column, \"class\", 2 cases (1) and 2 controls (0)\n"
                        "Front: 1 pair, 0 of them with an AIC that is not a number\n"
                        "Loci on the front: 2\n"
                        "Bonferroni cutoff: alpha / pairs = 0.9 / 1 = 0.9\n"
@@ -407,15 +408,40 @@ TEST(ReadableOutput, ClosingSummaryOnStandardErrorOnly) {
             .file("data.csv", RUNAWAY_FIT)
             .file_has("results.txt", "a         b         26.2539             nan")
             .errors_is("Pairs scored: 3\n"
+                       "Class: the last column, \"class\", 19 cases (1) and 21 controls (0)\n"
                        "Front: 2 pairs, 1 of them with an AIC that is not a number\n"
                        "Loci on the front: 3\n"
                        "Bonferroni cutoff: alpha / pairs = 0.9 / 3 = 0.3\n"
                        "Passed the screen: 0 pairs of 3 tested\n"
                        "Results: results.txt\n"
-                       // After the summary, the note on such pairs.
-                       "Note: 1 of the 2 pairs of the nondominated front have an AIC that is not a number: "
-                       "near-constant loci make the logistic regression singular; leave them out with the maf and "
-                       "geno settings of parameters.txt (maf not set, geno not set)\n"),
+                       // After the summary, the note on such pairs: locus a
+                       // is 0 but in one sample, which has the missing code
+                       // at b, so g1*g2 = 3*g1 on every sample and the
+                       // design has rank 3.
+                       "Note: 1 of the 2 pairs of the front has an AIC that is not a number because of too few "
+                       "distinct joint genotypes for the model's four coefficients (genotypes that never meet), "
+                       "which makes the design singular; raise maf (maf not set, geno not set); with aic_missing "
+                       "keep a missing call enters the model as the code 3, so a locus missing in most samples does "
+                       "this too: lower geno, or set aic_missing drop\n"
+                       // Missing calls of b and c leave 35 of the 40 samples
+                       // called at both loci of the worst front pair.
+                       "Note: 2 of the 2 pairs of the front are called at both loci in fewer than 90% of the "
+                       "samples (the fewest in 35 of 40); K2 counts only the samples called at both loci, so "
+                       "missing calls make a pair score better; geno 0.12 would leave out a locus of each of them "
+                       "(geno not set)\n"),
+        // aic_nan drop: the same data, the pair whose AIC is not a number
+        // kept off the front, which leaves (b, c) alone on it.
+        RunCase("aic_nan drop")
+            .file("parameters.txt", "alpha 0.9\ninfile data.csv\noutfile results.txt\naic_nan drop\n")
+            .file("data.csv", RUNAWAY_FIT)
+            .checked_also([](const RunOutcome& run, const ScratchDir&) {
+                EXPECT_EQ(run.results.find("nan"), std::string::npos) << run.results;
+            })
+            .errors_has("Front: 1 pair, 0 of them with an AIC that is not a number\n"
+                        "Kept off the front (aic_nan drop): 1 pair whose AIC is not a number: 1 a singular design\n"
+                        "Loci on the front: 2\n")
+            .errors_has("Note: 1 pair kept off the front (aic_nan drop) had an AIC that is not a number because "
+                        "of too few distinct joint genotypes"),
     });
 }
 

@@ -27,14 +27,24 @@ RunCase run_on(const std::string& infile, const std::string& extra = "") {
     return RunCase(infile + (extra.empty() ? "" : ", " + extra)).file("parameters.txt", parameters_for(infile, extra));
 }
 
+// Standard error with the closing summary's class line naming `source`: the
+// one line that tells the formats apart.
+std::string with_class_source(std::string errors, const std::string& source) {
+    const size_t at = errors.find("\nClass: ");
+    if (at == std::string::npos) return errors;
+    const size_t begin = at + 8, end = errors.find(", ", errors.find("\"", begin + 1) + 1);
+    return errors.replace(begin, end - begin, source);
+}
+
 // The case required to give the run `expected` gave: the transcript (elapsed
-// time and input echo aside), the results file and standard error.
-RunCase same_as(RunCase c, const RunOutcome& expected) {
+// time and input echo aside), the results file and standard error, whose
+// class line names `class_source`.
+RunCase same_as(RunCase c, const RunOutcome& expected, const std::string& class_source) {
     EXPECT_FALSE(expected.results.empty());
     return c.masking_input_echo()
         .console_is(masked_console(expected.console, true))
         .leaves("results.txt", expected.results)
-        .errors_is(expected.errors);
+        .errors_is(with_class_source(expected.errors, class_source));
 }
 
 GenotypeTable generated_table(const ScratchDir& dir, const std::string& args) {
@@ -67,12 +77,13 @@ TEST(VcfEndToEnd, TheSameDataGivesTheSameRunInEveryFormat) {
     write_formats(f, table);
     const std::string pheno = "phenotypes data.pheno\n";
     const RunOutcome csv = run_case(run_on("data.csv").file_has("results.txt", "\nrs5       rs18      "), f.csv);
-    run_case(same_as(run_on("data.bed"), csv), f.bed);
-    run_case(same_as(run_on("data.vcf", pheno), csv), f.vcf);
-    run_case(same_as(run_on("data.vcf.gz", pheno), csv), f.vcf_gz);
-    run_case(same_as(run_on("data.bcf", pheno), csv), f.bcf);
+    const std::string vcf_class = "the phenotype file \"data.pheno\"";
+    run_case(same_as(run_on("data.bed"), csv, "the phenotype of \"data.fam\""), f.bed);
+    run_case(same_as(run_on("data.vcf", pheno), csv, vcf_class), f.vcf);
+    run_case(same_as(run_on("data.vcf.gz", pheno), csv, vcf_class), f.vcf_gz);
+    run_case(same_as(run_on("data.bcf", pheno), csv, vcf_class), f.bcf);
     // One thread reads the file as the many do.
-    run_case(same_as(run_on("data.vcf", pheno + "threads 1\n"), csv), f.vcf);
+    run_case(same_as(run_on("data.vcf", pheno + "threads 1\n"), csv, vcf_class), f.vcf);
 }
 
 // The VCF that PLINK 1.9 wrote from the PLINK fixture, as text, bgzipped and
@@ -85,7 +96,7 @@ TEST(VcfEndToEnd, VcfWrittenByPlinkGivesTheSameRunAsItsFileset) {
     const RunOutcome fileset =
         run_case(run_on("data.bed").console_has("Number of loci: 12\nNumber of samples: 150\n"), bed_dir);
     for (const char* name : {"small.vcf", "small.vcf.gz", "small.bcf"}) {
-        run_case(same_as(run_on(name, "phenotypes small.pheno\n"), fileset)
+        run_case(same_as(run_on(name, "phenotypes small.pheno\n"), fileset, "the phenotype file \"small.pheno\"")
                      .file(name, read_file(fixtures + "vcf/" + name))
                      .file("small.pheno", read_file(fixtures + "vcf/small.pheno")));
     }
@@ -378,24 +389,27 @@ TEST(VcfEndToEnd, AFrontOfUndefinedAicsIsNotedOnStandardError) {
     int rows = 0;
     const int undefined = undefined_aic_rows(plain.results, rows);
     ASSERT_GT(undefined, 0) << plain.results;
-    // The last line of standard error, after the closing summary.
-    check_outcome(RunCase("the note").errors_ends("\nNote: " + std::to_string(undefined) + " of the " +
-                                                  std::to_string(rows) +
-                                                  " pairs of the nondominated front have an AIC that is not a number: "
-                                                  "near-constant loci make the logistic regression singular; leave "
-                                                  "them out with the maf and geno settings of parameters.txt (maf not "
-                                                  "set, geno not set)\n"),
+    // After the closing summary, the note names the cause that is there:
+    // the near-constant loci's odd samples make cells of one class that the
+    // model isolates (separation), not a singular design.
+    check_outcome(RunCase("the note")
+                      .errors_has("\nNote: " + std::to_string(undefined) + " of the " + std::to_string(rows) +
+                                  " pairs of the front " + (undefined == 1 ? "has" : "have") +
+                                  " an AIC that is not a number because of separated classes: ")
+                      .errors_has("raise maf (maf not set, geno not set), or keep such pairs off the front with "
+                                  "aic_nan drop\n")
+                      .errors_lacks("singular"),
                   plain, dir, FolderSnapshot{});
     // The transcript is the oracle's: the note is not part of it.
     run_case(RunCase("the oracle").run_by(EPIFRONT_REFERENCE_BIN).console_is(masked_console(plain.console)), dir);
 
     // geno alone does not reach them, and the note names the settings.
-    run_case(run_on("data.csv", "geno 0.2\n").errors_has("(maf not set, geno 0.2)\n"), dir);
+    run_case(run_on("data.csv", "geno 0.2\n").errors_has("(maf not set, geno 0.2)"), dir);
     // maf leaves the near-constant loci out, and the note with them.
     int no_geno = 0, by_maf = 0;
     kept_columns(table, 0.01, 1.0, no_geno, by_maf);
     const RunOutcome maf = run_case(run_on("data.csv", "maf 0.01\n")
-                                        .errors_lacks("AIC that is not a number:")
+                                        .errors_lacks("AIC that is not a number because")
                                         .console_has("Loci left out: " + std::to_string(by_maf) +
                                                      " with a minor-allele frequency below 0.01 (maf); " +
                                                      std::to_string(24 - by_maf) + " kept\n"),

@@ -1,8 +1,8 @@
 // The scan with and without leaving out the fits of dominated pairs: the
 // fronts must be the same bits (indices, K2, AIC) for every thread count and
 // either treatment of missing calls, the
-// counts must add up, and the data sets on which pruning is the point must
-// actually prune. The data sets put the decision on its edges: duplicated
+// counts must add up and be the same on every run and thread count, and the
+// data sets on which pruning is the point must actually prune. The data sets put the decision on its edges: duplicated
 // loci (exact ties with front members), near copies (pairs just above a
 // front member), planted and near-separating pairs, rare genotypes and few
 // samples (infinite and NaN AICs), near-singular designs.
@@ -87,12 +87,17 @@ TEST(BlockScoring, PruningChangesNoBitOfTheFront) {
             EXPECT_EQ(full_counts.pairs_scored, pairs) << c.what << mode;
             EXPECT_EQ(full_counts.exact_fits, pairs) << c.what << mode;
             EXPECT_EQ(full_counts.fits_skipped, 0) << c.what << mode;
-            for (int threads : {1, 3}) {
+            ScanCounts first_counts;
+            for (int threads : {1, 3, 8, 8}) {
                 const std::string what = std::string(c.what) + mode + ", threads " + std::to_string(threads);
                 ScanCounts counts;
                 expect_same_bits(scan(data, missing, threads, true, counts), full, what);
                 EXPECT_EQ(counts.pairs_scored, pairs) << what;
                 EXPECT_EQ(counts.exact_fits + counts.fits_skipped, pairs) << what;
+                // What the scan reports does not depend on the threads'
+                // timing: the same fits are left out on every run.
+                if (threads == 1) first_counts = counts;
+                EXPECT_EQ(counts.fits_skipped, first_counts.fits_skipped) << what;
                 if (c.must_prune) {
                     EXPECT_GT(counts.fits_skipped, pairs / 2) << what;
                 }
