@@ -100,6 +100,7 @@ TEST(CommandLineRun, EachCommandLineWritesWhatItsParameterFileWrites) {
         {"--maf", BASE_FLAGS + " --maf 0.3", BASE + "maf 0.3\n", {"r.txt"}},
         {"--geno", BASE_FLAGS + " --geno 0.015", BASE + "geno 0.015\n", {"r.txt"}},
         {"--aic_missing", BASE_FLAGS + " --aic_missing drop", BASE + "aic_missing drop\n", {"r.txt"}},
+        {"--aic_nan", BASE_FLAGS + " --aic_nan drop", BASE + "aic_nan drop\n", {"r.txt"}},
         {"--progress", BASE_FLAGS + " --progress 7", BASE + "progress 7\n", {"r.txt"}},
         {"--tsv", BASE_FLAGS + " --tsv t.tsv", BASE + "tsv t.tsv\n", {"r.txt", "t.tsv"}},
         {"--checkpoint", BASE_FLAGS + " --checkpoint scan.ckpt", BASE + "checkpoint scan.ckpt\n", {"r.txt"}},
