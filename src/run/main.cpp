@@ -5,7 +5,10 @@
 #include <exception>
 #include <iostream>
 #include <new>
+#include <string>
+#include <system_error>
 
+#include "base/thread_room.h"
 #include "run/command_line.h"
 #include "run/run_driver.h"
 #include "run/run_log.h"
@@ -18,7 +21,7 @@
 
 namespace {
 
-int fail(const char* line) {
+int fail(const std::string& line) {
     std::cout << line << std::endl;
 #ifdef EPIFRONT_WITH_MPI
     // The other processes would otherwise wait for this one until they
@@ -52,17 +55,30 @@ int run(int argc, char** argv) {
 #endif
 }
 
+int run_to_its_end(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Every thread of a scan or a reader holds working memory of its own.
+        const int threads = most_threads_at_once();
+        return fail(threads > 1 ? "Out of memory with " + std::to_string(threads) +
+                                      " threads at work: fewer need less; set threads 1 (or a few) in parameters.txt"
+                                : std::string("Out of memory"));
+    } catch (const std::system_error& error) {
+        if (error.code() != std::errc::resource_unavailable_try_again) return fail(error.what());
+        return fail("Cannot start one more thread (the system allows no more: ulimit -u or ulimit -v); set threads 1 "
+                    "(or a few) in parameters.txt");
+    } catch (const std::exception& error) {
+        return fail(error.what());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    int status = 1;
-    try {
-        status = run(argc, argv);
-    } catch (const std::bad_alloc&) {
-        status = fail("Out of memory");
-    } catch (const std::exception& error) {
-        status = fail(error.what());
-    }
+    fit_threads_to_address_space();
+    const int status = run_to_its_end(argc, argv);
+    // The log gets what came after its last line end.
     end_console_copy();
     return status;
 }

@@ -84,6 +84,7 @@ ReportScreen screen_of(const GenotypeData& data, const std::vector<ScoredPair>& 
     ReportScreen screen;
     loci = front_locus_union(front, data.locus_count);
     for (const int locus : loci) screen.loci.push_back(data.locus_names[locus]);
+    screen.locus_indices = loci;
     test_union_pairs(data, loci, [&](int, int, double, double p) { screen.p_values.push_back(p); });
     screen.threshold = bonferroni_threshold;
     return screen;
@@ -144,6 +145,8 @@ ReportContent gather_report_content(const Parameters& params, const GenotypeData
         content.significant.push_back(row);
     }
     content.significant_total = static_cast<int64_t>(significant.size());
+    content.genome.chromosomes = data.locus_chromosomes;
+    content.genome.positions = data.locus_positions;
 
     std::vector<int64_t> sample = spread_pair_indices(content.run.pairs_scored, REPORT_SAMPLE_PAIRS);
     sample.erase(std::remove_if(sample.begin(), sample.end(), on_front), sample.end());
