@@ -15,6 +15,7 @@
 #include "search/pair_sample.h"
 #include "stats/k2_score.h"
 #include "stats/null_model_aic.h"
+#include "stats/pair_facts.h"
 
 #ifndef EPIFRONT_VERSION
 #define EPIFRONT_VERSION "unknown"
@@ -126,6 +127,13 @@ ReportContent gather_report_content(const Parameters& params, const GenotypeData
         shown.first_locus = pair.first;
         shown.second_locus = pair.second;
         content.front.push_back(shown);
+    }
+
+    // The facts of the front pairs the page shows, as the table for
+    // programs gives them.
+    for (const size_t k : select_shown_front(content.front, MAX_SHOWN_PAIRS)) {
+        ReportPair& pair = content.front[k];
+        pair.facts = pair_facts(data, pair.first_locus, pair.second_locus, facts.aic_missing);
     }
 
     // Only the pairs the page shows are scored for the drawing.

@@ -23,6 +23,7 @@
 #include "run/checkpoint_file.h"
 #include "run/checkpoint_keeper.h"
 #include "run/closing_summary.h"
+#include "run/failure_echo.h"
 #include "run/live_progress.h"
 #include "run/log_of_run.h"
 #include "run/run_log.h"
@@ -31,6 +32,7 @@
 #include "run/report_phase.h"
 #include "run/run_notes.h"
 #include "run/run_review.h"
+#include "run/setting_checks.h"
 #include "run/tsv_rows.h"
 #include "search/nan_aic_front.h"
 #include "search/scan_record.h"
@@ -71,6 +73,8 @@ RunSummary summarize(const Parameters& params, int64_t combinations, double bonf
 // The one place where a run that ends early says why.
 int end_early(const RunFailure& failure) {
     print_line(failure.line);
+    const std::string for_errors = failure_line_for_errors(failure.line, output_and_errors_are_one_file());
+    if (!for_errors.empty()) print_to_stderr({for_errors});
     return failure.exit_status;
 }
 
@@ -165,6 +169,8 @@ int run_epifront(const DistributedScan* distributed, const CommandLine& line,
     print_to_stderr(settings_notes(params, settings.facts, file_exists));
     RunPlan plan;
     if (const PhaseOutcome failure = make_run_plan(params, plan)) return end_early(*failure);
+    if (const PhaseOutcome refusal = refuse_filter_values(settings.facts.lines)) return end_early(*refusal);
+    if (const PhaseOutcome refusal = refuse_flag_filter_values(line)) return end_early(*refusal);
     // The log, once its path is known to be usable, gets everything so far.
     if (params.log.empty()) forget_console_copy();
     else if (const PhaseOutcome failure = start_run_log(params, command_words)) return end_early(*failure);
@@ -179,6 +185,7 @@ int run_epifront(const DistributedScan* distributed, const CommandLine& line,
         return end_early(RunFailure{error});
     echo_data_set(data, report);
     print_to_stderr(data_notes(data, params.infile, trailing));
+    print_to_stderr(filter_notes(data, report.loci_read, params));
     if (distributed) {
         const std::string not_ready = distributed->ready(data);
         if (!not_ready.empty()) return end_early(RunFailure{not_ready});

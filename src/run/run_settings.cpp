@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "run/checkpoint_format.h"
+#include "run/setting_checks.h"
 #include "run/settings_table.h"
 
 PhaseOutcome read_run_settings(const CommandLine& line, RunSettings& settings) {
@@ -27,6 +28,13 @@ PhaseOutcome read_run_settings(const CommandLine& line, RunSettings& settings) {
         if (flag.key == "infile") settings.facts.infile_line = true;
         if (flag.key == "outfile") settings.facts.outfile_line = true;
     }
+    return std::nullopt;
+}
+
+PhaseOutcome refuse_flag_filter_values(const CommandLine& line) {
+    for (const SettingFlag& flag : line.settings)
+        if (PhaseOutcome refusal = refuse_filter_value(flag.key, " " + flag.value, "the command line (--" + flag.key + ")"))
+            return refusal;
     return std::nullopt;
 }
 

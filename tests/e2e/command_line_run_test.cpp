@@ -200,6 +200,18 @@ TEST(CommandLineRun, RefusedCommandLinesReadAndWriteNothing) {
                         .console_is("")
                         .errors_is("The flag --threads needs a value\n")
                         .keeps_folder());
+    // A filter's value that its line would refuse is refused from a flag
+    // too, before the data is read.
+    cases.push_back(RunCase("--maf .05")
+                        .file("parameters.txt", parameters)
+                        .file("data.csv", SEPARATING)
+                        .file("results.txt", EARLIER)
+                        .arguments("--maf .05")
+                        .exits(1)
+                        .console_is(settings_echo("2", "0.05", "data.csv", "results.txt") +
+                                    "The maf value \".05\" on the command line (--maf) is not a plain decimal "
+                                    "number: write one such as maf 0.05\n")
+                        .keeps_folder());
     // A file that is named must be there.
     cases.push_back(RunCase("--params naming no file")
                         .file("parameters.txt", parameters)
