@@ -28,6 +28,8 @@
 #include "run/log_of_run.h"
 #include "run/run_log.h"
 #include "run/run_settings.h"
+#include "run/output_paths.h"
+#include "run/outputs_in_place.h"
 #include "run/progress_lines.h"
 #include "run/report_phase.h"
 #include "run/run_notes.h"
@@ -171,6 +173,9 @@ int run_epifront(const DistributedScan* distributed, const CommandLine& line,
     if (const PhaseOutcome failure = make_run_plan(params, plan)) return end_early(*failure);
     if (const PhaseOutcome refusal = refuse_filter_values(settings.facts.lines)) return end_early(*refusal);
     if (const PhaseOutcome refusal = refuse_flag_filter_values(line)) return end_early(*refusal);
+    CheckpointLock checkpoint_lock;
+    if (const PhaseOutcome failure = lock_checkpoint(params.checkpoint, checkpoint_lock)) return end_early(*failure);
+    remove_stale_output_temporaries(params);
     // The log, once its path is known to be usable, gets everything so far.
     if (params.log.empty()) forget_console_copy();
     else if (const PhaseOutcome failure = start_run_log(params, command_words)) return end_early(*failure);
@@ -250,15 +255,13 @@ int run_epifront(const DistributedScan* distributed, const CommandLine& line,
         page = gather_report_content(params, data, log_factorials, front, screen.passed, bonferroni_threshold, facts);
         page->run.wall_seconds = static_cast<double>(monotonic_milliseconds() - run_start) / 1000.0;
     }
-    // The files are put in place whole or not at all, before the run says it
-    // has ended.
-    if (!close_results_file(results)) return end_early(RunFailure{results.error});
-    if (with_tsv && !write_tsv_table(params.tsv, data.locus_names, tsv_rows, error))
-        return end_early(RunFailure{error});
-    if (page) {
-        const std::string failure = write_report(params.report, *page);
-        if (!failure.empty()) return end_early(RunFailure{failure});
-    }
+    // The files are put in place all or none, before the run says it has
+    // ended.
+    if (const PhaseOutcome failure = put_outputs_in_place(
+            results, with_tsv ? std::optional<TsvOutput>(TsvOutput{params.tsv, &data.locus_names, &tsv_rows}) : std::nullopt,
+            page ? std::optional<ReportOutput>(ReportOutput{params.report, &*page}) : std::nullopt,
+            1 + !params.tsv.empty() + !params.report.empty()))
+        return end_early(*failure);
     const RunReview review = review_run(data, front, nan_kept_off, plan);
     release_genotype_data(data);
     // The results are safe; the checkpoint has done its work.
