@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/atomic_output.h"
 #include "data/genotype_data.h"
 #include "report/report_content.h"
 #include "run/parameters.h"
@@ -40,6 +41,11 @@ ReportContent gather_report_content(const Parameters& params, const GenotypeData
                                     const LogFactorialTable& log_factorials, const std::vector<ScoredPair>& front,
                                     const std::vector<SignificantPair>& significant, double bonferroni_threshold,
                                     const RunFacts& facts);
+
+// Writes the page beside `path`, whole and on disk, for a run that puts its
+// files in place together; false (with `output.error` set, nothing left
+// behind) when it cannot.
+bool finish_report(const std::string& path, const ReportContent& content, AtomicOutput& output);
 
 // Writes the page at `path`, whole or not at all: the console line of the
 // failure, or "" when it is written.

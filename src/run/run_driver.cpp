@@ -25,6 +25,8 @@
 #include "run/closing_summary.h"
 #include "run/failure_echo.h"
 #include "run/live_progress.h"
+#include "run/output_paths.h"
+#include "run/outputs_in_place.h"
 #include "run/progress_lines.h"
 #include "run/report_phase.h"
 #include "run/run_notes.h"
@@ -164,6 +166,9 @@ int run_epifront(const DistributedScan* distributed, const std::vector<std::stri
     RunPlan plan;
     if (const PhaseOutcome failure = make_run_plan(params, plan)) return end_early(*failure);
     if (const PhaseOutcome refusal = refuse_filter_values(facts.lines)) return end_early(*refusal);
+    CheckpointLock checkpoint_lock;
+    if (const PhaseOutcome failure = lock_checkpoint(params.checkpoint, checkpoint_lock)) return end_early(*failure);
+    remove_stale_output_temporaries(params);
 
     // The data set, and every other process of a job with the same one.
     print_line("-------------Reading data-------------");
@@ -240,15 +245,13 @@ int run_epifront(const DistributedScan* distributed, const std::vector<std::stri
         page = gather_report_content(params, data, log_factorials, front, screen.passed, bonferroni_threshold, facts);
         page->run.wall_seconds = static_cast<double>(monotonic_milliseconds() - run_start) / 1000.0;
     }
-    // The files are put in place whole or not at all, before the run says it
-    // has ended.
-    if (!close_results_file(results)) return end_early(RunFailure{results.error});
-    if (with_tsv && !write_tsv_table(params.tsv, data.locus_names, tsv_rows, error))
-        return end_early(RunFailure{error});
-    if (page) {
-        const std::string failure = write_report(params.report, *page);
-        if (!failure.empty()) return end_early(RunFailure{failure});
-    }
+    // The files are put in place all or none, before the run says it has
+    // ended.
+    if (const PhaseOutcome failure = put_outputs_in_place(
+            results, with_tsv ? std::optional<TsvOutput>(TsvOutput{params.tsv, &data.locus_names, &tsv_rows}) : std::nullopt,
+            page ? std::optional<ReportOutput>(ReportOutput{params.report, &*page}) : std::nullopt,
+            1 + !params.tsv.empty() + !params.report.empty()))
+        return end_early(*failure);
     const RunReview review = review_run(data, front, nan_kept_off, plan);
     release_genotype_data(data);
     // The results are safe; the checkpoint has done its work.
