@@ -10,6 +10,7 @@
 #include "base/clock.h"
 #include "base/write_all.h"
 #include "run/checkpoint_file.h"
+#include "run/run_log.h"
 
 namespace {
 
@@ -27,7 +28,10 @@ struct sigaction earlier_interrupt, earlier_terminate;
 
 // The one line of an interrupted run, written in one call so that it cannot
 // tear with a progress line of the scan.
-void write_console_line(const std::string& line) { (void)write_all(STDOUT_FILENO, line + "\n"); }
+void write_console_line(const std::string& line) {
+    copy_to_run_log(line + "\n");
+    (void)write_all(STDOUT_FILENO, line + "\n");
+}
 
 }  // namespace
 
