@@ -24,6 +24,7 @@
 #include "run/checkpoint_keeper.h"
 #include "run/closing_summary.h"
 #include "run/failure_echo.h"
+#include "run/interrupts.h"
 #include "run/live_progress.h"
 #include "run/output_paths.h"
 #include "run/outputs_in_place.h"
@@ -125,6 +126,7 @@ std::vector<ScoredPair> scan_phase(const GenotypeData& data, const LogFactorialT
         keeper = std::make_unique<CheckpointKeeper>(
             params.checkpoint, snapshot, [&](const std::string& line) { live.note(line); }, [&] { live.end(); });
     }
+    interrupt_point("scan");
     ScanOptions options{plan.threads, on_progress, plan.aic_missing, keeper ? &record : nullptr,
                         [&](int64_t scored) { live.set_done(already + scored); }};
     // The other processes of a job keep their own counts.
@@ -135,8 +137,12 @@ std::vector<ScoredPair> scan_phase(const GenotypeData& data, const LogFactorialT
         // Whole now, so that a run stopped while it writes the results
         // resumes without scoring anything.
         std::string error;
-        if (!keeper->save_now(error)) live.note(error);
+        const bool saved = keeper->save_now(error);
+        if (!saved) live.note(error);
         keeper.reset();
+        if (saved)
+            on_interrupt_say("Interrupted: the checkpoint \"" + params.checkpoint + "\" holds all " +
+                             std::to_string(combinations) + " pairs scored");
     }
     live.end();
     return sorted_members(front);
@@ -153,6 +159,8 @@ void print_elapsed(int64_t start) {
 
 int run_epifront(const DistributedScan* distributed, const std::vector<std::string>& arguments) {
     const int64_t run_start = monotonic_milliseconds();
+    // SIGINT and SIGTERM end the run alike in every phase.
+    watch_interrupts();
     // A p-value is computed for any statistic; GSL must return, not abort.
     gsl_set_error_handler_off();
     print_to_stderr(argument_notes(arguments));
@@ -168,10 +176,12 @@ int run_epifront(const DistributedScan* distributed, const std::vector<std::stri
     if (const PhaseOutcome refusal = refuse_filter_values(facts.lines)) return end_early(*refusal);
     CheckpointLock checkpoint_lock;
     if (const PhaseOutcome failure = lock_checkpoint(params.checkpoint, checkpoint_lock)) return end_early(*failure);
+    remove_on_interrupt(checkpoint_lock.lock.lock_path);
     remove_stale_output_temporaries(params);
 
     // The data set, and every other process of a job with the same one.
     print_line("-------------Reading data-------------");
+    interrupt_point("loading");
     GenotypeData data;
     std::string error;
     TrailingTextFields trailing;
@@ -199,6 +209,7 @@ int run_epifront(const DistributedScan* distributed, const std::vector<std::stri
     std::cout << std::endl;
     print_line("Computing K2 score and AIC score...");
     LiveProgress live(live_progress_wanted());
+    before_interrupt_line([&live] { live.end(); });
     ScanCounts counts;
     // One table of log-factorials for every K2 score of the run.
     const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
@@ -214,6 +225,7 @@ int run_epifront(const DistributedScan* distributed, const std::vector<std::stri
     if (open_results_file(results, params.outfile)) write_front_table(results, data, front);
     if (results.error.empty()) {
         print_line("Post processing...");
+        interrupt_point("post-processing");
         screen = write_screen_table(results, data, front, bonferroni_threshold,
                                     plan.keep_passed,
                                     [&](int64_t tested, int64_t of) {
