@@ -11,6 +11,7 @@
 
 #include "base/atomic_output.h"
 #include "base/write_all.h"
+#include "run/run_log.h"
 
 namespace {
 
@@ -47,7 +48,10 @@ extern "C" void hand_over(int signal_number) {
     // temporary; nothing is placed after it.
     remove_live_temporaries();
     if (outputs_placed()) line = "Interrupted after the outputs were written";
-    if (!quiet_process) write_all(STDOUT_FILENO, line + "\n");
+    if (!quiet_process) {
+        copy_to_run_log(line + "\n");
+        write_all(STDOUT_FILENO, line + "\n");
+    }
     std::_Exit(128 + signal_number);
 }
 

@@ -133,7 +133,8 @@ ReportContent gather_report_content(const Parameters& params, const GenotypeData
     // programs gives them.
     for (const size_t k : select_shown_front(content.front, MAX_SHOWN_PAIRS)) {
         ReportPair& pair = content.front[k];
-        pair.facts = pair_facts(data, pair.first_locus, pair.second_locus, facts.aic_missing);
+        pair.facts = std::make_shared<const PairFacts>(
+            pair_facts(data, pair.first_locus, pair.second_locus, facts.aic_missing));
     }
 
     // Only the pairs the page shows are scored for the drawing.

@@ -26,6 +26,9 @@
 #include "run/failure_echo.h"
 #include "run/interrupts.h"
 #include "run/live_progress.h"
+#include "run/log_of_run.h"
+#include "run/run_log.h"
+#include "run/run_settings.h"
 #include "run/output_paths.h"
 #include "run/outputs_in_place.h"
 #include "run/progress_lines.h"
@@ -157,27 +160,37 @@ void print_elapsed(int64_t start) {
 
 }  // namespace
 
-int run_epifront(const DistributedScan* distributed, const std::vector<std::string>& arguments) {
+int run_epifront(const DistributedScan* distributed, const CommandLine& line,
+                 const std::vector<std::string>& command_words) {
     const int64_t run_start = monotonic_milliseconds();
     // SIGINT and SIGTERM end the run alike in every phase.
     watch_interrupts();
     // A p-value is computed for any statistic; GSL must return, not abort.
     gsl_set_error_handler_off();
-    print_to_stderr(argument_notes(arguments));
 
-    // Settings: a missing file leaves the defaults, which the checks refuse.
-    Parameters params;
-    ParameterFileFacts facts;
-    if (!read_parameters(PARAMETER_FILE, params, &facts)) print_line(unopened_parameter_file_line(PARAMETER_FILE));
+    // Settings: a missing ./parameters.txt leaves the defaults (or the
+    // flags), which the checks refuse.
+    RunSettings settings;
+    if (const PhaseOutcome failure = read_run_settings(line, settings)) return end_early(*failure);
+    const Parameters& params = settings.params;
+    if (!settings.unopened_line.empty()) print_line(settings.unopened_line);
     echo_settings(params);
-    print_to_stderr(settings_notes(params, facts, file_exists));
+    print_to_stderr(settings.notes);
+    print_to_stderr(settings_notes(params, settings.facts, file_exists));
     RunPlan plan;
     if (const PhaseOutcome failure = make_run_plan(params, plan)) return end_early(*failure);
-    if (const PhaseOutcome refusal = refuse_filter_values(facts.lines)) return end_early(*refusal);
+    if (const PhaseOutcome refusal = refuse_filter_values(settings.facts.lines)) return end_early(*refusal);
+    if (const PhaseOutcome refusal = refuse_flag_filter_values(line)) return end_early(*refusal);
+    if (line.params_named)
+        if (const PhaseOutcome clash = check_output_paths(params, plan.data_files, line.params_file))
+            return end_early(*clash);
     CheckpointLock checkpoint_lock;
     if (const PhaseOutcome failure = lock_checkpoint(params.checkpoint, checkpoint_lock)) return end_early(*failure);
     remove_on_interrupt(checkpoint_lock.lock.lock_path);
     remove_stale_output_temporaries(params);
+    // The log, once its path is known to be usable, gets everything so far.
+    if (params.log.empty()) forget_console_copy();
+    else if (const PhaseOutcome failure = start_run_log(params, command_words)) return end_early(*failure);
 
     // The data set, and every other process of a job with the same one.
     print_line("-------------Reading data-------------");

@@ -298,7 +298,7 @@ NondominatedFront Coordinator::scan(const GenotypeData& data, const LogFactorial
 
 }  // namespace
 
-int run_coordinator(MPI_Comm comm, int size, const std::vector<std::string>& arguments) {
+int run_coordinator(MPI_Comm comm, int size, const CommandLine& line, const std::vector<std::string>& command_words) {
     Coordinator coordinator(comm, size);
     DistributedScan distributed;
     distributed.processes = size;
@@ -307,7 +307,7 @@ int run_coordinator(MPI_Comm comm, int size, const std::vector<std::string>& arg
                            const std::vector<ScoringRange>& gaps, const ScanOptions& options) {
         return coordinator.scan(data, log_factorials, gaps, options);
     };
-    const int status = run_epifront(&distributed, arguments);
+    const int status = run_epifront(&distributed, line, command_words);
     coordinator.release(status);
     return status;
 }

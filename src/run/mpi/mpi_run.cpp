@@ -4,7 +4,7 @@
 
 #include "run/mpi/mpi_protocol.h"
 
-int run_epifront_mpi(int argc, char** argv, const std::vector<std::string>& arguments) {
+int run_epifront_mpi(int argc, char** argv, const CommandLine& line, const std::vector<std::string>& command_words) {
     // Only the main thread of each rank calls MPI; scoring threads never do.
     int provided = 0;
     MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided);
@@ -17,7 +17,8 @@ int run_epifront_mpi(int argc, char** argv, const std::vector<std::string>& argu
     MPI_Comm_rank(comm, &rank);
     MPI_Comm_size(comm, &size);
 
-    const int status = rank == 0 ? mpi_scan::run_coordinator(comm, size, arguments) : mpi_scan::run_worker(comm);
+    const int status =
+        rank == 0 ? mpi_scan::run_coordinator(comm, size, line, command_words) : mpi_scan::run_worker(comm, line);
     MPI_Comm_free(&comm);
     MPI_Finalize();
     return status;

@@ -19,7 +19,9 @@
 #include "data/load_genotype_data.h"
 #include "run/mpi/local_share.h"
 #include "run/mpi/mpi_protocol.h"
+#include "run/run_log.h"
 #include "run/run_plan.h"
+#include "run/run_settings.h"
 #include "search/scan_record.h"
 #include "search/scored_ranges.h"
 
@@ -61,12 +63,14 @@ std::vector<char> status_message(int32_t kind, const GenotypeData* data, const s
 }
 
 // The settings and the data set, as rank 0 finds them, for rank 0 to check.
-std::vector<char> load(RunPlan& plan, GenotypeData& data) {
+std::vector<char> load(const CommandLine& line, RunPlan& plan, GenotypeData& data) {
     // Defaults would only lead to an empty data path; the missing file is
     // the cause worth naming.
-    Parameters params;
-    if (!read_parameters(PARAMETER_FILE, params))
-        return status_message(LOAD_FAILED, nullptr, unopened_parameter_file_line(PARAMETER_FILE));
+    RunSettings settings;
+    if (const PhaseOutcome failure = read_run_settings(line, settings))
+        return status_message(LOAD_FAILED, nullptr, failure->line);
+    if (!settings.unopened_line.empty()) return status_message(LOAD_FAILED, nullptr, settings.unopened_line);
+    const Parameters& params = settings.params;
     if (!supported_order(params))
         return status_message(LOAD_FAILED, nullptr,
                               "Its parameter file sets dim_epi " + std::to_string(params.dim_epi));
@@ -97,11 +101,11 @@ void silence_console() {
 // Loads beside heartbeats and sends rank 0 the status. An order that comes
 // before the status can only be ABANDON: rank 0 stopped before its scan and
 // waits for no data, so the process ends there with the order's status.
-void load_and_report(MPI_Comm comm, RunPlan& plan, GenotypeData& data) {
+void load_and_report(MPI_Comm comm, const CommandLine& line, RunPlan& plan, GenotypeData& data) {
     std::vector<char> status;
     std::atomic<bool> loaded{false};
     std::thread loader([&] {
-        status = load(plan, data);
+        status = load(line, plan, data);
         loaded.store(true);
     });
     Clock::time_point last_sent = Clock::now();
@@ -228,13 +232,15 @@ std::string scan_share(MPI_Comm comm, const GenotypeData& data, const std::vecto
 
 }  // namespace
 
-int run_worker(MPI_Comm comm) {
+int run_worker(MPI_Comm comm, const CommandLine& line) {
     silence_console();
+    // Rank 0 alone keeps a log.
+    forget_console_copy();
 
     // Settings and data set, checked by rank 0 against its own.
     RunPlan plan;
     GenotypeData data;
-    load_and_report(comm, plan, data);
+    load_and_report(comm, line, plan, data);
     const Order order = wait_for_order(comm);
     if (order.kind != GO) return order.exit_status;
 
