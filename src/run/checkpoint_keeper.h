@@ -1,8 +1,8 @@
 #pragma once
 // Keeps the checkpoint of a running scan: saves it every interval (once a
-// minute) from a thread of its own, and when SIGINT or SIGTERM arrives saves
-// it once more, says so on the console and ends the process with status
-// 128 + the signal's number. Each save replaces the previous one whole.
+// minute) from a thread of its own, and when SIGINT or SIGTERM arrives
+// (run/interrupts.h) saves it once more and gives the line that says so.
+// Each save replaces the previous one whole.
 
 #include <atomic>
 #include <condition_variable>
@@ -27,8 +27,7 @@ public:
     // says so and ends (to clear the live progress line, say).
     CheckpointKeeper(std::string path, std::function<Checkpoint()> snapshot,
                      std::function<void(const std::string& line)> note, std::function<void()> ending);
-    // Stops the thread and gives SIGINT and SIGTERM back their earlier
-    // handling.
+    // Stops the thread; an interrupt no longer saves through it.
     ~CheckpointKeeper();
     CheckpointKeeper(const CheckpointKeeper&) = delete;
     CheckpointKeeper& operator=(const CheckpointKeeper&) = delete;

@@ -24,6 +24,7 @@
 #include "run/checkpoint_keeper.h"
 #include "run/closing_summary.h"
 #include "run/failure_echo.h"
+#include "run/interrupts.h"
 #include "run/live_progress.h"
 #include "run/log_of_run.h"
 #include "run/run_log.h"
@@ -128,6 +129,7 @@ std::vector<ScoredPair> scan_phase(const GenotypeData& data, const LogFactorialT
         keeper = std::make_unique<CheckpointKeeper>(
             params.checkpoint, snapshot, [&](const std::string& line) { live.note(line); }, [&] { live.end(); });
     }
+    interrupt_point("scan");
     ScanOptions options{plan.threads, on_progress, plan.aic_missing, keeper ? &record : nullptr,
                         [&](int64_t scored) { live.set_done(already + scored); }};
     // The other processes of a job keep their own counts.
@@ -138,8 +140,12 @@ std::vector<ScoredPair> scan_phase(const GenotypeData& data, const LogFactorialT
         // Whole now, so that a run stopped while it writes the results
         // resumes without scoring anything.
         std::string error;
-        if (!keeper->save_now(error)) live.note(error);
+        const bool saved = keeper->save_now(error);
+        if (!saved) live.note(error);
         keeper.reset();
+        if (saved)
+            on_interrupt_say("Interrupted: the checkpoint \"" + params.checkpoint + "\" holds all " +
+                             std::to_string(combinations) + " pairs scored");
     }
     live.end();
     return sorted_members(front);
@@ -157,6 +163,8 @@ void print_elapsed(int64_t start) {
 int run_epifront(const DistributedScan* distributed, const CommandLine& line,
                  const std::vector<std::string>& command_words) {
     const int64_t run_start = monotonic_milliseconds();
+    // SIGINT and SIGTERM end the run alike in every phase.
+    watch_interrupts();
     // A p-value is computed for any statistic; GSL must return, not abort.
     gsl_set_error_handler_off();
 
@@ -173,8 +181,12 @@ int run_epifront(const DistributedScan* distributed, const CommandLine& line,
     if (const PhaseOutcome failure = make_run_plan(params, plan)) return end_early(*failure);
     if (const PhaseOutcome refusal = refuse_filter_values(settings.facts.lines)) return end_early(*refusal);
     if (const PhaseOutcome refusal = refuse_flag_filter_values(line)) return end_early(*refusal);
+    if (line.params_named)
+        if (const PhaseOutcome clash = check_output_paths(params, plan.data_files, line.params_file))
+            return end_early(*clash);
     CheckpointLock checkpoint_lock;
     if (const PhaseOutcome failure = lock_checkpoint(params.checkpoint, checkpoint_lock)) return end_early(*failure);
+    remove_on_interrupt(checkpoint_lock.lock.lock_path);
     remove_stale_output_temporaries(params);
     // The log, once its path is known to be usable, gets everything so far.
     if (params.log.empty()) forget_console_copy();
@@ -182,6 +194,7 @@ int run_epifront(const DistributedScan* distributed, const CommandLine& line,
 
     // The data set, and every other process of a job with the same one.
     print_line("-------------Reading data-------------");
+    interrupt_point("loading");
     GenotypeData data;
     std::string error;
     TrailingTextFields trailing;
@@ -209,6 +222,7 @@ int run_epifront(const DistributedScan* distributed, const CommandLine& line,
     std::cout << std::endl;
     print_line("Computing K2 score and AIC score...");
     LiveProgress live(live_progress_wanted());
+    before_interrupt_line([&live] { live.end(); });
     ScanCounts counts;
     // One table of log-factorials for every K2 score of the run.
     const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
@@ -224,6 +238,7 @@ int run_epifront(const DistributedScan* distributed, const CommandLine& line,
     if (open_results_file(results, params.outfile)) write_front_table(results, data, front);
     if (results.error.empty()) {
         print_line("Post processing...");
+        interrupt_point("post-processing");
         screen = write_screen_table(results, data, front, bonferroni_threshold,
                                     plan.keep_passed,
                                     [&](int64_t tested, int64_t of) {
