@@ -190,7 +190,7 @@ int run_epifront(const DistributedScan* distributed, const CommandLine& line,
     remove_stale_output_temporaries(params);
     // The log, once its path is known to be usable, gets everything so far.
     if (params.log.empty()) forget_console_copy();
-    else if (const PhaseOutcome failure = start_run_log(params, command_words)) return end_early(*failure);
+    else if (const PhaseOutcome failure = start_run_log(plan, command_words)) return end_early(*failure);
 
     // The data set, and every other process of a job with the same one.
     print_line("-------------Reading data-------------");
