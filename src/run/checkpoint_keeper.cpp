@@ -1,50 +1,35 @@
 #include "run/checkpoint_keeper.h"
 
 #include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
-#include <cstdlib>
 
 #include "base/clock.h"
-#include "base/write_all.h"
 #include "run/checkpoint_file.h"
 
 namespace {
 
-// Somewhat under a minute, so that the saves come at least once a minute
-// even when one is slow or starts late.
-constexpr int64_t SAVE_INTERVAL_MS = 50 * 1000;
 // How soon a signal is noticed.
 constexpr std::chrono::milliseconds SIGNAL_POLL{20};
 
+// The handler only notes the signal; the keeper's thread does the rest.
 std::atomic<int> pending_signal{0};
 
 extern "C" void note_signal(int signal_number) { pending_signal.store(signal_number); }
 
 struct sigaction earlier_interrupt, earlier_terminate;
 
-// The one line of an interrupted run, written in one call so that it cannot
-// tear with a progress line of the scan.
-void write_console_line(const std::string& line) { (void)write_all(STDOUT_FILENO, line + "\n"); }
-
 }  // namespace
 
-int64_t checkpoint_interval_milliseconds() {
-    if (const char* hook = std::getenv("EPIFRONT_TEST_CHECKPOINT_MS")) {
-        const long long value = std::atoll(hook);
-        if (value > 0) return value;
-    }
-    return SAVE_INTERVAL_MS;
-}
-
-CheckpointKeeper::CheckpointKeeper(std::string path, std::function<Checkpoint()> snapshot,
-                                   std::function<void(const std::string& line)> note, std::function<void()> ending)
+CheckpointKeeper::CheckpointKeeper(std::string path, int64_t interval_ms, std::function<Checkpoint()> snapshot,
+                                   std::function<void(const std::string& line)> note, std::function<void()> stop_scan)
     : path_(std::move(path)),
+      interval_ms_(std::max<int64_t>(1, interval_ms)),
       snapshot_(std::move(snapshot)),
       note_(std::move(note)),
-      ending_(std::move(ending)) {
+      stop_scan_(std::move(stop_scan)) {
     pending_signal.store(0);
     struct sigaction action {};
     action.sa_handler = note_signal;
@@ -56,15 +41,9 @@ CheckpointKeeper::CheckpointKeeper(std::string path, std::function<Checkpoint()>
 }
 
 CheckpointKeeper::~CheckpointKeeper() {
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
+    finish();
     sigaction(SIGINT, &earlier_interrupt, nullptr);
     sigaction(SIGTERM, &earlier_terminate, nullptr);
-    // A signal that came after the last look ends the run as it would have.
     if (const int signal_number = pending_signal.exchange(0)) ::raise(signal_number);
 }
 
@@ -75,25 +54,47 @@ bool CheckpointKeeper::save(std::string& error) {
 
 bool CheckpointKeeper::save_now(std::string& error) { return save(error); }
 
+PhaseOutcome CheckpointKeeper::finish() {
+    if (thread_.joinable()) {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    return interruption_;
+}
+
+// Called without lock_. The scan is stopped first, so that the checkpoint
+// holds every pair that the run has scored when it ends.
+void CheckpointKeeper::interrupt(int signal_number) {
+    if (stop_scan_) stop_scan_();
+    std::string error;
+    const Checkpoint checkpoint = snapshot_();
+    bool saved;
+    {
+        std::lock_guard<std::mutex> saving(save_lock_);
+        saved = save_checkpoint(path_, checkpoint, error);
+    }
+    const std::string line = saved ? "Interrupted: the checkpoint \"" + path_ + "\" holds " +
+                                         std::to_string(scored_count(checkpoint.scored)) + " of " +
+                                         std::to_string(checkpoint.combinations) + " pairs scored"
+                                   : "Interrupted: " + error;
+    interruption_ = RunFailure{line, 128 + signal_number};
+}
+
 void CheckpointKeeper::run() {
-    const int64_t interval = checkpoint_interval_milliseconds();
-    int64_t next_save = monotonic_milliseconds() + interval;
+    int64_t next_save = monotonic_milliseconds() + interval_ms_;
     std::unique_lock<std::mutex> guard(lock_);
     while (!stopping_) {
-        wake_.wait_for(guard, std::min(SIGNAL_POLL, std::chrono::milliseconds(interval)));
+        wake_.wait_for(guard, std::min(SIGNAL_POLL, std::chrono::milliseconds(interval_ms_)));
         if (stopping_) break;
-        if (const int signal_number = pending_signal.load()) {
+        if (const int signal_number = pending_signal.exchange(0)) {
             guard.unlock();
-            std::string error;
-            const Checkpoint checkpoint = snapshot_();
-            std::lock_guard<std::mutex> saving(save_lock_);
-            const bool saved = save_checkpoint(path_, checkpoint, error);
-            if (ending_) ending_();
-            write_console_line(saved ? "Interrupted: the checkpoint \"" + path_ + "\" holds " +
-                                           std::to_string(scored_count(checkpoint.scored)) + " of " +
-                                           std::to_string(checkpoint.combinations) + " pairs scored"
-                                     : "Interrupted: " + error);
-            std::_Exit(128 + signal_number);
+            interrupt(signal_number);
+            // The run ends; there is nothing more to keep.
+            return;
         }
         if (monotonic_milliseconds() < next_save) continue;
         guard.unlock();
@@ -105,7 +106,7 @@ void CheckpointKeeper::run() {
             if (note_) note_(error + "; the scan goes on");
         }
         // On the schedule, not after the save, which takes its own time.
-        next_save = std::max(next_save + interval, monotonic_milliseconds());
+        next_save = std::max(next_save + interval_ms_, monotonic_milliseconds());
         guard.lock();
     }
 }

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "base/atomic_output.h"
+#include "base/clock.h"
 #include "base/combinations.h"
 #include "report/html_report.h"
 #include "report/markup.h"
@@ -67,12 +68,11 @@ ReportRun run_facts(const Parameters& params, const GenotypeData& data, double b
 }
 
 // The p-value of every pair of the front's loci, in the screen's order.
-ReportScreen screen_of(const GenotypeData& data, const std::vector<ScoredPair>& front, double bonferroni_threshold) {
+ReportScreen screen_of(const GenotypeData& data, const ScreenRecord& record) {
     ReportScreen screen;
-    const std::vector<int> loci = front_locus_union(front, data.locus_count);
-    for (const int locus : loci) screen.loci.push_back(data.locus_names[locus]);
-    test_union_pairs(data, loci, [&](int, int, double, double p) { screen.p_values.push_back(p); });
-    screen.threshold = bonferroni_threshold;
+    for (const int locus : record.loci) screen.loci.push_back(data.locus_names[locus]);
+    for (const SignificantPair& pair : record.tested_pairs) screen.p_values.push_back(pair.p_value);
+    screen.threshold = record.threshold;
     return screen;
 }
 
@@ -80,16 +80,9 @@ ReportScreen screen_of(const GenotypeData& data, const std::vector<ScoredPair>& 
 
 ReportContent gather_report_content(const Parameters& params, const GenotypeData& data,
                                     const LogFactorialTable& log_factorials, const std::vector<ScoredPair>& front,
-                                    const std::vector<SignificantPair>& significant, double bonferroni_threshold,
-                                    const RunFacts& facts) {
+                                    const ScreenRecord& screen, const RunFacts& facts) {
     ReportContent content;
-    content.run = run_facts(params, data, bonferroni_threshold, facts);
-
-    std::vector<int64_t> significant_indices;
-    for (const SignificantPair& p : significant)
-        significant_indices.push_back(pair_index(data.locus_count, p.first, p.second));
-    std::vector<int64_t> sorted_significant = significant_indices;
-    std::sort(sorted_significant.begin(), sorted_significant.end());
+    content.run = run_facts(params, data, screen.threshold, facts);
     auto on_front = [&](int64_t index) {
         return std::binary_search(front.begin(), front.end(), ScoredPair{index, 0.0, 0.0},
                                   [](const ScoredPair& a, const ScoredPair& b) { return a.index < b.index; });
@@ -97,27 +90,44 @@ ReportContent gather_report_content(const Parameters& params, const GenotypeData
 
     for (const ScoredPair& member : front) {
         const LocusPair pair = pair_at(data.locus_count, member.index);
-        const bool passes = std::binary_search(sorted_significant.begin(), sorted_significant.end(), member.index);
+        const SignificantPair* tested = screened_pair(screen, pair.first, pair.second);
+        const bool passes = tested && screen.threshold > tested->p_value;
         content.front.push_back(ReportPair{data.locus_names[pair.first], data.locus_names[pair.second], member.k2,
                                            member.aic, passes});
     }
-
-    const std::vector<ScoredPair> significant_scores =
-        score_listed_pairs(data, log_factorials, significant_indices, facts.threads, facts.aic_missing);
-    for (size_t k = 0; k < significant.size(); ++k) {
-        const SignificantPair& p = significant[k];
-        content.significant.push_back(ReportSignificantPair{
-            data.locus_names[p.first], data.locus_names[p.second], p.statistic, p.p_value, significant_scores[k].k2,
-            significant_scores[k].aic, on_front(significant_indices[k])});
+    for (const PassedPair& passed : screen.passed) {
+        const SignificantPair& p = passed.pair;
+        content.significant.push_back(ReportSignificantPair{data.locus_names[p.first], data.locus_names[p.second],
+                                                            p.statistic, p.p_value, passed.k2, passed.aic,
+                                                            passed.on_front});
     }
 
+    // Other pairs for context: the one thing here that the scan did not keep.
     std::vector<int64_t> sample = spread_pair_indices(content.run.pairs_scored, REPORT_SAMPLE_PAIRS);
     sample.erase(std::remove_if(sample.begin(), sample.end(), on_front), sample.end());
     for (const ScoredPair& p : score_listed_pairs(data, log_factorials, sample, facts.threads, facts.aic_missing))
         content.sample.push_back(ReportPoint{p.k2, p.aic});
 
-    content.screen = screen_of(data, front, bonferroni_threshold);
+    content.screen = screen_of(data, screen);
     return content;
+}
+
+PhaseOutcome report_phase(const RunPlan& plan, RunState& state) {
+    if (plan.settings.report.empty() || !state.results.error.empty()) return std::nullopt;
+    RunFacts facts;
+    facts.threads = plan.threads;
+    facts.processes = state.distributed ? state.distributed->processes : 1;
+    facts.aic_missing = plan.aic_missing;
+    facts.loci_read = state.load_report.loci_read;
+    // The share of fits left out: known for a whole scan in this process.
+    if (!state.distributed && !state.resumed) {
+        facts.fits_done = state.counts.exact_fits;
+        facts.fits_skipped = state.counts.fits_skipped;
+    }
+    facts.load_lines = state.load_report.lines;
+    state.page = gather_report_content(plan.settings, state.data, state.log_factorials, state.front, state.screen, facts);
+    state.page->run.wall_seconds = static_cast<double>(monotonic_milliseconds() - state.start_ms) / 1000.0;
+    return std::nullopt;
 }
 
 std::string write_report(const std::string& path, const ReportContent& content) {

@@ -1,10 +1,10 @@
 #pragma once
-// The HTML report of a run (`report PATH`). Prints nothing, like every phase.
-// Its path is checked before the scan (report_path_refusal, run_phases.h);
-// once the run has succeeded its content is gathered (a sample of other
-// pairs and the p-value of every screened pair are computed here, after the
-// scan, with the scan's own score functions) and the page is written whole
-// or not at all.
+// The HTML report of a run (`report PATH`). Prints nothing. Its path is
+// checked before the scan with the other outputs (run/output_paths.h); once
+// the run has succeeded its content is gathered from the front and the
+// screen's record (only a sample of other pairs, for context, is scored
+// here, with the scan's own score functions) and the page is written whole
+// or not at all with the other outputs.
 
 #include <cstdint>
 #include <optional>
@@ -14,6 +14,9 @@
 #include "data/genotype_data.h"
 #include "report/report_content.h"
 #include "run/parameters.h"
+#include "run/run_plan.h"
+#include "run/run_state.h"
+#include "run/screen_record.h"
 #include "search/nondominated_front.h"
 #include "search/post_processing.h"
 #include "stats/aic_score.h"
@@ -34,12 +37,15 @@ struct RunFacts {
     std::optional<int64_t> fits_skipped;
 };
 
-// `front` in ascending combination index, `significant` as the screen
-// reported them.
+// `front` in ascending combination index; `screen` with its tested pairs
+// and scored passed pairs kept.
 ReportContent gather_report_content(const Parameters& params, const GenotypeData& data,
                                     const LogFactorialTable& log_factorials, const std::vector<ScoredPair>& front,
-                                    const std::vector<SignificantPair>& significant, double bonferroni_threshold,
-                                    const RunFacts& facts);
+                                    const ScreenRecord& screen, const RunFacts& facts);
+
+// The page's content, when a report is asked for and the results file took
+// its tables.
+PhaseOutcome report_phase(const RunPlan& plan, RunState& state);
 
 // Writes the page at `path`, whole or not at all: the console line of the
 // failure, or "" when it is written.

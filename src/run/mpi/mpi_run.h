@@ -2,12 +2,17 @@
 #include <string>
 #include <vector>
 
+#include "run/run_driver.h"
+
 // The run under mpirun: rank 0 runs the ordinary driver with the scan spread
 // over every rank of the job, each other rank scores its share in silence.
 // Started without mpirun, it is a job of one process and runs as the plain
 // program does. Returns the process exit status.
 // `arguments` are the command line's, which rank 0 notes as ignored.
-int run_epifront_mpi(int argc, char** argv, const std::vector<std::string>& arguments);
+int run_epifront_mpi(int argc, char** argv, const std::vector<std::string>& arguments, const RunTimings& timings);
 
-// Ends every process of the job with `exit_status`, when MPI is running.
-void end_mpi_job(int exit_status);
+// Ends every process of the job with `exit_status` when MPI is running, and
+// this process in any case: the one way, besides main's return, that a
+// process of a job ends (a rank that cannot go on, a lost link, a stopped
+// scan whose other ranks are still scoring).
+[[noreturn]] void abort_mpi_job(int exit_status);

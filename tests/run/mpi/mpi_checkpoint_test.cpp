@@ -2,7 +2,8 @@
 // job that loses a rank or is killed whole resumes with any number of
 // processes, and the job that gets to its end writes the results file of an
 // uninterrupted single-process run byte for byte. Saves come every few
-// milliseconds through the test hook EPIFRONT_TEST_CHECKPOINT_MS.
+// milliseconds in the test-only program epifront-short-intervals
+// (EPIFRONT_TEST_CHECKPOINT_MS).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -59,7 +60,7 @@ TEST(MpiRun, AJobKilledOrLosingARankResumesWithAnyNumberOfProcesses) {
     int64_t scored = -1;
     for (const Round& round : rounds) {
         SCOPED_TRACE(std::to_string(round.processes) + " processes");
-        BackgroundJob job(dir.path(), round.processes, HOOK);
+        BackgroundJob job(dir.path(), round.processes, HOOK, EPIFRONT_SHORT_INTERVALS_BIN);
         ASSERT_TRUE(wait_for_checkpoint_beyond(dir, scored, std::chrono::seconds(60)))
             << read_file(job.console_path) << read_file(dir.file("mpirun-stderr.txt"));
         if (round.lost_rank >= 0) {
@@ -77,7 +78,7 @@ TEST(MpiRun, AJobKilledOrLosingARankResumesWithAnyNumberOfProcesses) {
     }
     ASSERT_LT(scored, int64_t{1100} * 1099 / 2) << "the scan ended before the last kill; make it longer";
 
-    BackgroundJob last(dir.path(), 3, HOOK);
+    BackgroundJob last(dir.path(), 3, HOOK, EPIFRONT_SHORT_INTERVALS_BIN);
     EXPECT_EQ(last.wait_for_end(std::chrono::seconds(120)), 0) << read_file(last.console_path);
     EXPECT_NE(read_file(last.console_path)
                   .find("Resuming from the checkpoint \"scan.ckpt\": " + std::to_string(scored) + " of 604450 pairs "

@@ -1,0 +1,50 @@
+// Every failure that a phase throws rather than returns (running out of
+// memory on any thread, or an internal fault) ends here, in one line and
+// exit status 1, in the plain and the MPI build alike.
+
+#include "run/entry.h"
+
+#include <exception>
+#include <iostream>
+#include <new>
+
+#include "run/usage.h"
+
+#ifdef EPIFRONT_WITH_MPI
+#include "run/mpi/mpi_run.h"
+#endif
+
+namespace {
+
+int fail(const char* line) {
+    std::cout << line << std::endl;
+#ifdef EPIFRONT_WITH_MPI
+    // The other processes would otherwise wait for this one until they
+    // give it up as lost.
+    abort_mpi_job(1);
+#endif
+    return 1;
+}
+
+}  // namespace
+
+int epifront_main(int argc, char** argv, const RunTimings& timings) {
+    try {
+        // Help and version touch no file: not even parameters.txt is read.
+        const std::vector<std::string> arguments = command_line_arguments(argc, argv);
+        switch (command_line_action(arguments)) {
+            case CommandLineAction::help: std::cout << usage_text() << std::flush; return 0;
+            case CommandLineAction::version: std::cout << version_text() << std::flush; return 0;
+            case CommandLineAction::run: break;
+        }
+#ifdef EPIFRONT_WITH_MPI
+        return run_epifront_mpi(argc, argv, arguments, timings);
+#else
+        return run_epifront(nullptr, arguments, timings);
+#endif
+    } catch (const std::bad_alloc&) {
+        return fail("Out of memory");
+    } catch (const std::exception& error) {
+        return fail(error.what());
+    }
+}
