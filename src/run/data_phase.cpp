@@ -24,7 +24,7 @@ PhaseOutcome data_phase(const RunPlan& plan, RunState& state) {
     if (!load_genotype_data(plan.settings.infile, plan.data, state.data, state.load_report, error, &state.trailing))
         return RunFailure{error};
     echo_data_set(state.data, state.load_report);
-    print_to_stderr(data_notes(state.data, plan.settings.infile, state.trailing));
+    if (!state.job_worker) print_to_stderr(data_notes(state.data, plan.settings.infile, state.trailing));
     if (state.distributed) {
         const std::string not_ready = state.distributed->ready(state.data);
         if (!not_ready.empty()) return RunFailure{not_ready};

@@ -27,6 +27,9 @@ struct RunState {
     int64_t start_ms = 0;                        // the clock when the run began
     const DistributedScan* distributed = nullptr;  // the job's scan, for rank 0 of an MPI job
     int64_t checkpoint_interval_ms = 0;          // between two saves of the checkpoint
+    // A rank of an MPI job other than 0: it only scores a share of the pairs
+    // (run/mpi/mpi_worker.cpp), rank 0 speaks and writes for it.
+    bool job_worker = false;
 
     // settings
     ParameterFileFacts parameter_file;

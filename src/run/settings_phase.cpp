@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <string>
+
 #include "run/console.h"
 #include "run/run_notes.h"
 
@@ -24,8 +26,19 @@ void echo_settings(const Parameters& params) {
 
 PhaseOutcome settings_phase(RunPlan& plan, RunState& state) {
     Parameters params;
-    if (!read_parameters(PARAMETER_FILE, params, &state.parameter_file))
-        print_line(unopened_parameter_file_line(PARAMETER_FILE));
+    const bool opened = read_parameters(PARAMETER_FILE, params, &state.parameter_file);
+    if (state.job_worker) {
+        // Defaults would only lead to an empty data path; the missing file
+        // is the cause worth naming. Rank 0 says everything else.
+        if (!opened) return RunFailure{unopened_parameter_file_line(PARAMETER_FILE)};
+        if (!supported_order(params))
+            return RunFailure{"Its parameter file sets dim_epi " + std::to_string(params.dim_epi)};
+        // Rank 0 refuses an unknown aic_missing value before it gives the
+        // order to scan.
+        make_scan_plan(params, plan);
+        return std::nullopt;
+    }
+    if (!opened) print_line(unopened_parameter_file_line(PARAMETER_FILE));
     echo_settings(params);
     print_to_stderr(settings_notes(params, state.parameter_file, file_exists));
     return make_run_plan(params, plan);

@@ -36,3 +36,9 @@ void abort_mpi_job(int exit_status) {
     // without running destructors under the threads that may still score.
     std::_Exit(exit_status);
 }
+
+void leave_mpi_job_under_loader(MPI_Comm comm, int exit_status) {
+    MPI_Comm_free(&comm);
+    MPI_Finalize();
+    std::_Exit(exit_status);
+}

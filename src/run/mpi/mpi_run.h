@@ -1,4 +1,6 @@
 #pragma once
+#include <mpi.h>
+
 #include <string>
 #include <vector>
 
@@ -11,8 +13,14 @@
 // `arguments` are the command line's, which rank 0 notes as ignored.
 int run_epifront_mpi(int argc, char** argv, const std::vector<std::string>& arguments, const RunTimings& timings);
 
-// Ends every process of the job with `exit_status` when MPI is running, and
-// this process in any case: the one way, besides main's return, that a
-// process of a job ends (a rank that cannot go on, a lost link, a stopped
-// scan whose other ranks are still scoring).
+// The two ways, besides main's return, that a process of a job ends.
+//
+// Every process of the job, with `exit_status` when MPI is running, and
+// this one in any case: a rank that cannot go on, a lost link, a stopped
+// scan whose other ranks are still scoring.
 [[noreturn]] void abort_mpi_job(int exit_status);
+// This rank alone, leaving the job in order while a thread of it still
+// loads the data set (rank 0 has abandoned the run): a load cannot be
+// interrupted, and waiting for it would hold up the end of the job, nor may
+// a return from main run destructors under the loading thread.
+[[noreturn]] void leave_mpi_job_under_loader(MPI_Comm comm, int exit_status);
