@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -20,6 +21,8 @@
 #include "common/literal_aic.h"
 #include "common/splitmix64.h"
 #include "data/genotype_data.h"
+#include "stats/aic_bound.h"
+#include "stats/aic_kernel.h"
 #include "stats/aic_score.h"
 #include "stats/chi_square_score.h"
 #include "stats/contingency_table.h"
@@ -39,11 +42,12 @@ struct BenchData {
     std::vector<Combination> pairs;
 };
 
-const BenchData& bench_data(int samples) {
-    static std::map<int, BenchData> cache;
-    auto found = cache.find(samples);
+// `case_percent`: the share of cases among the samples.
+const BenchData& bench_data(int samples, int case_percent = 50) {
+    static std::map<std::pair<int, int>, BenchData> cache;
+    auto found = cache.find({samples, case_percent});
     if (found != cache.end()) return found->second;
-    BenchData& b = cache[samples];
+    BenchData& b = cache[{samples, case_percent}];
     Rng rng{static_cast<uint64_t>(samples) * 7919 + 1};
     allocate_genotype_data(b.data, LOCI, samples);
     b.codes.assign(LOCI, std::vector<int>(samples));
@@ -58,7 +62,7 @@ const BenchData& bench_data(int samples) {
     }
     b.labels.resize(samples);
     for (int s = 0; s < samples; ++s) {
-        b.labels[s] = rng.uniform() < 0.5;
+        b.labels[s] = rng.uniform() < case_percent / 100.0;
         set_class_label(b.data, s, b.labels[s]);
     }
     for (int a = 0; a < LOCI; ++a)
@@ -134,6 +138,36 @@ void BM_ContingencyChiSquare(benchmark::State& state) {
     per_pair_counter(state, static_cast<int>(b.pairs.size()));
 }
 
+// The certificate that a pair's AIC exceeds a front member's, as the scan
+// asks it: the threshold is the smallest of the pairs' exact AICs, so
+// that nearly every pair is dominated, as on null data. Arguments: samples,
+// percent of cases. Counter "certified" is the share it certifies.
+void BM_AicCertificate(benchmark::State& state) {
+    const BenchData& b = bench_data(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const size_t count = b.pairs.size();
+    std::vector<double> aic(count);
+    aic_scores(b.data, b.pairs.data(), static_cast<int>(count), aic.data());
+    std::vector<double> sorted = aic;
+    std::sort(sorted.begin(), sorted.end());
+    const double threshold = sorted[0];
+    std::vector<uint32_t> counts(count * AIC_JOINT_CODES);
+    std::vector<uint8_t> codes(aic_code_buffer_size(b.data.sample_count) + 1);
+    for (size_t k = 0; k < count; ++k)
+        aic_build_joint_codes(b.data, b.pairs[k], codes.data(), &counts[k * AIC_JOINT_CODES]);
+    const XLogXTable table = make_x_log_x_table(b.data.sample_count);
+    int64_t certified = 0, asked = 0;
+    for (auto _ : state) {
+        for (size_t k = 0; k < count; ++k) {
+            const bool yes = aic_certainly_exceeds(&counts[k * AIC_JOINT_CODES], threshold, &table);
+            certified += yes;
+            benchmark::DoNotOptimize(yes);
+        }
+        asked += static_cast<int64_t>(count);
+    }
+    per_pair_counter(state, static_cast<int>(count));
+    state.counters["certified"] = static_cast<double>(certified) / static_cast<double>(asked);
+}
+
 // The inverse on a typical X'WX of the first pass, three ways.
 std::vector<double> sample_matrix() {
     const BenchData& b = bench_data(2000);
@@ -183,6 +217,7 @@ BENCHMARK(BM_AicBatchCompleteCases)->Arg(2000)->Arg(10000)->Unit(benchmark::kMil
 BENCHMARK(BM_AicLiteral)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContingencyK2)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContingencyChiSquare)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AicCertificate)->ArgsProduct({{2000, 10000}, {50, 25, 17, 9}});
 BENCHMARK(BM_InverseMatrixXd);
 BENCHMARK(BM_InverseEigenFixedCapacity);
 BENCHMARK(BM_InverseCopy);

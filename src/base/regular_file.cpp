@@ -39,6 +39,14 @@ long long RegularFile::read_up_to(void* buffer, size_t count) {
     return static_cast<long long>(got);
 }
 
+WholeRead read_whole_file(const std::string& path, std::string& text) {
+    RegularFile file;
+    if (file.open(path) != RegularFile::OPENED) return WholeRead::CANNOT_OPEN;
+    text.assign(static_cast<size_t>(file.size()), '\0');
+    if (file.read_up_to(text.data(), text.size()) != static_cast<long long>(text.size())) return WholeRead::CANNOT_READ;
+    return WholeRead::READ;
+}
+
 uint64_t available_memory() {
     if (FILE* meminfo = std::fopen("/proc/meminfo", "r")) {
         char line[256];

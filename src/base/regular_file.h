@@ -32,6 +32,12 @@ private:
     uint64_t size_ = 0;
 };
 
+enum class WholeRead { READ, CANNOT_OPEN, CANNOT_READ };
+
+// The whole of the regular file at `path`, of the size it has when opened,
+// into `text`. A path that names no regular file cannot be opened.
+WholeRead read_whole_file(const std::string& path, std::string& text);
+
 // What the kernel says a new allocation may take without swapping; the
 // physical memory when it does not say.
 uint64_t available_memory();

@@ -17,6 +17,10 @@ struct GenotypeData {
     int locus_count = 0;
     int column_count = 0;                 // loci plus the class column
     std::vector<std::string> locus_names;  // column_count names, class column last
+    // The map of a PLINK fileset or a VCF, one entry per locus: chromosome
+    // and base-pair position. Both empty for a data file without one.
+    std::vector<std::string> locus_chromosomes;
+    std::vector<int64_t> locus_positions;
     int class_totals[2] = {0, 0};
 
     int words_per_locus = 0;               // (sample_count + 63) / 64

@@ -60,16 +60,25 @@ std::vector<bool> loci_passing(const GenotypeData& data, const LocusFilterSettin
 
 void keep_loci(GenotypeData& data, const std::vector<bool>& keep) {
     const size_t row = 2 * static_cast<size_t>(data.words_per_locus);
+    const bool mapped = !data.locus_positions.empty();
     int kept = 0;
     for (int locus = 0; locus < data.locus_count; ++locus) {
         if (!keep[locus]) continue;
         if (kept != locus) {
             std::memmove(data.planes.data() + kept * row, data.planes.data() + locus * row, row * sizeof(uint64_t));
             data.locus_names[kept] = std::move(data.locus_names[locus]);
+            if (mapped) {
+                data.locus_chromosomes[kept] = std::move(data.locus_chromosomes[locus]);
+                data.locus_positions[kept] = data.locus_positions[locus];
+            }
         }
         ++kept;
     }
     if (kept == data.locus_count) return;
+    if (mapped) {
+        data.locus_chromosomes.resize(static_cast<size_t>(kept));
+        data.locus_positions.resize(static_cast<size_t>(kept));
+    }
     data.locus_names[kept] = std::move(data.locus_names[data.locus_count]);
     data.locus_names.resize(static_cast<size_t>(kept) + 1);
     data.planes.resize(static_cast<size_t>(kept) * row);

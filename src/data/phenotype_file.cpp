@@ -4,6 +4,7 @@
 
 #include "base/columns.h"
 #include "base/regular_file.h"
+#include "base/text.h"
 
 namespace {
 
@@ -92,10 +93,11 @@ bool parse_phenotype_text(const std::string& path, const std::string& text, Phen
 
 bool read_phenotype_file(const std::string& path, PhenotypeTable& table, std::string& error) {
     table.clear();
-    RegularFile file;
-    if (file.open(path) != RegularFile::OPENED) return fail(table, error, "Cannot open the phenotype file \"" + path + "\"");
-    std::string text(static_cast<size_t>(file.size()), '\0');
-    if (file.read_up_to(text.data(), text.size()) != static_cast<long long>(text.size()))
-        return fail(table, error, "Cannot read the phenotype file \"" + path + "\"");
+    std::string text;
+    switch (read_whole_file(path, text)) {
+        case WholeRead::CANNOT_OPEN: return fail(table, error, "Cannot open the phenotype file " + quoted(path));
+        case WholeRead::CANNOT_READ: return fail(table, error, "Cannot read the phenotype file " + quoted(path));
+        case WholeRead::READ: break;
+    }
     return parse_phenotype_text(path, text, table, error);
 }

@@ -37,16 +37,10 @@ std::string cannot_open(const std::string& path) { return "Cannot open the data 
 std::string cannot_read(const std::string& path) { return "Cannot read the data file " + quoted(path); }
 
 bool read_whole(const std::string& path, std::string& text, std::string& error) {
-    RegularFile file;
-    if (file.open(path) != RegularFile::OPENED) {
-        error = cannot_open(path);
-        return false;
-    }
-    text.assign(static_cast<size_t>(file.size()), '\0');
-    const long long got = file.read_up_to(text.data(), text.size());
-    if (got != static_cast<long long>(text.size())) {
-        error = cannot_read(path);
-        return false;
+    switch (read_whole_file(path, text)) {
+        case WholeRead::CANNOT_OPEN: error = cannot_open(path); return false;
+        case WholeRead::CANNOT_READ: error = cannot_read(path); return false;
+        case WholeRead::READ: break;
     }
     // A binary file in the place of the .bim or .fam text.
     if (text.find('\0') != std::string::npos) {
@@ -146,8 +140,19 @@ void transform_block(const unsigned char* block, size_t block_bytes, int sample_
     }
 }
 
-// Variant IDs (column 2) of every .bim line, in order.
-bool read_variant_ids(const std::string& path, std::vector<std::string>& names, std::string& error) {
+// The digits that begin a .bim position; the map is shown, not checked.
+int64_t leading_position(std::string_view text) {
+    int64_t value = 0;
+    size_t i = 0;
+    for (; i < text.size() && i < 18 && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
+    return i == 0 ? -1 : value;
+}
+
+// Variant IDs (column 2) of every .bim line, in order, with the chromosome
+// (column 1) and the base-pair position (column 4, read as a number up to
+// its first other character; -1 when it has no digit).
+bool read_variant_ids(const std::string& path, std::vector<std::string>& names, std::vector<std::string>& chromosomes,
+                      std::vector<int64_t>& positions, std::string& error) {
     std::string text;
     if (!read_whole(path, text, error)) return false;
     return for_each_line(path, text, ".bim", error, [&](size_t line, const std::string_view* columns) {
@@ -162,6 +167,8 @@ bool read_variant_ids(const std::string& path, std::vector<std::string>& names, 
             return false;
         }
         names.emplace_back(columns[1]);
+        chromosomes.emplace_back(columns[0]);
+        positions.push_back(leading_position(columns[3]));
         return true;
     });
 }
@@ -227,9 +234,11 @@ bool parse_plink_fileset(const std::string& bed_path, GenotypeData& data, std::s
 
     // Nothing is stored in `data` before the counts have been checked, so
     // every refusal up to there leaves it as empty as it was made above.
-    std::vector<std::string> names;
+    std::vector<std::string> names, chromosomes;
+    std::vector<int64_t> positions;
     std::vector<uint8_t> labels;
-    if (!read_variant_ids(bim_path, names, error) || !read_phenotypes(fam_path, labels, error)) return false;
+    if (!read_variant_ids(bim_path, names, chromosomes, positions, error) || !read_phenotypes(fam_path, labels, error))
+        return false;
 
     const int locus_count = static_cast<int>(names.size());
     const int sample_count = static_cast<int>(labels.size());
@@ -256,6 +265,8 @@ bool parse_plink_fileset(const std::string& bed_path, GenotypeData& data, std::s
     allocate_genotype_data(data, locus_count, sample_count);
     names.emplace_back(PLINK_CLASS_COLUMN_NAME);
     data.locus_names = std::move(names);
+    data.locus_chromosomes = std::move(chromosomes);
+    data.locus_positions = std::move(positions);
     for (int s = 0; s < sample_count; ++s) set_class_label(data, s, labels[s]);
 
     // Whole variant blocks per read, so that no block straddles two reads.

@@ -118,6 +118,8 @@ private:
     Samples samples_;
     std::vector<uint8_t> labels_;     // classes of the kept samples
     std::vector<std::string> names_;  // of the kept sites
+    std::vector<std::string> chromosomes_;
+    std::vector<int64_t> positions_;
     size_t loci_per_block_ = 0;
     std::vector<std::vector<uint64_t>> blocks_;
     size_t loci_ = 0;
@@ -360,6 +362,8 @@ bool VcfReader::commit(const SiteResult& result, const uint64_t* planes, const s
     const size_t row = 2 * samples_.words;
     std::copy(planes, planes + row, blocks_.back().data() + (loci_ % loci_per_block_) * row);
     names_.push_back(result.text);
+    chromosomes_.push_back(result.chromosome);
+    positions_.push_back(result.position);
     ++loci_;
     return true;
 }
@@ -369,7 +373,7 @@ bool VcfReader::commit(const SiteResult& result, const uint64_t* planes, const s
 bool VcfReader::add_block() {
     const uint64_t block_bytes = loci_per_block_ * 2 * samples_.words * sizeof(uint64_t);
     const uint64_t need = (blocks_.size() + 1) * block_bytes + samples_.words * sizeof(uint64_t) +
-                          samples_.kept.size() + names_.size() * sizeof(std::string);
+                          samples_.kept.size() + names_.size() * (2 * sizeof(std::string) + sizeof(int64_t));
     if (need > available_)
         return fail("The data file " + quoted(path_) + " holds more than " + std::to_string(loci_) + " loci of " +
                     std::to_string(samples_.kept.size()) + " samples, which need more than " +
@@ -397,6 +401,8 @@ void VcfReader::assemble() {
     }
     names_.emplace_back(PLINK_CLASS_COLUMN_NAME);
     data_.locus_names = std::move(names_);
+    data_.locus_chromosomes = std::move(chromosomes_);
+    data_.locus_positions = std::move(positions_);
     for (int s = 0; s < samples; ++s) set_class_label(data_, s, labels_[s]);
 }
 

@@ -60,6 +60,8 @@ void store_site(const bcf_hdr_t* hdr, const bcf1_t* rec, SiteResult& result) {
     }
     result.kind = SiteResult::STORED;
     result.text = name;
+    result.chromosome = bcf_seqname_safe(hdr, rec);
+    result.position = static_cast<int64_t>(rec->pos) + 1;
 }
 
 }  // namespace

@@ -31,6 +31,8 @@ struct SiteParser {
 struct SiteResult {
     enum Kind { STORED, MULTIALLELIC, NON_DIPLOID, FAILED } kind = FAILED;
     std::string text;  // STORED: the locus name; FAILED: what is wrong
+    std::string chromosome;  // STORED: CHROM
+    int64_t position = -1;   // STORED: POS
 };
 
 // The samples of the file that the data set keeps.

@@ -6,6 +6,7 @@
 #include "report/report_tables.h"
 #include "report/run_summary_html.h"
 #include "report/screen_matrix_svg.h"
+#include "report/shown_pairs.h"
 
 namespace {
 
@@ -43,6 +44,11 @@ svg text { font-family: system-ui, "DejaVu Sans", sans-serif; fill: #222; }
 .grid { stroke: #ececec; }
 .band { fill: #f1eee6; }
 .band-label { font-weight: 600; fill: #7a4b00; }
+.band-count { font-weight: 400; fill: #7a4b00; paint-order: stroke; stroke: #f1eee6; stroke-width: 3px; }
+p.band-list { font-size: 0.95em; margin: 0.3em 0; }
+.null-line { fill: none; stroke: #555; stroke-width: 1.2; stroke-dasharray: 6 4; }
+.null-label { fill: #444; }
+.front-rest { fill: none; stroke: #6f9bd1; stroke-width: 3; stroke-linecap: round; }
 .cloud { fill: none; stroke: #a9a9a9; stroke-width: 2.6; stroke-linecap: round; }
 .stair { fill: none; stroke: #1f5fa8; stroke-width: 1.6; }
 .front-point { fill: #1f5fa8; stroke: #fff; stroke-width: 1; }
@@ -82,12 +88,13 @@ std::string render_report(const ReportContent& content) {
     html += "<h1>epifront: pairs of loci in <code>" + data_name + "</code></h1>\n";
     html += "<p class=\"lead\">" + counted(content.run.pairs_scored, "pair", "pairs") + " scored; " +
             with_thousands(static_cast<int64_t>(content.front.size())) + " on the nondominated front; " +
-            counted(static_cast<int64_t>(content.significant.size()), "passes", "pass") + " the screen. " +
+            counted(content.significant_total, "passes", "pass") + " the screen. " +
             html_escape(content.run.date) + ".</p>\n";
-    html += "<h2>The front</h2>\n" + render_objective_space(content) + "\n";
+    const std::vector<size_t> shown = select_shown_front(content.front, MAX_SHOWN_PAIRS);
+    html += "<h2>The front</h2>\n" + render_objective_space(content, shown) + "\n";
     html += "<h2>The screen</h2>\n" + render_screen_matrix(content.screen) + "\n";
-    html += "<h2>The results</h2>\n<div class=\"tables\">" + render_front_table(content.front) +
-            render_significant_table(content.significant) + "</div>\n";
+    html += "<h2>The results</h2>\n<div class=\"tables\">" + render_front_table(content.front, shown) +
+            render_significant_table(content.significant, content.significant_total) + "</div>\n";
     html += "<h2>The run</h2>\n" + render_run_summary(content.run) + "\n";
     return html + "</body>\n</html>\n";
 }

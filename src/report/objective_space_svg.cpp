@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <set>
+#include <utility>
 
 #include "base/text.h"
 #include "report/markup.h"
@@ -10,72 +13,97 @@ namespace {
 
 constexpr double WIDTH = 820;
 constexpr double HEIGHT = 540;
-constexpr double FRAME_LEFT = 84;
+constexpr double FRAME_LEFT = 96;
 constexpr double FRAME_RIGHT = WIDTH - 16;
 constexpr double FRAME_TOP = 14;
 constexpr double FRAME_BOTTOM = HEIGHT - 52;
-constexpr double BAND = 34;  // width of a band for scores that are not finite
+constexpr double BAND = 34;  // width of a band for values beyond the axis
 constexpr double LABEL_FONT = 11;
+constexpr double LABEL_HEIGHT = 15;  // a line of LABEL_FONT text, with room
+constexpr double REST_CELL = 3;      // front pairs without names: one dot per cell
 
-// One axis: finite values map linearly onto [start, end]; minus infinity,
-// plus infinity and NaN each get a band of their own when some value needs it.
+// Where a value lies along an axis: inside its span, or in one of the bands
+// beyond it.
+enum Band { INSIDE = 0, LOW, HIGH, POS_INF, NOT_A_NUMBER, BAND_KINDS };
+
 struct Axis {
-    double lo = 0.0, hi = 1.0;
-    double start = 0.0, end = 1.0;
-    bool has_neg_inf = false, has_pos_inf = false, has_nan = false;
-    double neg_inf = 0.0, pos_inf = 0.0, nan = 0.0;  // band centres
+    AxisSpan span;
+    double start = 0.0, end = 1.0;  // pixels of span.lo and span.hi
+    bool present[BAND_KINDS] = {};
+    bool low_has_finite = false;
+    double centre[BAND_KINDS] = {};
+    int64_t front_count[BAND_KINDS] = {};
+    int64_t other_count[BAND_KINDS] = {};
 };
 
+Band band_of(const Axis& axis, double value) {
+    if (std::isnan(value)) return NOT_A_NUMBER;
+    if (value == INFINITY) return POS_INF;
+    if (value < axis.span.lo) return LOW;
+    if (value > axis.span.hi) return HIGH;
+    return INSIDE;
+}
+
 double place(const Axis& axis, double value) {
-    if (std::isnan(value)) return axis.nan;
-    if (value == INFINITY) return axis.pos_inf;
-    if (value == -INFINITY) return axis.neg_inf;
-    return axis.start + (value - axis.lo) / (axis.hi - axis.lo) * (axis.end - axis.start);
+    const Band band = band_of(axis, value);
+    if (band != INSIDE) return axis.centre[band];
+    return axis.start + (value - axis.span.lo) / (axis.span.hi - axis.span.lo) * (axis.end - axis.start);
 }
 
-// The finite range of `values`, padded so that no point sits on the frame.
-void set_range(Axis& axis, const std::vector<double>& values) {
-    bool any = false;
-    double lo = 0.0, hi = 0.0;
-    for (const double v : values) {
-        if (std::isnan(v)) axis.has_nan = true;
-        else if (v == INFINITY) axis.has_pos_inf = true;
-        else if (v == -INFINITY) axis.has_neg_inf = true;
-        else if (!any) lo = hi = v, any = true;
-        else lo = std::min(lo, v), hi = std::max(hi, v);
-    }
-    if (!any) {
-        axis.lo = 0.0, axis.hi = 1.0;
-        return;
-    }
-    double pad = (hi - lo) * 0.05;
-    if (!(pad > 0.0) || !std::isfinite(pad)) pad = std::max(std::fabs(lo) * 0.01, 0.5);
-    axis.lo = lo - pad;
-    axis.hi = hi + pad;
-    if (!std::isfinite(axis.hi - axis.lo)) axis.lo = lo, axis.hi = hi;
+void count(Axis& axis, double value, bool on_front) {
+    const Band band = band_of(axis, value);
+    if (band == INSIDE) return;
+    axis.present[band] = true;
+    if (band == LOW && value != -INFINITY) axis.low_has_finite = true;
+    ++(on_front ? axis.front_count : axis.other_count)[band];
 }
 
-// Horizontal: minus infinity left of the finite span, plus infinity and NaN
-// right of it.
+// Horizontal: the low band left of the span, the others right of it.
 void lay_out_horizontal(Axis& axis) {
     double left = FRAME_LEFT, right = FRAME_RIGHT;
-    if (axis.has_neg_inf) axis.neg_inf = left + BAND / 2, left += BAND;
-    if (axis.has_nan) axis.nan = right - BAND / 2, right -= BAND;
-    if (axis.has_pos_inf) axis.pos_inf = right - BAND / 2, right -= BAND;
+    if (axis.present[LOW]) axis.centre[LOW] = left + BAND / 2, left += BAND;
+    for (const Band band : {NOT_A_NUMBER, POS_INF, HIGH})
+        if (axis.present[band]) axis.centre[band] = right - BAND / 2, right -= BAND;
     axis.start = left, axis.end = right;
 }
 
-// Vertical, values growing upwards: minus infinity below the finite span,
-// plus infinity and NaN above it.
+// Vertical, values growing upwards: the low band below the span, the
+// others above it.
 void lay_out_vertical(Axis& axis) {
     double bottom = FRAME_BOTTOM, top = FRAME_TOP;
-    if (axis.has_neg_inf) axis.neg_inf = bottom - BAND / 2, bottom -= BAND;
-    if (axis.has_nan) axis.nan = top + BAND / 2, top += BAND;
-    if (axis.has_pos_inf) axis.pos_inf = top + BAND / 2, top += BAND;
+    if (axis.present[LOW]) axis.centre[LOW] = bottom - BAND / 2, bottom -= BAND;
+    for (const Band band : {NOT_A_NUMBER, POS_INF, HIGH})
+        if (axis.present[band]) axis.centre[band] = top + BAND / 2, top += BAND;
     axis.start = bottom, axis.end = top;
 }
 
-bool finite_pair(double k2, double aic) { return std::isfinite(k2) && std::isfinite(aic); }
+// A bound of a band for a reader: four significant digits, no exponent for
+// the AIC of a few hundred thousand samples.
+std::string short_number(double value) {
+    char text[64];
+    if (std::fabs(value) >= 1000 && std::fabs(value) < 1e7) std::snprintf(text, sizeof text, "%.0f", value);
+    else std::snprintf(text, sizeof text, "%.4g", value);
+    return text;
+}
+
+std::string band_title(const Axis& axis, Band band) {
+    switch (band) {
+        case LOW: return axis.low_has_finite ? "< " + short_number(axis.span.lo) : "\u2212\u221e";
+        case HIGH: return "> " + short_number(axis.span.hi);
+        case POS_INF: return "+\u221e";
+        case NOT_A_NUMBER: return "NaN";
+        default: return "";
+    }
+}
+
+std::string band_count(const Axis& axis, Band band) {
+    std::string text;
+    if (axis.front_count[band] > 0) text = counted(axis.front_count[band], "front pair", "front pairs");
+    if (axis.other_count[band] > 0)
+        text += (text.empty() ? "" : ", ") +
+                counted(axis.other_count[band], text.empty() ? "other pair" : "other", text.empty() ? "other pairs" : "others");
+    return text;
+}
 
 std::string pair_name(const std::string& first, const std::string& second) {
     return first + " \u00d7 " + second;
@@ -87,35 +115,46 @@ std::string pair_tooltip(const std::string& first, const std::string& second, do
 }
 
 void draw_bands(std::string& svg, const Axis& x, const Axis& y) {
-    auto vertical_band = [&](double centre, const char* label) {
-        svg += "<rect class=\"band\" x=\"" + svg_number(centre - BAND / 2) + "\" y=\"" + svg_number(FRAME_TOP) +
-               "\" width=\"" + svg_number(BAND) + "\" height=\"" + svg_number(FRAME_BOTTOM - FRAME_TOP) + "\"/>";
-        svg += "<text class=\"tick band-label\" x=\"" + svg_number(centre) + "\" y=\"" +
-               svg_number(FRAME_BOTTOM + 16) + "\" text-anchor=\"middle\">" + label + "</text>";
-    };
-    auto horizontal_band = [&](double centre, const char* label) {
-        svg += "<rect class=\"band\" x=\"" + svg_number(FRAME_LEFT) + "\" y=\"" + svg_number(centre - BAND / 2) +
-               "\" width=\"" + svg_number(FRAME_RIGHT - FRAME_LEFT) + "\" height=\"" + svg_number(BAND) + "\"/>";
-        svg += "<text class=\"tick band-label\" x=\"" + svg_number(FRAME_LEFT - 6) + "\" y=\"" +
-               svg_number(centre + 4) + "\" text-anchor=\"end\">" + label + "</text>";
-    };
-    if (x.has_neg_inf) vertical_band(x.neg_inf, "\u2212\u221e");
-    if (x.has_pos_inf) vertical_band(x.pos_inf, "+\u221e");
-    if (x.has_nan) vertical_band(x.nan, "NaN");
-    if (y.has_neg_inf) horizontal_band(y.neg_inf, "\u2212\u221e");
-    if (y.has_pos_inf) horizontal_band(y.pos_inf, "+\u221e");
-    if (y.has_nan) horizontal_band(y.nan, "NaN");
+    const Band bands[] = {LOW, HIGH, POS_INF, NOT_A_NUMBER};
+    // Every shade first, then every text, so that no shade covers a text
+    // where bands cross.
+    for (const Band band : bands)
+        if (x.present[band])
+            svg += "<rect class=\"band\" x=\"" + svg_number(x.centre[band] - BAND / 2) + "\" y=\"" +
+                   svg_number(FRAME_TOP) + "\" width=\"" + svg_number(BAND) + "\" height=\"" +
+                   svg_number(FRAME_BOTTOM - FRAME_TOP) + "\"/>";
+    for (const Band band : bands)
+        if (y.present[band])
+            svg += "<rect class=\"band\" x=\"" + svg_number(FRAME_LEFT) + "\" y=\"" +
+                   svg_number(y.centre[band] - BAND / 2) + "\" width=\"" + svg_number(FRAME_RIGHT - FRAME_LEFT) +
+                   "\" height=\"" + svg_number(BAND) + "\"/>";
+    for (const Band band : bands) {
+        if (!x.present[band]) continue;
+        // Read upwards from the foot of the span: the band's bound, then its
+        // count.
+        svg += "<text class=\"tick band-label\" transform=\"translate(" + svg_number(x.centre[band] + 4) + " " +
+               svg_number(y.start - 6) + ") rotate(-90)\">K2 " + html_escape(band_title(x, band)) +
+               "<tspan class=\"band-count\">: " + band_count(x, band) + "</tspan></text>";
+    }
+    for (const Band band : bands) {
+        if (!y.present[band]) continue;
+        const double c = y.centre[band];
+        svg += "<text class=\"tick band-label\" x=\"" + svg_number(FRAME_LEFT - 6) + "\" y=\"" + svg_number(c + 4) +
+               "\" text-anchor=\"end\">" + html_escape(band_title(y, band)) + "</text>";
+        svg += "<text class=\"tick band-count\" x=\"" + svg_number(x.end - 6) + "\" y=\"" + svg_number(c - 6) +
+               "\" text-anchor=\"end\">" + band_count(y, band) + "</text>";
+    }
 }
 
 void draw_axes(std::string& svg, const Axis& x, const Axis& y) {
-    for (const double t : axis_ticks(x.lo, x.hi, 7)) {
+    for (const double t : axis_ticks(x.span.lo, x.span.hi, 7)) {
         const std::string px = svg_number(place(x, t));
         svg += "<line class=\"grid\" x1=\"" + px + "\" y1=\"" + svg_number(y.end) + "\" x2=\"" + px + "\" y2=\"" +
                svg_number(y.start) + "\"/>";
         svg += "<text class=\"tick\" x=\"" + px + "\" y=\"" + svg_number(FRAME_BOTTOM + 16) +
                "\" text-anchor=\"middle\">" + format_number(t) + "</text>";
     }
-    for (const double t : axis_ticks(y.lo, y.hi, 6)) {
+    for (const double t : axis_ticks(y.span.lo, y.span.hi, 6)) {
         const std::string py = svg_number(place(y, t));
         svg += "<line class=\"grid\" x1=\"" + svg_number(x.start) + "\" y1=\"" + py + "\" x2=\"" +
                svg_number(x.end) + "\" y2=\"" + py + "\"/>";
@@ -131,35 +170,48 @@ void draw_axes(std::string& svg, const Axis& x, const Axis& y) {
            ") rotate(-90)\" text-anchor=\"middle\">AIC (smaller is better)</text>";
 }
 
-// Every point as a zero-length round-capped stroke: one path instead of
-// thousands of elements.
-void draw_cloud(std::string& svg, const std::vector<ReportPoint>& sample, const Axis& x, const Axis& y) {
-    if (sample.empty()) return;
-    svg += "<path class=\"cloud\" d=\"";
-    for (const ReportPoint& p : sample)
-        svg += "M" + svg_number(place(x, p.k2)) + " " + svg_number(place(y, p.aic)) + "h0";
+// Points as zero-length round-capped strokes of one path, one per cell of
+// `cell` drawing units: many thousands of points cost a few hundred
+// kilobytes at most, however many there are.
+void draw_dots(std::string& svg, const char* css_class, const std::vector<std::pair<double, double>>& points,
+               double cell) {
+    std::set<std::pair<long, long>> cells;
+    for (const auto& p : points) cells.insert({std::lround(p.first / cell), std::lround(p.second / cell)});
+    if (cells.empty()) return;
+    svg += std::string("<path class=\"") + css_class + "\" d=\"";
+    for (const auto& c : cells)
+        svg += "M" + svg_number(static_cast<double>(c.first) * cell) + " " +
+               svg_number(static_cast<double>(c.second) * cell) + "h0";
     svg += "\"/>";
 }
 
-// Front points with finite scores in ascending K2 (so descending AIC).
-std::vector<const ReportPair*> staircase_order(const std::vector<ReportPair>& front) {
-    std::vector<const ReportPair*> order;
-    for (const ReportPair& p : front)
-        if (finite_pair(p.k2, p.aic)) order.push_back(&p);
-    std::stable_sort(order.begin(), order.end(), [](const ReportPair* a, const ReportPair* b) {
-        return a->k2 < b->k2 || (a->k2 == b->k2 && a->aic < b->aic);
+// Front points that lie inside both spans, in ascending K2 (so descending
+// AIC).
+std::vector<size_t> staircase_order(const std::vector<ReportPair>& front, const Axis& x, const Axis& y) {
+    std::vector<size_t> order;
+    for (size_t k = 0; k < front.size(); ++k)
+        if (band_of(x, front[k].k2) == INSIDE && band_of(y, front[k].aic) == INSIDE) order.push_back(k);
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return front[a].k2 < front[b].k2 || (front[a].k2 == front[b].k2 && front[a].aic < front[b].aic);
     });
     return order;
 }
 
 // The boundary of the region the front dominates: from each point along its
-// AIC to the next point's K2, then down to that point.
-void draw_staircase(std::string& svg, const std::vector<const ReportPair*>& order, const Axis& x, const Axis& y) {
+// AIC to the next point's K2, then down to that point. A corner less than
+// half a unit from the last one drawn is left out, which bounds the path by
+// the size of the drawing.
+void draw_staircase(std::string& svg, const std::vector<ReportPair>& front, const std::vector<size_t>& order,
+                    const Axis& x, const Axis& y) {
     if (order.size() < 2) return;
-    svg += "<path class=\"stair\" d=\"M" + svg_number(place(x, order[0]->k2)) + " " +
-           svg_number(place(y, order[0]->aic));
-    for (size_t i = 1; i < order.size(); ++i)
-        svg += "H" + svg_number(place(x, order[i]->k2)) + "V" + svg_number(place(y, order[i]->aic));
+    double last_x = place(x, front[order[0]].k2), last_y = place(y, front[order[0]].aic);
+    svg += "<path class=\"stair\" d=\"M" + svg_number(last_x) + " " + svg_number(last_y);
+    for (size_t i = 1; i < order.size(); ++i) {
+        const double px = place(x, front[order[i]].k2), py = place(y, front[order[i]].aic);
+        if (i + 1 < order.size() && std::fabs(px - last_x) < 0.5 && std::fabs(py - last_y) < 0.5) continue;
+        svg += "H" + svg_number(px) + "V" + svg_number(py);
+        last_x = px, last_y = py;
+    }
     svg += "\"/>";
 }
 
@@ -173,8 +225,10 @@ void draw_significant_off_front(std::string& svg, const std::vector<ReportSignif
     }
 }
 
-void draw_front_points(std::string& svg, const std::vector<ReportPair>& front, const Axis& x, const Axis& y) {
-    for (const ReportPair& p : front) {
+void draw_front_points(std::string& svg, const std::vector<ReportPair>& front, const std::vector<size_t>& shown,
+                       const Axis& x, const Axis& y) {
+    for (const size_t k : shown) {
+        const ReportPair& p = front[k];
         svg += "<circle class=\"" + std::string(p.significant ? "front-point significant" : "front-point") +
                "\" cx=\"" + svg_number(place(x, p.k2)) + "\" cy=\"" + svg_number(place(y, p.aic)) + "\" r=\"" +
                (p.significant ? "5.5" : "4") + "\">" + pair_tooltip(p.first, p.second, p.k2, p.aic) +
@@ -182,44 +236,92 @@ void draw_front_points(std::string& svg, const std::vector<ReportPair>& front, c
     }
 }
 
-// Names beside at most MAX_FRONT_LABELS points, spread evenly along the
-// staircase and then over the points that are not finite. Returns the number
-// drawn.
-size_t draw_labels(std::string& svg, const std::vector<ReportPair>& front, const std::vector<const ReportPair*>& order,
-                 const Axis& x, const Axis& y) {
-    std::vector<const ReportPair*> all = order;
-    for (const ReportPair& p : front)
-        if (!finite_pair(p.k2, p.aic)) all.push_back(&p);
-    std::vector<const ReportPair*> labelled;
-    if (all.size() <= MAX_FRONT_LABELS) {
-        labelled = all;
-    } else {
-        for (size_t k = 0; k < MAX_FRONT_LABELS; ++k)
-            labelled.push_back(all[k * (all.size() - 1) / (MAX_FRONT_LABELS - 1)]);
-    }
-    std::vector<std::pair<double, double>> points;
-    std::vector<double> widths;
-    for (const ReportPair* p : labelled) {
-        points.emplace_back(place(x, p->k2), place(y, p->aic));
-        widths.push_back(static_cast<double>(display_length(pair_name(p->first, p->second))) * LABEL_FONT * 0.58);
-    }
-    const std::vector<LabelPlacement> spots =
-        place_labels(points, widths, LABEL_FONT + 2, LabelBox{FRAME_LEFT, FRAME_TOP, FRAME_RIGHT - FRAME_LEFT,
-                                                              FRAME_BOTTOM - FRAME_TOP});
-    size_t drawn = 0;
-    for (size_t k = 0; k < labelled.size(); ++k) {
-        if (!spots[k].placed) continue;
-        const LabelBox& b = spots[k].box;
-        svg += "<text class=\"label\" x=\"" + svg_number(b.x) + "\" y=\"" + svg_number(b.y + b.height - 3) + "\">" +
-               html_escape(pair_name(labelled[k]->first, labelled[k]->second)) + "</text>";
-        ++drawn;
-    }
-    return drawn;
+// The index of the front pair with the smallest finite value of `score`, or
+// front.size() when none is finite.
+size_t best_by(const std::vector<ReportPair>& front, double ReportPair::*score) {
+    size_t best = front.size();
+    for (size_t k = 0; k < front.size(); ++k)
+        if (std::isfinite(front[k].*score) && (best == front.size() || front[k].*score < front[best].*score))
+            best = k;
+    return best;
 }
 
-size_t count_not_finite(const std::vector<ReportPair>& front) {
-    return static_cast<size_t>(
-        std::count_if(front.begin(), front.end(), [](const ReportPair& p) { return !finite_pair(p.k2, p.aic); }));
+struct Labels {
+    size_t drawn = 0;
+    std::vector<size_t> unplaced_best;  // a best pair inside the spans that found no free spot
+};
+
+// The line at the AIC of the model without the pair, labelled at its right
+// end; the label's box, for the point labels to keep clear of.
+std::vector<LabelBox> draw_null_line(std::string& svg, double null_aic, const Axis& x, const Axis& y) {
+    if (!std::isfinite(null_aic) || band_of(y, null_aic) != INSIDE) return {};
+    const double py = place(y, null_aic);
+    svg += "<line class=\"null-line\" x1=\"" + svg_number(x.start) + "\" y1=\"" + svg_number(py) + "\" x2=\"" +
+           svg_number(x.end) + "\" y2=\"" + svg_number(py) + "\"/>";
+    const std::string text = "no association (intercept only): AIC " + format_number(null_aic);
+    const double width = text_width(text, LABEL_FONT);
+    // Above the line, or below it when the top of the span is too near.
+    const bool above = py - 3 - LABEL_HEIGHT >= y.end;
+    const LabelBox box{x.end - 4 - width, above ? py - 3 - LABEL_HEIGHT : py + 3, width, LABEL_HEIGHT};
+    svg += "<text class=\"label null-label\" x=\"" + svg_number(x.end - 4) + "\" y=\"" +
+           svg_number(box.y + box.height - 4) + "\" text-anchor=\"end\">" + html_escape(text) + "</text>";
+    return {box};
+}
+
+// Names beside at most MAX_FRONT_LABELS of the shown points inside the
+// spans: first the best pair by K2 and by AIC, then the pairs that pass the
+// screen, then points spread evenly along the staircase.
+Labels draw_labels(std::string& svg, const std::vector<ReportPair>& front, const std::vector<size_t>& shown,
+                   const Axis& x, const Axis& y, const std::vector<LabelBox>& taken) {
+    auto inside = [&](size_t k) {
+        return band_of(x, front[k].k2) == INSIDE && band_of(y, front[k].aic) == INSIDE;
+    };
+    std::vector<size_t> order;  // the shown points inside, in ascending K2
+    for (const size_t k : shown)
+        if (inside(k)) order.push_back(k);
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return front[a].k2 < front[b].k2; });
+
+    std::vector<size_t> labelled;
+    std::vector<bool> chosen(front.size(), false);
+    auto take = [&](size_t k) {
+        if (k < front.size() && !chosen[k] && inside(k) && labelled.size() < MAX_FRONT_LABELS)
+            chosen[k] = true, labelled.push_back(k);
+    };
+    const size_t best_k2 = best_by(front, &ReportPair::k2), best_aic = best_by(front, &ReportPair::aic);
+    take(best_k2);
+    take(best_aic);
+    const size_t mandatory = labelled.size();
+    std::vector<size_t> passing;
+    for (const size_t k : order)
+        if (front[k].significant) passing.push_back(k);
+    std::stable_sort(passing.begin(), passing.end(), [&](size_t a, size_t b) {
+        return front[a].p_value < front[b].p_value;
+    });
+    for (const size_t k : passing) take(k);
+    const size_t spread = MAX_FRONT_LABELS;
+    if (!order.empty())
+        for (size_t s = 0; s < spread; ++s) take(order[s * (order.size() - 1) / (spread - 1)]);
+
+    std::vector<std::pair<double, double>> points;
+    std::vector<double> widths;
+    for (const size_t k : labelled) {
+        points.emplace_back(place(x, front[k].k2), place(y, front[k].aic));
+        widths.push_back(text_width(pair_name(front[k].first, front[k].second), LABEL_FONT));
+    }
+    const std::vector<LabelPlacement> spots =
+        place_labels(points, widths, LABEL_HEIGHT, LabelBox{x.start, y.end, x.end - x.start, y.start - y.end}, taken);
+    Labels result;
+    for (size_t k = 0; k < labelled.size(); ++k) {
+        if (!spots[k].placed) {
+            if (k < mandatory) result.unplaced_best.push_back(labelled[k]);
+            continue;
+        }
+        const LabelBox& b = spots[k].box;
+        svg += "<text class=\"label\" x=\"" + svg_number(b.x) + "\" y=\"" + svg_number(b.y + b.height - 4) + "\">" +
+               html_escape(pair_name(front[labelled[k]].first, front[labelled[k]].second)) + "</text>";
+        ++result.drawn;
+    }
+    return result;
 }
 
 std::string swatch(const char* shape) {
@@ -227,7 +329,62 @@ std::string swatch(const char* shape) {
            std::string(shape) + "</svg>";
 }
 
-std::string caption(const ReportContent& content, size_t labels) {
+std::string what_band_holds(const char* score, const Axis& axis, Band band) {
+    const std::string title = band_title(axis, band);
+    if (band == NOT_A_NUMBER) return std::string(score) + " NaN";
+    if (band == POS_INF) return std::string(score) + " +\u221e";
+    return std::string(score) + " " + title;
+}
+
+// The front pairs drawn in a band, by name: a band holds them on one spot or
+// one line, where names would cover each other.
+std::string band_lists(const ReportContent& content, const std::vector<size_t>& shown, const Axis& x,
+                       const Axis& y) {
+    const std::vector<ReportPair>& front = content.front;
+    const size_t best_k2 = best_by(front, &ReportPair::k2), best_aic = best_by(front, &ReportPair::aic);
+    std::string html;
+    // A pair outside both spans is listed with its AIC band.
+    for (int axis_kind = 0; axis_kind < 2; ++axis_kind) {
+        const Axis& axis = axis_kind == 0 ? y : x;
+        for (const Band band : {LOW, HIGH, POS_INF, NOT_A_NUMBER}) {
+            if (!axis.present[band] || axis.front_count[band] == 0) continue;
+            auto in_this_band = [&](const ReportPair& p) {
+                return axis_kind == 0 ? band_of(y, p.aic) == band
+                                      : band_of(y, p.aic) == INSIDE && band_of(x, p.k2) == band;
+            };
+            int64_t total = 0;
+            for (const ReportPair& p : front) total += in_this_band(p) ? 1 : 0;
+            if (total == 0) continue;
+            std::vector<size_t> named;
+            for (const size_t k : {best_k2, best_aic})
+                if (k < front.size() && in_this_band(front[k]) && std::find(named.begin(), named.end(), k) == named.end())
+                    named.push_back(k);
+            std::vector<size_t> rest;
+            for (const size_t k : shown)
+                if (in_this_band(front[k]) && std::find(named.begin(), named.end(), k) == named.end()) rest.push_back(k);
+            std::stable_sort(rest.begin(), rest.end(), [&](size_t a, size_t b) { return front[a].k2 < front[b].k2; });
+            for (const size_t k : rest)
+                if (named.size() < MAX_BAND_NAMES) named.push_back(k);
+            html += "<p class=\"band-list\"><strong>" +
+                    html_escape(what_band_holds(axis_kind == 0 ? "AIC" : "K2", axis, band)) + "</strong>, " +
+                    counted(total, "front pair", "front pairs") + ": ";
+            for (size_t n = 0; n < named.size(); ++n) {
+                const ReportPair& p = front[named[n]];
+                html += (n > 0 ? "; " : "") + html_escape(pair_name(p.first, p.second)) + " (K2 " +
+                        format_number(p.k2) + ", AIC " + format_number(p.aic) +
+                        (named[n] == best_k2 ? ", the smallest K2" : "") +
+                        (named[n] == best_aic ? ", the smallest AIC" : "") + ")";
+            }
+            if (static_cast<int64_t>(named.size()) < total)
+                html += "; and " + with_thousands(total - static_cast<int64_t>(named.size())) + " more";
+            html += ".</p>";
+        }
+    }
+    return html;
+}
+
+std::string caption(const ReportContent& content, const std::vector<size_t>& shown, const Labels& labels,
+                    const Axis& x, const Axis& y) {
     const ReportRun& run = content.run;
     const size_t front_size = content.front.size();
     const bool every_pair = static_cast<int64_t>(content.sample.size() + front_size) >= run.pairs_scored;
@@ -240,6 +397,10 @@ std::string caption(const ReportContent& content, size_t labels) {
             swatch("<circle class=\"front-point significant\" cx=\"7\" cy=\"7\" r=\"5\"/>") + " " +
             swatch("<path class=\"sig-point\" d=\"M7 1l6 6l-6 6l-6 -6z\"/>") +
             " pairs that pass the chi-square screen (on the front, elsewhere)</span> ";
+    if (std::isfinite(run.null_aic))
+        text += "<span class=\"key\">" + swatch("<path class=\"null-line\" d=\"M1 7h12\"/>") +
+                " the AIC of the model without the pair (the intercept alone, over all samples), where a pair with "
+                "no association lies</span> ";
     if (every_pair && !content.sample.empty()) {
         text += "<span class=\"key\">" + swatch("<path class=\"cloud\" d=\"M7 7h0\"/>") +
                 " every other pair of the scan (" + with_thousands(static_cast<int64_t>(content.sample.size())) +
@@ -250,95 +411,70 @@ std::string caption(const ReportContent& content, size_t labels) {
                 with_thousands(run.pairs_scored) +
                 " scored, taken at even steps through the scan and scored anew exactly, for context</span>";
     }
-    if (labels < front_size)
-        text += " Names are shown beside " + with_thousands(static_cast<int64_t>(labels)) + " of the " +
-                with_thousands(static_cast<int64_t>(front_size)) +
-                " front points, where they do not cover each other; every point names its pair when pointed at, "
-                "and the table below lists them all.";
     text += "</p>";
+    if (shown.size() < front_size) {
+        text += "<p class=\"note\">The front has " + with_thousands(static_cast<int64_t>(front_size)) +
+                " pairs; the page names " + with_thousands(static_cast<int64_t>(shown.size())) +
+                " of them (the best pair by each score, those that pass the screen, then pairs spread evenly along "
+                "the staircase, then the rest by their screen p-value) and draws the other " +
+                with_thousands(static_cast<int64_t>(front_size - shown.size())) + " as " +
+                swatch("<path class=\"front-rest\" d=\"M7 7h0\"/>") +
+                " small dots without names. The results file and the table for programs hold every pair.</p>";
+    }
+    if (labels.drawn < shown.size())
+        text += "<p>Names are drawn beside " + with_thousands(static_cast<int64_t>(labels.drawn)) + " of the " +
+                with_thousands(static_cast<int64_t>(shown.size())) +
+                " front points drawn, where they cover nothing else; every point names its pair when pointed at, "
+                "and the table below lists them.</p>";
+    for (const size_t k : labels.unplaced_best) {
+        const ReportPair& p = content.front[k];
+        text += "<p>" + std::string(k == best_by(content.front, &ReportPair::k2) ? "The smallest K2" : "The smallest AIC") +
+                ": " + html_escape(pair_name(p.first, p.second)) + " (K2 " + format_number(p.k2) + ", AIC " +
+                format_number(p.aic) + "), with no room for its name in the drawing.</p>";
+    }
 
-    size_t other_not_finite = 0;
-    for (const ReportPoint& p : content.sample) other_not_finite += finite_pair(p.k2, p.aic) ? 0 : 1;
-    for (const ReportSignificantPair& p : content.significant)
-        other_not_finite += (!p.on_front && !finite_pair(p.k2, p.aic)) ? 1 : 0;
-    const size_t front_not_finite = count_not_finite(content.front);
-    if (front_not_finite + other_not_finite > 0) {
-        text += "<p class=\"note\">Scores that are not finite are drawn in the shaded bands beyond the axes, "
-                "marked NaN, +\u221e or \u2212\u221e, at their other score (" +
-                with_thousands(static_cast<int64_t>(front_not_finite)) + " on the front, " +
-                with_thousands(static_cast<int64_t>(other_not_finite)) +
-                " elsewhere). A pair with a NaN score is never dominated, so it is always on the front; "
-                "the staircase joins only the finite points.</p>";
+    bool any_band = false;
+    for (int b = LOW; b < BAND_KINDS; ++b) any_band = any_band || x.present[b] || y.present[b];
+    if (any_band) {
+        std::string note = "<p class=\"note\">Values beyond the axes are drawn in the shaded bands at the edges, "
+                           "each marked with what it holds and how many pairs; no pair is left out, and the axes "
+                           "span the front and the bulk of the other pairs.";
+        if (y.present[HIGH] && std::isfinite(run.null_aic))
+            note += " A logistic fit that reaches its maximum has an AIC of at most " +
+                    format_number(largest_fitted_aic(run.null_aic)) +
+                    " (that of the intercept alone plus 6, for three more parameters); a larger one is a fit that "
+                    "diverged.";
+        if (y.present[NOT_A_NUMBER] || x.present[NOT_A_NUMBER])
+            note += " A pair with a NaN score is never dominated, so it is always on the front; the staircase joins "
+                    "only the points inside the axes.";
+        text += note + "</p>" + band_lists(content, shown, x, y);
     }
     return text + "</figcaption>";
 }
 
 }  // namespace
 
-std::vector<double> axis_ticks(double lo, double hi, int target) {
-    std::vector<double> ticks;
-    const double span = hi - lo;
-    if (!std::isfinite(span) || !(span > 0.0) || target < 1) return ticks;
-    const double rough = span / target;
-    const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
-    const double residual = rough / magnitude;
-    const double step = (residual < 1.5 ? 1.0 : residual < 3.0 ? 2.0 : residual < 7.0 ? 5.0 : 10.0) * magnitude;
-    const double first = std::ceil(lo / step);
-    for (int k = 0; k <= 4 * target + 2; ++k) {
-        const double t = (first + k) * step;
-        if (t > hi + step * 1e-9) break;
-        // A tick that rounds to zero is zero, not 1e-17.
-        ticks.push_back(std::fabs(t) < step * 1e-9 ? 0.0 : t);
-    }
-    return ticks;
-}
+double largest_fitted_aic(double null_aic) { return std::isfinite(null_aic) ? null_aic + 6.0 : INFINITY; }
 
-std::vector<LabelPlacement> place_labels(const std::vector<std::pair<double, double>>& points,
-                                         const std::vector<double>& widths, double height, const LabelBox& frame) {
-    // Spots around the point: beside it, above, below, then further away.
-    struct Spot {
-        double dx, dy;  // from the point to the box's near corner at the baseline side
-        bool right;
-    };
-    const Spot spots[] = {{7, -4, true},  {7, 4 + height, true},  {-7, -4, false}, {-7, 4 + height, false},
-                          {7, -18, true}, {7, 18 + height, true}, {-7, -18, false}, {-7, 18 + height, false},
-                          {7, -32, true}, {7, 32 + height, true}, {-7, -32, false}, {-7, 32 + height, false}};
-    auto box_at = [&](size_t k, const Spot& s) {
-        const double left = s.right ? points[k].first + s.dx : points[k].first + s.dx - widths[k];
-        return LabelBox{left, points[k].second + s.dy - height, widths[k], height};
-    };
-    auto overlaps = [](const LabelBox& a, const LabelBox& b) {
-        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-    };
-    auto inside = [&](const LabelBox& b) {
-        return b.x >= frame.x && b.y >= frame.y && b.x + b.width <= frame.x + frame.width &&
-               b.y + b.height <= frame.y + frame.height;
-    };
-    std::vector<LabelPlacement> placed;
-    for (size_t k = 0; k < points.size(); ++k) {
-        LabelPlacement chosen{false, box_at(k, spots[0]), spots[0].right};
-        for (const Spot& s : spots) {
-            const LabelBox b = box_at(k, s);
-            if (!inside(b)) continue;
-            if (std::any_of(placed.begin(), placed.end(),
-                            [&](const LabelPlacement& p) { return p.placed && overlaps(p.box, b); }))
-                continue;
-            chosen = LabelPlacement{true, b, s.right};
-            break;
-        }
-        placed.push_back(chosen);
-    }
-    return placed;
-}
-
-std::string render_objective_space(const ReportContent& content) {
-    std::vector<double> k2s, aics;
-    for (const ReportPair& p : content.front) k2s.push_back(p.k2), aics.push_back(p.aic);
-    for (const ReportPoint& p : content.sample) k2s.push_back(p.k2), aics.push_back(p.aic);
-    for (const ReportSignificantPair& p : content.significant) k2s.push_back(p.k2), aics.push_back(p.aic);
+std::string render_objective_space(const ReportContent& content, const std::vector<size_t>& shown) {
+    std::vector<double> front_k2s, front_aics, other_k2s, other_aics;
+    for (const ReportPair& p : content.front) front_k2s.push_back(p.k2), front_aics.push_back(p.aic);
+    for (const ReportPoint& p : content.sample) other_k2s.push_back(p.k2), other_aics.push_back(p.aic);
+    for (const ReportSignificantPair& p : content.significant)
+        if (!p.on_front) other_k2s.push_back(p.k2), other_aics.push_back(p.aic);
     Axis x, y;
-    set_range(x, k2s);
-    set_range(y, aics);
+    const double ceiling = largest_fitted_aic(content.run.null_aic);
+    y.span = axis_span(front_aics, other_aics, ceiling,
+                       std::isfinite(content.run.null_aic) ? std::vector<double>{content.run.null_aic}
+                                                          : std::vector<double>{});
+    // A front pair whose AIC lies in a band (a fit that diverged, NaN) does
+    // not stretch the K2 axis either.
+    std::vector<double> anchor_k2s;
+    for (const ReportPair& p : content.front)
+        if (band_of(y, p.aic) == INSIDE) anchor_k2s.push_back(p.k2);
+    x.span = axis_span(anchor_k2s, other_k2s, INFINITY);
+    for (size_t k = 0; k < front_k2s.size(); ++k) count(x, front_k2s[k], true), count(y, front_aics[k], true);
+    for (size_t k = 0; k < other_k2s.size(); ++k) count(x, other_k2s[k], false), count(y, other_aics[k], false);
     lay_out_horizontal(x);
     lay_out_vertical(y);
 
@@ -347,12 +483,20 @@ std::string render_objective_space(const ReportContent& content) {
                       "\" role=\"img\" aria-label=\"K2 score against AIC of the front and a sample of other pairs\">";
     draw_bands(svg, x, y);
     draw_axes(svg, x, y);
-    draw_cloud(svg, content.sample, x, y);
-    const std::vector<const ReportPair*> order = staircase_order(content.front);
-    draw_staircase(svg, order, x, y);
+    std::vector<std::pair<double, double>> cloud;
+    for (const ReportPoint& p : content.sample) cloud.emplace_back(place(x, p.k2), place(y, p.aic));
+    draw_dots(svg, "cloud", cloud, 1.0);
+    const std::vector<LabelBox> taken = draw_null_line(svg, content.run.null_aic, x, y);
+    draw_staircase(svg, content.front, staircase_order(content.front, x, y), x, y);
+    std::vector<bool> is_shown(content.front.size(), false);
+    for (const size_t k : shown) is_shown[k] = true;
+    std::vector<std::pair<double, double>> rest;
+    for (size_t k = 0; k < content.front.size(); ++k)
+        if (!is_shown[k]) rest.emplace_back(place(x, content.front[k].k2), place(y, content.front[k].aic));
+    draw_dots(svg, "front-rest", rest, REST_CELL);
     draw_significant_off_front(svg, content.significant, x, y);
-    draw_front_points(svg, content.front, x, y);
-    const size_t labels = draw_labels(svg, content.front, order, x, y);
+    draw_front_points(svg, content.front, shown, x, y);
+    const Labels labels = draw_labels(svg, content.front, shown, x, y, taken);
     svg += "</svg>";
-    return svg + caption(content, labels) + "</figure>";
+    return svg + caption(content, shown, labels, x, y) + "</figure>";
 }

@@ -3,6 +3,7 @@
 // renderers read only this record, so they are pure functions from data to
 // markup and are tested without a data set.
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +17,11 @@ struct ReportPair {
     double k2 = 0.0;
     double aic = 0.0;
     bool significant = false;  // passes the chi-square screen
+    double p_value = NAN;      // of the chi-square screen, which tests every front pair
+    // Where its two loci lie, when the data file names chromosomes and
+    // positions (see ReportGenome); -1 when it does not.
+    int first_locus = -1;
+    int second_locus = -1;
 };
 
 // A pair that passes the screen, with both its test and its objective values
@@ -28,6 +34,8 @@ struct ReportSignificantPair {
     double k2 = 0.0;
     double aic = 0.0;
     bool on_front = false;
+    int first_locus = -1;  // as in ReportPair
+    int second_locus = -1;
 };
 
 struct ReportPoint {
@@ -41,6 +49,13 @@ struct ReportScreen {
     std::vector<std::string> loci;
     std::vector<double> p_values;
     double threshold = 0.0;  // a pair is significant when threshold > p
+};
+
+// The chromosome and position of every scanned locus, in the data set's
+// order, when the data file names them (PLINK .bim, VCF); empty otherwise.
+struct ReportGenome {
+    std::vector<std::string> chromosomes;  // per locus
+    std::vector<int64_t> positions;        // per locus, base pairs
 };
 
 struct ReportRun {
@@ -58,6 +73,9 @@ struct ReportRun {
     // The settings in force, as name and value, in the order to show them.
     std::vector<std::pair<std::string, std::string>> settings;
     int64_t pairs_scored = 0;
+    // AIC of the model with the intercept alone, over every sample: where a
+    // pair with no association lies. NaN when there is no sample of a class.
+    double null_aic = NAN;
     double bonferroni_threshold = 0.0;
     // Logistic fits done and skipped by pruning, when the scan counts them.
     std::optional<int64_t> fits_done;
@@ -71,7 +89,12 @@ struct ReportRun {
 struct ReportContent {
     ReportRun run;
     std::vector<ReportPair> front;                     // in the order of the results file
-    std::vector<ReportSignificantPair> significant;    // in the order of the results file
+    // The pairs that pass the screen which the page shows (at most
+    // MAX_SHOWN_PAIRS, see shown_pairs.h), in the order of the results file,
+    // and how many pass in all.
+    std::vector<ReportSignificantPair> significant;
+    int64_t significant_total = 0;
     std::vector<ReportPoint> sample;                   // other pairs, for context
     ReportScreen screen;
+    ReportGenome genome;
 };

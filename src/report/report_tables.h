@@ -1,11 +1,17 @@
 #pragma once
 // The two tables of the results file as HTML tables, numbers written as the
-// results file writes them.
+// results file writes them; each lists the pairs the page shows
+// (shown_pairs.h) and says how many more the results file holds.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "report/report_content.h"
 
-std::string render_front_table(const std::vector<ReportPair>& front);
-std::string render_significant_table(const std::vector<ReportSignificantPair>& significant);
+// `shown`: indices into `front`, ascending. The first column numbers each
+// row as the results file does.
+std::string render_front_table(const std::vector<ReportPair>& front, const std::vector<size_t>& shown);
+
+// `significant`: the pairs shown, of `total` that pass the screen.
+std::string render_significant_table(const std::vector<ReportSignificantPair>& significant, int64_t total);

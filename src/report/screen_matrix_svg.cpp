@@ -183,8 +183,8 @@ std::string render_screen_matrix(const ReportScreen& screen) {
     if (n < u)
         svg += "<p class=\"note\">The front has " + loci + " loci; the matrix shows the " +
                std::to_string(n) +
-               " whose smallest p-value is smallest, in file order. Every pair that passes the screen is in the "
-               "table below.</p>";
+               " loci with the smallest p-values (each locus ranked by the smallest p-value of its pairs), in file "
+               "order. The pairs that pass the screen are listed in the table below.</p>";
     if (zero_cells > 0)
         svg += "<p class=\"note\">" + counted(static_cast<int64_t>(zero_cells), "pair has", "pairs have") +
                " p = 0 (too small for a double); they take the darkest colour.</p>";

@@ -5,7 +5,10 @@
 
 #include "base/atomic_output.h"
 
-std::string tsv_header() { return "locus1\tlocus2\tk2\taic\ton_front\tchisq\tp\tsignificant"; }
+std::string tsv_header() {
+    return "locus1\tlocus2\tk2\taic\ton_front\tchisq\tp\tsignificant"
+           "\tn_called\tmaf1\tmaf2\tchrom1\tpos1\tchrom2\tpos2\tp_locus1\tp_locus2\tp_interaction\tfit";
+}
 
 std::string tsv_number(double value) {
     if (std::isnan(value)) return "nan";
@@ -26,10 +29,26 @@ std::string tsv_name(const std::string& name) {
     return quoted + '"';
 }
 
+namespace {
+
+std::string mapped_text(const std::string& chromosome) { return chromosome.empty() ? "NA" : tsv_name(chromosome); }
+
+std::string mapped_position(int64_t position) { return position < 0 ? "NA" : std::to_string(position); }
+
+std::string facts_fields(const PairFacts& f) {
+    return std::to_string(f.n_called) + '\t' + tsv_number(f.maf1) + '\t' + tsv_number(f.maf2) + '\t' +
+           mapped_text(f.chrom1) + '\t' + mapped_position(f.pos1) + '\t' + mapped_text(f.chrom2) + '\t' +
+           mapped_position(f.pos2) + '\t' + tsv_number(f.p_locus1) + '\t' + tsv_number(f.p_locus2) + '\t' +
+           (std::isnan(f.p_interaction) ? std::string("NA") : tsv_number(f.p_interaction)) + '\t' +
+           fit_status_name(f.fit);
+}
+
+}  // namespace
+
 std::string format_tsv_row(const std::string& first_name, const std::string& second_name, const TsvRow& row) {
     return tsv_name(first_name) + '\t' + tsv_name(second_name) + '\t' + tsv_number(row.k2) + '\t' + tsv_number(row.aic) + '\t' +
            (row.on_front ? '1' : '0') + '\t' + tsv_number(row.chi_square) + '\t' + tsv_number(row.p_value) + '\t' +
-           (row.significant ? '1' : '0');
+           (row.significant ? '1' : '0') + '\t' + facts_fields(row.facts);
 }
 
 bool write_tsv_table(const std::string& path, const std::vector<std::string>& locus_names,

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "stats/pair_facts.h"
+
 struct TsvRow {
     int first;   // locus indices, first < second
     int second;
@@ -16,9 +18,12 @@ struct TsvRow {
     double chi_square;
     double p_value;
     bool significant;  // passes the Bonferroni-corrected screen
+    PairFacts facts = {};  // what drives the pair (stats/pair_facts.h)
 };
 
-// "locus1\tlocus2\tk2\taic\ton_front\tchisq\tp\tsignificant".
+// "locus1\tlocus2\tk2\taic\ton_front\tchisq\tp\tsignificant", then the
+// facts of the pair: "n_called\tmaf1\tmaf2\tchrom1\tpos1\tchrom2\tpos2\t
+// p_locus1\tp_locus2\tp_interaction\tfit".
 std::string tsv_header();
 
 // 17 significant digits in general notation; "nan", "inf" and "-inf" for the
@@ -31,7 +36,9 @@ std::string tsv_number(double value);
 // separator read back as the name.
 std::string tsv_name(const std::string& name);
 
-// One line of the table, without its line end.
+// One line of the table, without its line end: the row's scores, then the
+// facts of its pair. A position and a chromosome without a map, and a
+// p_interaction that is not defined, are "NA".
 std::string format_tsv_row(const std::string& first_name, const std::string& second_name, const TsvRow& row);
 
 // Writes the header and the rows, with their names from `locus_names`, to

@@ -4,7 +4,7 @@
 #include "run/checkpoint_file.h"
 #include "run/closing_summary.h"
 #include "run/console.h"
-#include "run/run_notes.h"
+#include "run/run_review.h"
 
 namespace {
 
@@ -33,13 +33,17 @@ void print_elapsed(int64_t start) {
 }  // namespace
 
 PhaseOutcome closing_phase(const RunPlan& plan, RunState& state) {
+    // Worked out while the data set is still loaded.
+    const RunReview review = review_run(state.data, state.front, state.nan_kept_off, plan);
     release_genotype_data(state.data);
     // The results are safe; the checkpoint has done its work.
     std::string kept;
     if (!plan.settings.checkpoint.empty() && !remove_checkpoint(plan.settings.checkpoint, kept))
         print_to_stderr({kept});
     print_elapsed(state.start_ms);
-    print_to_stderr(closing_summary(summarize(plan, state)));
-    print_to_stderr(front_notes(state.front, plan.settings));
+    RunSummary summary = summarize(plan, state);
+    add_review(summary, review);
+    print_to_stderr(closing_summary(summary));
+    print_to_stderr(review.notes);
     return std::nullopt;
 }

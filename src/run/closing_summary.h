@@ -7,10 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "search/nan_aic_front.h"
+
 struct RunSummary {
     int64_t pairs_scored = 0;    // C, all pairs of loci
+    std::string class_source;    // what was read as the class: "the last column, \"dm2\"", ...
+    int64_t cases = 0;           // samples of class 1
+    int64_t controls = 0;        // samples of class 0
     int64_t front_pairs = 0;
     int64_t front_nan_aic = 0;   // front pairs whose AIC is not a number
+    bool nan_aic_dropped = false;   // aic_nan drop
+    NanAicCauses kept_off;          // the pairs it kept off the front, by cause
     int64_t front_loci = 0;      // distinct loci of the front's pairs
     double alpha = 0.0;
     double cutoff = 0.0;         // alpha / C

@@ -31,6 +31,10 @@ struct Parameters {
     std::string checkpoint;
 
     std::string report;  // HTML report of the run; empty: none
+
+    // Empty or "keep": a pair whose AIC is not a number is on the front like
+    // any pair that nothing dominates; "drop": it is kept off the front.
+    std::string aic_nan;
 };
 
 // What a settings file held beyond its values, for the notes on likely

@@ -11,9 +11,11 @@
 #include "base/combinations.h"
 #include "report/html_report.h"
 #include "report/markup.h"
+#include "report/shown_pairs.h"
 #include "run/settings_table.h"
 #include "search/pair_sample.h"
 #include "stats/k2_score.h"
+#include "stats/null_model_aic.h"
 
 #ifndef EPIFRONT_VERSION
 #define EPIFRONT_VERSION "unknown"
@@ -57,8 +59,17 @@ ReportRun run_facts(const Parameters& params, const GenotypeData& data, double b
     run.controls = data.class_totals[0];
     run.missing_calls = missing_call_count(data);
     run.settings = report_settings(params);
+    // A setting that no line set and whose default is nothing: said so, with
+    // what that default means.
+    for (auto& setting : run.settings) {
+        if (!setting.second.empty()) continue;
+        const SettingRow* row = setting_row(setting.first);
+        const char* fallback = row ? (row->help_default ? row->help_default : row->default_value) : nullptr;
+        setting.second = std::string("not set") + (fallback && *fallback ? std::string(" (default: ") + fallback + ")" : "");
+    }
     run.pairs_scored = binomial_coefficient(data.locus_count, 2);
     run.bonferroni_threshold = bonferroni_threshold;
+    run.null_aic = null_model_aic(data.class_totals[1], data.class_totals[0]);
     run.fits_done = facts.fits_done;
     run.fits_skipped = facts.fits_skipped;
     run.threads = facts.threads;
@@ -78,6 +89,12 @@ ReportScreen screen_of(const GenotypeData& data, const ScreenRecord& record) {
 
 }  // namespace
 
+std::vector<size_t> shown_passed_pairs(const ScreenRecord& screen) {
+    std::vector<double> p_values;
+    for (const PassedPair& passed : screen.passed) p_values.push_back(passed.pair.p_value);
+    return select_shown_significant(p_values, MAX_SHOWN_PAIRS);
+}
+
 ReportContent gather_report_content(const Parameters& params, const GenotypeData& data,
                                     const LogFactorialTable& log_factorials, const std::vector<ScoredPair>& front,
                                     const ScreenRecord& screen, const RunFacts& facts) {
@@ -88,27 +105,35 @@ ReportContent gather_report_content(const Parameters& params, const GenotypeData
                                   [](const ScoredPair& a, const ScoredPair& b) { return a.index < b.index; });
     };
 
+    content.screen = screen_of(data, screen);
     for (const ScoredPair& member : front) {
         const LocusPair pair = pair_at(data.locus_count, member.index);
         const SignificantPair* tested = screened_pair(screen, pair.first, pair.second);
         const bool passes = tested && screen.threshold > tested->p_value;
-        content.front.push_back(ReportPair{data.locus_names[pair.first], data.locus_names[pair.second], member.k2,
-                                           member.aic, passes});
+        ReportPair shown{data.locus_names[pair.first], data.locus_names[pair.second], member.k2, member.aic, passes};
+        if (tested) shown.p_value = tested->p_value;
+        shown.first_locus = pair.first;
+        shown.second_locus = pair.second;
+        content.front.push_back(shown);
     }
-    for (const PassedPair& passed : screen.passed) {
+
+    // The passed pairs that the page shows, scored by the results phase.
+    for (const size_t k : shown_passed_pairs(screen)) {
+        const PassedPair& passed = screen.passed[k];
         const SignificantPair& p = passed.pair;
-        content.significant.push_back(ReportSignificantPair{data.locus_names[p.first], data.locus_names[p.second],
-                                                            p.statistic, p.p_value, passed.k2, passed.aic,
-                                                            passed.on_front});
+        ReportSignificantPair row{data.locus_names[p.first], data.locus_names[p.second], p.statistic, p.p_value,
+                                  passed.k2, passed.aic, passed.on_front};
+        row.first_locus = p.first;
+        row.second_locus = p.second;
+        content.significant.push_back(row);
     }
+    content.significant_total = static_cast<int64_t>(screen.passed.size());
 
     // Other pairs for context: the one thing here that the scan did not keep.
     std::vector<int64_t> sample = spread_pair_indices(content.run.pairs_scored, REPORT_SAMPLE_PAIRS);
     sample.erase(std::remove_if(sample.begin(), sample.end(), on_front), sample.end());
     for (const ScoredPair& p : score_listed_pairs(data, log_factorials, sample, facts.threads, facts.aic_missing))
         content.sample.push_back(ReportPoint{p.k2, p.aic});
-
-    content.screen = screen_of(data, screen);
     return content;
 }
 

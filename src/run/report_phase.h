@@ -43,6 +43,10 @@ ReportContent gather_report_content(const Parameters& params, const GenotypeData
                                     const LogFactorialTable& log_factorials, const std::vector<ScoredPair>& front,
                                     const ScreenRecord& screen, const RunFacts& facts);
 
+// Indices into `screen.passed` of the pairs that the page lists, ascending;
+// only these need their scores for the page.
+std::vector<size_t> shown_passed_pairs(const ScreenRecord& screen);
+
 // The page's content, when a report is asked for and the results file took
 // its tables.
 PhaseOutcome report_phase(const RunPlan& plan, RunState& state);

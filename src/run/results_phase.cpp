@@ -2,6 +2,7 @@
 
 #include "base/combinations.h"
 #include "run/console.h"
+#include "run/report_phase.h"
 #include "search/pair_sample.h"
 
 namespace {
@@ -49,11 +50,19 @@ PhaseOutcome results_phase(const RunPlan& plan, RunState& state) {
     if (!state.results.error.empty()) return std::nullopt;
     print_line("Post processing...");
     screen_front_loci(plan, state);
-    // Both scores of the pairs that pass, for the table for programs and
-    // the report: the front's, or scored once here.
-    if (plan.keep_passed && state.results.error.empty())
-        score_passed_pairs(state.screen, state.data.locus_count, state.front, [&](const std::vector<int64_t>& indices) {
-            return score_listed_pairs(state.data, state.log_factorials, indices, plan.threads, plan.aic_missing);
-        });
+    // Both scores of the pairs that pass, once, for what needs them: all of
+    // them for the table for programs, those the page lists for the report.
+    if (!state.results.error.empty()) return std::nullopt;
+    std::vector<size_t> wanted;
+    if (!plan.settings.tsv.empty()) {
+        for (size_t k = 0; k < state.screen.passed.size(); ++k) wanted.push_back(k);
+    } else if (!plan.settings.report.empty()) {
+        wanted = shown_passed_pairs(state.screen);
+    }
+    score_passed_pairs(state.screen, state.data.locus_count, state.front, wanted,
+                       [&](const std::vector<int64_t>& indices) {
+                           return score_listed_pairs(state.data, state.log_factorials, indices, plan.threads,
+                                                     plan.aic_missing);
+                       });
     return std::nullopt;
 }

@@ -92,18 +92,3 @@ std::vector<std::string> data_notes(const GenotypeData& data, const std::string&
                                 "; is that the case/control column?");
     return notes;
 }
-
-std::vector<std::string> front_notes(const std::vector<ScoredPair>& front, const Parameters& params) {
-    size_t undefined = 0;
-    for (const ScoredPair& member : front) undefined += std::isnan(member.aic) ? 1 : 0;
-    if (undefined == 0) return {};
-    std::ostringstream line;
-    line << NOTE << undefined << " of the " << front.size()
-         << " pairs of the nondominated front have an AIC that is not a number: near-constant loci make the "
-            "logistic regression singular; leave them out with the maf and geno settings of parameters.txt (maf ";
-    if (params.maf) line << *params.maf; else line << "not set";
-    line << ", geno ";
-    if (params.geno) line << *params.geno; else line << "not set";
-    line << ")";
-    return {line.str()};
-}

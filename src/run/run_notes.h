@@ -27,9 +27,3 @@ std::vector<std::string> settings_notes(const Parameters& params, const Paramete
 // no sample has.
 std::vector<std::string> data_notes(const GenotypeData& data, const std::string& infile,
                                     const TrailingTextFields& trailing);
-
-// After the run: front pairs whose AIC is not a number, which are never
-// dominated, so near-constant loci (whose design matrix is singular) can
-// fill the front; the line names the maf and geno settings that leave such
-// loci out.
-std::vector<std::string> front_notes(const std::vector<ScoredPair>& front, const Parameters& params);

@@ -25,6 +25,14 @@ PhaseOutcome read_aic_missing(const std::string& value, AicMissing& mode) {
     return std::nullopt;
 }
 
+PhaseOutcome read_aic_nan(const std::string& value, bool& drop) {
+    if (value.empty() || value == "keep") drop = false;
+    else if (value == "drop") drop = true;
+    else
+        return RunFailure{"Unknown aic_nan value \"" + value + "\" in parameters.txt: write aic_nan keep or aic_nan drop"};
+    return std::nullopt;
+}
+
 }  // namespace
 
 PhaseOutcome make_scan_plan(const Parameters& settings, RunPlan& plan) {
@@ -34,7 +42,8 @@ PhaseOutcome make_scan_plan(const Parameters& settings, RunPlan& plan) {
     plan.data_files = data_file_paths(settings);
     plan.data = DataSettings{settings.phenotypes, settings.maf, settings.geno, plan.threads};
     plan.keep_passed = !settings.tsv.empty() || !settings.report.empty();
-    return read_aic_missing(settings.aic_missing, plan.aic_missing);
+    if (PhaseOutcome failure = read_aic_missing(settings.aic_missing, plan.aic_missing)) return failure;
+    return read_aic_nan(settings.aic_nan, plan.drop_nan_aic);
 }
 
 PhaseOutcome make_run_plan(const Parameters& settings, RunPlan& plan) {

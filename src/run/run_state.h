@@ -50,6 +50,7 @@ struct RunState {
     std::unique_ptr<LiveProgress> live;  // the line on standard error, when wanted
     ScanCounts counts;                   // fits done and left out, for the report
     std::vector<ScoredPair> front;       // ascending combination index
+    std::vector<ScoredPair> nan_kept_off;  // what aic_nan drop took off the front
 
     // results and screen
     ResultsFile results;

@@ -5,6 +5,7 @@
 #include "run/checkpoint_keeper.h"
 #include "run/console.h"
 #include "run/progress_lines.h"
+#include "search/nan_aic_front.h"
 #include "search/scan_record.h"
 #include "search/scored_ranges.h"
 
@@ -64,6 +65,7 @@ PhaseOutcome scan_phase(const RunPlan& plan, RunState& state) {
     }
     live.end();
     state.front = sorted_members(front);
+    if (plan.drop_nan_aic) state.nan_kept_off = take_nan_aic_pairs(state.front);
     print_line("Nondominated sorting...");
     return std::nullopt;
 }

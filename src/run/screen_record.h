@@ -18,6 +18,7 @@ struct PassedPair {
     double k2 = 0.0;
     double aic = 0.0;
     bool on_front = false;
+    bool scored = false;  // k2 and aic hold the pair's scores
 };
 
 struct ScreenRecord {
@@ -36,8 +37,10 @@ struct ScreenRecord {
 // tested or not kept.
 const SignificantPair* screened_pair(const ScreenRecord& record, int first, int second);
 
-// Fills in the scores of the passed pairs: from `front` (ascending index)
-// when on it, otherwise by `score_off_front`, given the pairs' combination
-// indices in the screen's order and returning their scores in that order.
+// Fills in the scores of the passed pairs `which` (indices into
+// `record.passed`) that have none yet: from `front` (ascending index) when on
+// it, otherwise by `score_off_front`, given the pairs' combination indices in
+// the screen's order and returning their scores in that order.
 void score_passed_pairs(ScreenRecord& record, int locus_count, const std::vector<ScoredPair>& front,
+                        const std::vector<size_t>& which,
                         const std::function<std::vector<ScoredPair>(const std::vector<int64_t>&)>& score_off_front);

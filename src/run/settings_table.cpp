@@ -46,6 +46,9 @@ const std::vector<SettingRow>& rows() {
          "leave out loci whose share of missing calls is above it", true, false},
         {"report", KeyMatch::word, &P::report, nullptr, "none", nullptr,
          "also write an HTML report of the run (one page, inline\ndrawings, nothing fetched) to this path", true, false},
+        {"aic_nan", KeyMatch::word, &P::aic_nan, nullptr, "keep", "keep",
+         "keep: a pair whose AIC is not a number stays on the front;\ndrop: it is kept off the front and the screen",
+         true, true},
     };
     return table;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/combinations.h"
+#include "stats/pair_facts.h"
 
 namespace {
 
@@ -33,7 +34,10 @@ std::vector<TsvRow> tsv_rows(int locus_count, const std::vector<ScoredPair>& fro
 }
 
 PhaseOutcome tsv_phase(const RunPlan& plan, RunState& state) {
-    if (!plan.settings.tsv.empty() && state.results.error.empty())
-        state.tsv_rows = tsv_rows(state.data.locus_count, state.front, state.screen);
+    if (plan.settings.tsv.empty() || !state.results.error.empty()) return std::nullopt;
+    state.tsv_rows = tsv_rows(state.data.locus_count, state.front, state.screen);
+    // What drives each pair, its logistic models with the scan's treatment
+    // of missing calls.
+    for (TsvRow& row : state.tsv_rows) row.facts = pair_facts(state.data, row.first, row.second, plan.aic_missing);
     return std::nullopt;
 }

@@ -55,7 +55,9 @@ void fit_waiting_pairs(const BlockScoring& scoring, BlockWorkspace& workspace, N
 }  // namespace
 
 void score_block(const BlockScoring& scoring, int64_t first, int64_t count, BlockWorkspace& workspace,
-                 const NondominatedFront& known, NondominatedFront& front, ScanCounts& counts) {
+                 const NondominatedFront& known, NondominatedFront& front, ScanCounts& total) {
+    // Counted here and added once: the workers' totals sit side by side.
+    ScanCounts counts;
     const GenotypeData& data = scoring.data;
     LocusPair at = pair_at(data.locus_count, first);
     for (int64_t k = 0; k < count; ++k, advance_pair(at, data.locus_count)) {
@@ -84,4 +86,5 @@ void score_block(const BlockScoring& scoring, int64_t first, int64_t count, Bloc
         if (workspace.pairs.size() >= FIT_BATCH) fit_waiting_pairs(scoring, workspace, front, counts);
     }
     fit_waiting_pairs(scoring, workspace, front, counts);
+    add_scan_counts(total, counts);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Both scores of a block of consecutive pairs, offered to a worker's front,
+// Both scores of a block of consecutive pairs, offered to the block's front,
 // with the logistic fit left out for every pair that a member of that front
 // certainly dominates whatever the fit would return.
 

@@ -14,7 +14,23 @@ namespace {
 
 // Pairs are handed to the workers in blocks of consecutive indices; the block
 // bounds the latency of progress lines and the work lost to an idle thread.
+// Its size depends on the share alone, never on the thread count, so that
+// what each block does is the same on any number of threads.
 constexpr int64_t MAX_BLOCK_PAIRS = 512;
+constexpr int64_t MIN_BLOCKS = 128;
+
+// The blocks are scored in waves: first a few spread evenly over the share,
+// then the others in order, each wave as large as all before it together.
+// A block leaves out fits against the front of every earlier wave and its
+// own, and against nothing that depends on which blocks a worker happened to
+// take, so the fits left out are the same on every run and any number of
+// threads. The waves' ends cost one block's time per thread at most.
+constexpr int64_t SEED_BLOCKS = 8;
+
+// A worker's counts, on a cache line of its own.
+struct alignas(64) WorkerCounts {
+    ScanCounts counts;
+};
 
 struct BlockLedger {
     std::mutex lock;
@@ -81,8 +97,7 @@ NondominatedFront score_pairs(const GenotypeData& data, const LogFactorialTable&
     NondominatedFront result;
     if (total <= 0) return result;
 
-    const int64_t block_pairs =
-        std::max<int64_t>(1, std::min<int64_t>(MAX_BLOCK_PAIRS, total / (int64_t{threads} * 8)));
+    const int64_t block_pairs = std::max<int64_t>(1, std::min<int64_t>(MAX_BLOCK_PAIRS, total / MIN_BLOCKS));
     const ShareBlocks blocks(share, block_pairs);
     const int64_t block_count = blocks.count();
     const int workers = parallel_workers(threads, block_count);
@@ -92,24 +107,41 @@ NondominatedFront score_pairs(const GenotypeData& data, const LogFactorialTable&
     std::vector<NondominatedFront> fronts(static_cast<size_t>(workers));
     std::vector<NondominatedFront> block_fronts(static_cast<size_t>(workers));
     std::vector<BlockWorkspace> workspaces(static_cast<size_t>(workers));
-    std::vector<ScanCounts> counts(static_cast<size_t>(workers));
+    std::vector<WorkerCounts> counts(static_cast<size_t>(workers));
     const LocusMargins margins = options.prune_fits ? make_locus_margins(data) : LocusMargins{};
     const XLogXTable x_log_x = options.prune_fits ? make_x_log_x_table(data.sample_count) : XLogXTable{};
     const BlockScoring scoring{data, log_factorials, margins, x_log_x, options.aic_missing, options.prune_fits};
 
-    parallel_for(workers, block_count, [&](int worker, int64_t block) {
+    // The seed blocks first, then the others in order. Without pruning the
+    // whole share is one wave.
+    const int64_t seed_count = options.prune_fits ? std::min<int64_t>(SEED_BLOCKS, block_count / 4) : 0;
+    std::vector<int64_t> order;
+    order.reserve(static_cast<size_t>(block_count));
+    std::vector<char> is_seed(static_cast<size_t>(block_count), 0);
+    for (int64_t k = 0; k < seed_count; ++k) {
+        const int64_t block = k * block_count / seed_count;
+        is_seed[block] = 1;
+        order.push_back(block);
+    }
+    for (int64_t block = 0; block < block_count; ++block)
+        if (!is_seed[block]) order.push_back(block);
+    NondominatedFront known;  // the front of every earlier wave
+
+    const auto score_one = [&](int worker, int64_t block, const NondominatedFront& known) {
         const ScoringRange range = blocks.block(block);
         // The block's own front first, so that a record gets the block whole.
         NondominatedFront& block_front = block_fronts[worker];
         block_front.members.clear();
         block_front.nan_members.clear();
-        // Fits are left out against the worker's front and the block's own.
-        // A block's front then holds the block's fitted pairs only, and a
-        // pair left out is dominated by one of them or of the worker's
-        // earlier blocks; any union of blocks, whichever way each was scored,
-        // has the front of all its pairs (block_scoring.cpp).
-        score_block(scoring, range.begin, range.end - range.begin, workspaces[worker], fronts[worker], block_front,
-                    counts[worker]);
+        // Fits are left out against the earlier waves' front and the
+        // block's own. A block's front then holds the block's fitted pairs
+        // only, and a pair left out is dominated by one of them or of an
+        // earlier wave's, which is complete (and recorded) before the block
+        // starts; so every union of whole waves and of blocks recorded with
+        // them, whichever way each was scored, has the front of all its
+        // pairs (block_scoring.cpp).
+        score_block(scoring, range.begin, range.end - range.begin, workspaces[worker], known, block_front,
+                    counts[worker].counts);
         merge_fronts(fronts[worker], block_front);
         if (options.record) options.record->add_block(range, block_front);
 
@@ -118,11 +150,25 @@ NondominatedFront score_pairs(const GenotypeData& data, const LogFactorialTable&
         const int64_t before = ledger.next_unreported;
         while (ledger.next_unreported < block_count && ledger.done[ledger.next_unreported]) ++ledger.next_unreported;
         if (ledger.next_unreported != before && on_progress) on_progress(blocks.pairs_before(ledger.next_unreported));
-    });
+    };
+    int64_t wave_begin = 0;
+    int64_t wave_size = options.prune_fits ? std::max<int64_t>(seed_count, 1) : block_count;
+    while (wave_begin < block_count) {
+        const int64_t wave_end = std::min(block_count, wave_begin + wave_size);
+        parallel_for(workers, wave_end - wave_begin, [&](int worker, int64_t k) {
+            score_one(worker, order[static_cast<size_t>(wave_begin + k)], known);
+        });
+        if (wave_end < block_count) {
+            known = NondominatedFront{};
+            for (const NondominatedFront& front : fronts) merge_fronts(known, front);
+        }
+        wave_begin = wave_end;
+        wave_size = wave_end;
+    }
 
     for (const NondominatedFront& front : fronts) merge_fronts(result, front);
     if (options.counts)
-        for (const ScanCounts& part : counts) add_scan_counts(*options.counts, part);
+        for (const WorkerCounts& part : counts) add_scan_counts(*options.counts, part.counts);
     return result;
 }
 

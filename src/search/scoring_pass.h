@@ -36,7 +36,8 @@ struct ScanOptions {
 };
 
 // Scores the pairs of `range` and returns the front of those pairs. The
-// result does not depend on the number of threads. A failure on any thread
+// result does not depend on the number of threads, nor do the counts: the
+// same fits are left out on every run. A failure on any thread
 // (out of memory included) is thrown here once every thread has ended.
 NondominatedFront score_pairs(const GenotypeData& data, const LogFactorialTable& log_factorials,
                               ScoringRange range, const ScanOptions& options);

@@ -19,22 +19,25 @@
 //    x·θ). While |η| <= 700, exp neither overflows nor underflows and E's
 //    p = exp(η)/(exp(η)+1) is σ(η)(1+ε), |ε| <= 6u; S's exp may be computed
 //    otherwise, within exp_error, and its p is then within P = exp_error + 4u.
-//    From that, computed w and z are within 16u and 20u(|η|+1) of
-//    w(η) = σ(1-σ) and z(η) = w(η)η + y - σ(η) in E, within 2.2P + 2u and
-//    (|η|+1)(2.2P + 3u) in S; and |w'| <= 0.0963, |z'| = |η w'(η)| <= 0.16
-//    everywhere, so with the largest Δη, 16 D, and the largest |η| + Δη of
-//    the pass, `reach`:
-//      |wE - wS| <= Δw = 0.1 * 16 D + 18u + 2.2P,
-//      |zE - zS| <= Δz = 0.25 * 16 D + (reach + 1)(22u + 3P).
+//    From that, E's computed w and z are within 16u and 20u(|η|+1) of
+//    w(η) = σ(1-σ) and z(η) = w(η)η + y - σ(η), S's within 2.2P + 2u and
+//    (|η|+1)(3P + 3u); and |w'| <= 0.0963, |z'| = |η w'(η)| <= 0.16
+//    everywhere, so against the values at the exact x·θ of their own start
+//    (8u |x|1 ||θ|| away) each is off by at most these plus 0.1 and 0.16
+//    times that.
 //
 // 3. Every sum of the pass is a sequential sum over n samples in E (within
 //    (n-1)u of the sum of its terms' magnitudes) and a sum of at most 16 cell
 //    products in S, taken through moments (within 12u of the same); every
 //    term carries 2 more roundings. With F = 2(n + 64)u, w <= 0.26 and
-//    |z| <= 0.26 |η| + 1.01 this gives, for row r, as the design entries are
-//    never negative and Σ_c x_r x_c = x_r |x|1,
-//      ||ΔA||∞ <= max_r Σ_cells N x_r |x|1 (Δw (1 + F) + 0.26 F),
-//      ||Δb||∞ <= max_r Σ_cells N x_r (Δz (1 + F) + F (0.26 reach + 1.01)).
+//    |z| <= 0.26 |η| + 1.01, and as the design entries are never negative and
+//    Σ_c x_r x_c = x_r |x|1, E's matrix and right-hand side are those of the
+//    exact pass from θE, H(θE) and H(θE) θE + g(θE) (g the exact gradient
+//    Σ x (y - σ(x·θ))), within ρA and ρb, row by row Σ_cells N x_r |x|1 and
+//    Σ_cells N x_r times the per-sample errors of step 2 (1 + F) plus F times
+//    the magnitudes; S's are those of the exact pass from θS within ρAS and
+//    ρbS. The exact matrices differ by at most 0.1 δ Σ_cells N x_r |x|1²
+//    (|w'| times |x·(θE - θS)| <= |x|1 δ), so ||AE - AS||∞ <= ΔA, their sum.
 //
 // 4. The inverse. ME = inverse(AE) is the fit's LU routine. The residual
 //    R = AS MS - I of S's inverse MS is computed, with its own
@@ -48,19 +51,24 @@
 //    (|l| <= 1, growth at most 2^3), so ||AE ME - I|| <= c = 2^13 u ||AE|| ||ME||
 //    and, once 2^13 u ||AE|| β <= 1/2, ||ME|| <= 2β and ||ME - AE^-1|| <= β c.
 //
-// 5. θ = M b by a chain of four products and sums (within 8u |M||b|), so
-//      δ' = ||ME - MS|| ||bE|| + ||MS|| ||Δb|| + 8u (||ME|| ||bE|| + ||MS|| ||bS||),
-//    computed with a factor 1.0001 for the bound's own roundings.
+// 5. θ = M b by a chain of four products and sums (within 8u |M||b|). The
+//    two new θ are compared through b = Hθ + g rather than through ΔA and
+//    Δb apart (which the inverse's norm would amplify pass after pass): the
+//    difference is a term quadratic in δ, δ times the Newton step, and the
+//    roundings (gap_bound below, which writes the terms out), computed with
+//    a factor 1.0001 for the bound's own roundings.
 //
 // 6. The change. |Σ|θE| - Σ|θS|| <= 4δ' plus the two chains' roundings, and
 //    likewise for the previous sum, so E's change lies within a margin of S's.
 //    A pass is certified to be followed by another only when S's change
 //    exceeds 0.001 by more than the margin, and to be the last only when it
 //    is below 0.001 by at least the margin (or when the pass limit is
-//    reached); otherwise nothing is certified. So E runs exactly the passes
-//    of S, every η of every pass stays within Δη of S's, below 700 in
-//    magnitude, and no value of E is infinite or NaN: the exact AIC is not
-//    NaN (a NaN needs an η above 709.78 or a non-finite coefficient).
+//    reached). Otherwise the pass must map a ball around its start into
+//    itself (ball_holds below): then every later pass of E starts in the
+//    ball whatever it decides, and the last pass's start is known to lie in
+//    it. So every η of every pass E runs stays within Δη of S's, below 700
+//    in magnitude, and no value of E is infinite or NaN: the exact AIC is
+//    not NaN (a NaN needs an η above 709.78 or a non-finite coefficient).
 //
 // 7. The deviance. In the last pass every exact probability of the observed
 //    class is bounded above through ηS and Δη (deviance_bound below), and since
@@ -72,8 +80,9 @@
 //    (1 - 4u), four times what these roundings and the 33 of B's own sum need.
 //
 // 8. With a table of k ln k, B is also the saturated bound (saturated_bound
-//    below), which needs no trajectory but is never enough alone: the pass
-//    count and η's of steps 1 to 6 are what rule out a NaN.
+//    below), which holds whatever passes the fit runs: where it decides,
+//    the trajectory has only to rule out a NaN (steps 1 to 6), and a ball
+//    that holds settles that at once.
 
 #include "stats/aic_bound.h"
 
@@ -191,28 +200,41 @@ struct Trajectory {
     double n0[AIC_CELLS], n1[AIC_CELLS], total[AIC_CELLS];
     double n = 0.0;
     double weight_scale[4];  // Σ_cells N x_r |x|1: ||ΔA|| per unit of per-sample error
+    double curve_scale[4];   // Σ_cells N x_r |x|1²: the same per unit of δ, for w's slope
     double z_scale[4];       // Σ_cells N x_r
     double theta[AIC_THETA_SIZE] = {0.0, 0.0, 0.0, 0.0};
     double theta_error = 0.0;  // δ: |θE - θS|∞ <= theta_error
     double coefficient_sum = 0.0;
     double sum_error = 0.0;    // |coefficient sum E - S|
     int passes = 0;
+    bool passes_known = true;  // false: every pass from the latest on starts within the ball
     // The latest pass: S's η, the bound Δη, and exp(η) as computed.
     double eta[AIC_CELLS], eta_error[AIC_CELLS], exp_eta[AIC_CELLS];
     double exp_error = 2.0 * U;  // exp_eta is within this relative error of exp(η)
 };
 
-// Steps 2 to 5 for one pass after the first: S's sums, its new coefficients
-// (in t.theta) and the bound δ'. False when a condition of the argument fails.
-// The bounds of steps 2 and 3 are taken at their largest over the cells,
-// which costs a little of the margin and saves most of the work.
-bool bounded_pass(Trajectory& t, double& theta_error) {
-    double theta_max = 0.0;
-    for (double theta : t.theta) theta_max = std::max(theta_max, std::fabs(theta));
-    // Δη of a cell is |x|1 D (step 2): |x|1 δ + 4u Σ x |θE| + 4u Σ x |θS|
-    // <= |x|1 (δ (1 + 4u) + 8u ||θS||), taken with twice the roundings.
-    const double D = t.theta_error * (1.0 + 8.0 * U) + 16.0 * U * theta_max;
-    double reach = 0.0;  // largest |η| + Δη of a cell that occurs
+// S's pass from the trajectory's θ, and what the gap bound reads of it; none
+// of it depends on δ.
+struct PassValues {
+    double theta_next[AIC_THETA_SIZE];
+    double theta_max = 0.0;  // ||θS||∞ at the pass's start
+    double eta_abs[AIC_CELLS];  // |ηS| of the cells that occur, 0 for the others
+    double p_error = 0.0;       // S's p is within this of σ(ηS)
+    double norm_as = 0.0, norm_ms = 0.0, norm_bs = 0.0;
+    double rho = 0.0;       // >= ||AS MS - I||∞
+    double alpha = 0.0;     // >= ||AS^-1||∞
+    double gradient = 0.0;  // >= ||gS||∞, the exact gradient at θS
+    double step = 0.0;      // >= ||AS^-1 gS||∞, the exact Newton step of S's matrix
+    // >= Σ_cells N x_r |x|1 |x·AS^-1 gS|: how the step meets a change of w
+    double step_curve[4] = {0.0, 0.0, 0.0, 0.0};
+};
+
+// S's sums, its new coefficients, and the residual of its inverse. False
+// when S's own arithmetic leaves the argument (an η too large, a matrix
+// that is not safely invertible).
+bool s_pass(Trajectory& t, PassValues& v) {
+    for (double theta : t.theta) v.theta_max = std::max(v.theta_max, std::fabs(theta));
+    double eta_max = 0.0;
     for (int c = 0; c < AIC_CELLS; ++c) {
         double eta = 0.0;
         eta = CODE_POWER[0][0] * t.theta[0] + eta;
@@ -221,10 +243,10 @@ bool bounded_pass(Trajectory& t, double& theta_error) {
         eta = CODE_POWER[1][c >> 2] * CODE_POWER[1][c & 3] * t.theta[3] + eta;
         const bool occurs = t.total[c] > 0.0;
         t.eta[c] = occurs ? eta : 0.0;
-        t.eta_error[c] = NORMS.x_norm[c] * D;
-        reach = std::max(reach, occurs ? std::fabs(eta) + t.eta_error[c] : 0.0);
+        v.eta_abs[c] = std::fabs(t.eta[c]);
+        eta_max = std::max(eta_max, v.eta_abs[c]);
     }
-    if (!(reach <= ETA_LIMIT)) return false;  // also false for NaN
+    if (!(eta_max <= ETA_LIMIT)) return false;  // also false for NaN
     // exp(η) = e^θ0 (e^θ1)^g1 (e^θ2)^g2 (e^θ3)^(g1 g2): 4 calls of exp for
     // the 16 cells. The 4 exps (2u each) enter at most 16 times and the
     // products round at most 15 times, so the value is within 64u of exp of
@@ -256,44 +278,42 @@ bool bounded_pass(Trajectory& t, double& theta_error) {
         t.exp_error = 2.0 * U;
     }
     // S's p is then within P of σ(ηS), and its w and z within 2.2P + 2u and
-    // (|η| + 1)(3P + 2u) of w(ηS) and z(ηS) (step 2 with P for 6u).
-    const double p_error = t.exp_error + 4.0 * U;
+    // (|η| + 1)(3P + 3u) of w(ηS) and z(ηS) (step 2 with P for 6u).
+    v.p_error = t.exp_error + 4.0 * U;
 
-    double nw[AIC_CELLS], nz[AIC_CELLS];
+    double nw[AIC_CELLS], nz[AIC_CELLS], nr[AIC_CELLS];
     for (int c = 0; c < AIC_CELLS; ++c) {
         const double eta = t.eta[c];
         const double p = t.exp_eta[c] / (t.exp_eta[c] + 1);
         const double w = (1 - p) * p;
         nw[c] = t.total[c] * w;
         nz[c] = t.n0[c] * ((w * eta + 0.0) - p) + t.n1[c] * ((w * eta + 1.0) - p);
+        nr[c] = t.n1[c] - t.total[c] * p;  // the cell's residual, for the gradient
     }
-    double a_moments[3][3], b_moments[3][3];
+    double a_moments[3][3], b_moments[3][3], g_moments[3][3];
     cell_moments<2>(nw, a_moments);
     cell_moments<1>(nz, b_moments);
-    double as[16], b[4];
+    cell_moments<1>(nr, g_moments);
+    double as[16], b[4], gradient[4], gradient_error = 0.0;
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c) as[c * 4 + r] = a_moments[POWER_1[r] + POWER_1[c]][POWER_2[r] + POWER_2[c]];
         b[r] = b_moments[POWER_1[r]][POWER_2[r]];
+        // The exact gradient Σ N x_r (ȳ - σ(x·θS)): each cell's residual is
+        // within N (P + 2u|x|1||θS||) + 4uN of S's (σ' <= 1/4, and η's chain
+        // is within 8u|x|1||θS||), and the moments add 12u of their terms.
+        gradient[r] = g_moments[POWER_1[r]][POWER_2[r]];
+        gradient_error = std::max(gradient_error, t.z_scale[r] * (v.p_error + 40.0 * U) +
+                                                      t.weight_scale[r] * 2.0 * U * v.theta_max);
+        v.gradient = std::max(v.gradient, std::fabs(gradient[r]));
     }
-
-    const double F = 2.0 * (t.n + 64.0) * U;
-    const double eta_error_max = 16.0 * D;
-    const double dw = DERIVATIVE_W * eta_error_max + 18.0 * U + 2.2 * p_error;
-    const double dz = DERIVATIVE_Z * eta_error_max + (reach + 1.0) * (22.0 * U + 3.0 * p_error);
-    const double weight_unit = dw * (1.0 + F) + F * 0.26;
-    const double z_unit = dz * (1.0 + F) + F * (0.26 * reach + 1.01);
-    double delta_a = 0.0, delta_b = 0.0;
-    for (int r = 0; r < 4; ++r) {
-        delta_a = std::max(delta_a, t.weight_scale[r] * weight_unit);
-        delta_b = std::max(delta_b, t.z_scale[r] * z_unit);
-    }
+    v.gradient += gradient_error;
 
     // S's step. Its matrix need not be the fit's lane for lane, nor its
     // inverse the fit's routine: any matrix within ΔA of E's will do, and the
     // residual below bounds whatever inverse S takes.
     double ms[16];
     if (!cofactor_inverse_4x4(as, ms)) return false;
-    aic_theta_from_inverse(ms, b, t.theta);
+    aic_theta_from_inverse(ms, b, v.theta_next);
     double row_sums[4] = {0.0, 0.0, 0.0, 0.0};
     for (int c = 0; c < 4; ++c) {
         double column[4] = {0.0, 0.0, 0.0, 0.0};  // column c of AS MS
@@ -303,26 +323,146 @@ bool bounded_pass(Trajectory& t, double& theta_error) {
         for (int r = 0; r < 4; ++r) row_sums[r] += std::fabs(column[r]);
     }
     const double residual = std::max(std::max(row_sums[0], row_sums[1]), std::max(row_sums[2], row_sums[3]));
-    const double norm_as = norm_inf(as), norm_ms = norm_inf(ms);
-    const double rho = residual + 16.0 * U * norm_as * norm_ms;
-    if (!(rho <= 0.5)) return false;  // also false for NaN
-    const double alpha = norm_ms / (1.0 - rho);
+    v.norm_as = norm_inf(as);
+    v.norm_ms = norm_inf(ms);
+    v.rho = residual + 16.0 * U * v.norm_as * v.norm_ms;
+    if (!(v.rho <= 0.5)) return false;  // also false for NaN
+    v.alpha = v.norm_ms / (1.0 - v.rho);
+    for (int r = 0; r < 4; ++r) v.norm_bs = std::max(v.norm_bs, std::fabs(b[r]));
+    // AS^-1 gS = MS ĝ + MS (gS - ĝ) + (AS^-1 - MS) gS, and MS ĝ is a chain
+    // of four products and sums (8u |MS||ĝ|, taken as 8u ||MS|| ||ĝ||).
+    double step[4];
+    aic_theta_from_inverse(ms, gradient, step);
+    double step_max = 0.0;
+    for (int r = 0; r < 4; ++r) step_max = std::max(step_max, std::fabs(step[r]));
+    const double step_error =
+        4.0 * U * step_max + v.norm_ms * (gradient_error + 8.0 * U * v.gradient) + v.alpha * v.rho * v.gradient;
+    v.step = step_max + step_error;
+    // Per cell, |x·AS^-1 gS| <= |x·ŝ| (1 + 8u) + |x|1 (the error of ŝ), the
+    // products x·ŝ being exact small integers times ŝ.
+    for (int c = 0; c < AIC_CELLS; ++c) {
+        if (!(t.total[c] > 0.0)) continue;
+        double along = 0.0;
+        for (int j = 0; j < 4; ++j) along += NORMS.x[j][c] * step[j];
+        const double bound = std::fabs(along) * (1.0 + 8.0 * U) + NORMS.x_norm[c] * step_error;
+        for (int r = 0; r < 4; ++r) v.step_curve[r] += t.total[c] * NORMS.x_row[r][c] * bound;
+    }
+    for (double& curve : v.step_curve) curve *= 1.0 + 64.0 * U;
+    return std::isfinite(v.step) && std::isfinite(v.norm_bs);
+}
+
+// Steps 2 to 5 for one pass after the first, for any θE within `delta` of
+// the pass's start θS: the bound δ' on |θE' - θS'|∞ after it, and Δη of
+// every cell in `eta_error` when given. False when a condition of the
+// argument fails.
+//
+// The new coefficients are not compared through their matrices and
+// right-hand sides one by one, whose errors would each be amplified by the
+// inverse: b = Hθ + g exactly (H the exact X'WX, g the exact gradient at the
+// pass's start, every rounding of the pass aside), so the inverse of A
+// applied to b is θ plus A^-1 (g + the roundings), and E and S differ by
+//   AE^-1 (AE - H̄) d + (AE^-1 - AS^-1) gS + the roundings through AE^-1, AS^-1,
+// with d = θE - θS, gE - gS = -H̄ d and H̄ the mean of H over the segment
+// from θS to θE. |AE - H̄| is the rounding of AE plus 0.05 δ Σ N x_r |x|1²
+// (w's slope is below 0.0963, and the mean over the segment halves it), so
+// the first term is quadratic in δ; the second is δ times the gradient,
+// which vanishes as the fit converges. The gap therefore shrinks with the
+// Newton map's own contraction instead of growing by the inverse's norm
+// squared, pass after pass, down to a floor set by the roundings:
+//   δ' = β ||AE - H̄|| δ + α β ΔA G + β (ρb + ρA ||θE||) + α (ρbS + ρAS ||θS||)
+//        + β c ||bE|| + α ρ ||bS|| + 8u (||ME|| ||bE|| + ||MS|| ||bS||),
+// with ρA, ρb the roundings of E's sums against the exact ones at θE (its η
+// chain within 8u|x|1||θE||, its w and z within 16u and 20u(|η| + 1), w' and
+// z' = ηw' below 0.1 and 0.16, and F on the sums), ρAS, ρbS those of S at θS,
+// ΔA >= ||AE - AS|| = ρA + ρAS + 0.1 δ Σ N x_r |x|1², G >= ||gS||, and α, β,
+// c of step 4 (ME - AE^-1 within β c, MS - AS^-1 within α ρ).
+bool gap_bound(const Trajectory& t, const PassValues& v, double delta, double& theta_error, double* eta_error) {
+    // Δη of a cell is |x|1 D (step 2): |x|1 δ + 4u Σ x |θE| + 4u Σ x |θS|
+    // <= |x|1 (δ (1 + 4u) + 8u ||θS||), taken with twice the roundings.
+    const double D = delta * (1.0 + 8.0 * U) + 16.0 * U * v.theta_max;
+    double reach = 0.0;  // largest |η| + Δη of a cell that occurs
+    for (int c = 0; c < AIC_CELLS; ++c) {
+        const double error = NORMS.x_norm[c] * D;
+        if (eta_error) eta_error[c] = error;
+        reach = std::max(reach, t.total[c] > 0.0 ? v.eta_abs[c] + error : 0.0);
+    }
+    if (!(reach <= ETA_LIMIT)) return false;  // also false for NaN
+
+    const double F = 2.0 * (t.n + 64.0) * U;
+    const double P = v.p_error;
+    const double theta_e = v.theta_max + delta;  // >= ||θE||∞
+    // Per unit of the scales: the roundings of E and S, and the η chains
+    // (8u|x|1||θ|| through w' <= 0.1 and z' <= 0.16).
+    const double e_weight = 16.0 * U * (1.0 + F) + 0.26 * F, e_weight_curve = 0.8 * U * theta_e * (1.0 + F);
+    const double s_weight = (2.2 * P + 2.0 * U) * (1.0 + F) + 0.26 * F, s_weight_curve = 0.8 * U * v.theta_max * (1.0 + F);
+    const double sum_z = F * (0.26 * reach + 1.01);
+    const double e_z = 20.0 * U * (reach + 1.0) * (1.0 + F) + sum_z, e_z_weight = 1.28 * U * theta_e * (1.0 + F);
+    const double s_z = (reach + 1.0) * (3.0 * P + 3.0 * U) * (1.0 + F) + sum_z,
+                 s_z_weight = 1.28 * U * v.theta_max * (1.0 + F);
+    // The old comparison of the right-hand sides, only to bound ||bE||.
+    const double dz = DERIVATIVE_Z * 16.0 * D + (reach + 1.0) * (22.0 * U + 3.0 * P);
+    const double z_unit = dz * (1.0 + F) + sum_z;
+    double rho_a = 0.0, rho_as = 0.0, rho_b = 0.0, rho_bs = 0.0, delta_a = 0.0, delta_h = 0.0, delta_b = 0.0,
+           step_curve = 0.0;
+    for (int r = 0; r < 4; ++r) {
+        const double ws = t.weight_scale[r], cs = t.curve_scale[r], zs = t.z_scale[r];
+        const double ra = ws * e_weight + cs * e_weight_curve, ras = ws * s_weight + cs * s_weight_curve;
+        rho_a = std::max(rho_a, ra);
+        rho_as = std::max(rho_as, ras);
+        rho_b = std::max(rho_b, zs * e_z + ws * e_z_weight);
+        rho_bs = std::max(rho_bs, zs * s_z + ws * s_z_weight);
+        delta_a = std::max(delta_a, ra + ras + 0.1 * delta * cs);
+        delta_h = std::max(delta_h, ra + 0.05 * delta * cs);
+        delta_b = std::max(delta_b, zs * z_unit);
+        step_curve = std::max(step_curve, v.step_curve[r]);
+    }
+
+    const double alpha = v.alpha;
     if (!(alpha * delta_a <= 0.5)) return false;
-    const double beta = alpha / (1.0 - alpha * delta_a);
-    const double norm_ae = norm_as + delta_a;
+    const double beta = alpha / (1.0 - alpha * delta_a);  // >= ||AE^-1||
+    const double norm_ae = v.norm_as + delta_a;
     if (!(0x1p13 * U * norm_ae * beta <= 0.5)) return false;
     const double norm_me = 2.0 * beta;
-    const double inverse_error = beta * (0x1p13 * U * norm_ae * norm_me) + alpha * beta * delta_a + alpha * rho;
-    double norm_bs = 0.0;
-    for (int r = 0; r < 4; ++r) norm_bs = std::max(norm_bs, std::fabs(b[r]));
-    const double norm_be = norm_bs + delta_b;
-    theta_error = 1.0001 * (inverse_error * norm_be + norm_ms * delta_b +
-                            8.0 * U * (norm_me * norm_be + norm_ms * norm_bs));
+    const double c = 0x1p13 * U * norm_ae * norm_me;  // >= ||AE ME - I||
+    const double norm_be = v.norm_bs + delta_b;
+    // (AE^-1 - AS^-1) gS = AE^-1 (AS - AE) AS^-1 gS, and (AS - AE) applied
+    // to the step is the roundings' share plus Σ N Δw x (x·step), Δw <= 0.1 |x|1 δ.
+    const double step_change = (rho_a + rho_as) * v.step + 0.1 * delta * step_curve;
+    theta_error = 1.0001 * (beta * delta_h * delta + beta * step_change +
+                            beta * (rho_b + rho_a * theta_e) + alpha * (rho_bs + rho_as * v.theta_max) +
+                            beta * c * norm_be + alpha * v.rho * v.norm_bs +
+                            8.0 * U * (norm_me * norm_be + v.norm_ms * v.norm_bs));
     return std::isfinite(theta_error);
 }
 
+// The remaining passes at once. If for every θE within R of the pass's
+// start θS the next coefficients are within δ'(R) of S's next θS', and
+// |θS' - θS| + δ'(R) <= R, then the pass maps the ball of radius R around θS
+// into itself: a fit that starts a pass in the ball starts every later pass
+// in it, whatever its stop decisions, and every η it meets is within the Δη
+// of R, below the limit. The radius tried is twice the step and gap of the
+// pass; a ball that holds is a contraction that has all but converged.
+bool ball_holds(const Trajectory& t, const PassValues& v, double gap, double& radius, double* eta_error) {
+    double step = 0.0;
+    for (int r = 0; r < AIC_THETA_SIZE; ++r) step = std::max(step, std::fabs(v.theta_next[r] - t.theta[r]));
+    step *= 1.0 + 4.0 * U;
+    radius = std::max(t.theta_error, 2.0 * (step + gap));
+    double gap_in_ball;
+    if (!gap_bound(t, v, radius, gap_in_ball, eta_error)) return false;
+    return step + gap_in_ball <= radius;
+}
+
+// What a trajectory must settle: the passes the fit runs and where its last
+// pass starts, for the deviance bound; or only that no pass of the fit meets
+// a NaN, when the saturated bound alone decides.
+enum class Question { passes, finiteness };
+
 // Follows the fit pass by pass; false when its course cannot be certified.
-bool certify_trajectory(const uint32_t counts[AIC_JOINT_CODES], Trajectory& t) {
+// A stop decision that is not certain is no failure once the ball holds:
+// every pass from there on starts in it, so the last one does, whichever it
+// is, and the deviance bound is taken over the ball. For the finiteness
+// question the ball settles everything as soon as it holds.
+bool certify_trajectory(const uint32_t counts[AIC_JOINT_CODES], Trajectory& t, Question question) {
     for (int c = 0; c < AIC_CELLS; ++c) {
         t.n0[c] = counts[c * 2];
         t.n1[c] = counts[c * 2 + 1];
@@ -334,14 +474,17 @@ bool certify_trajectory(const uint32_t counts[AIC_JOINT_CODES], Trajectory& t) {
     }
     for (int r = 0; r < 4; ++r) {
         t.weight_scale[r] = 0.0;
+        t.curve_scale[r] = 0.0;
         t.z_scale[r] = 0.0;
         for (int c = 0; c < AIC_CELLS; ++c) {
             t.weight_scale[r] += t.total[c] * NORMS.x_row[r][c];
+            t.curve_scale[r] += t.total[c] * NORMS.x_row[r][c] * NORMS.x_norm[c];
             t.z_scale[r] += t.total[c] * NORMS.x[r][c];
         }
         // The scales are sums of exact integers below 2^53 times 1 + 2^-40
         // at most, so one more factor covers their roundings.
         t.weight_scale[r] *= 1.0 + 0x1p-40;
+        t.curve_scale[r] *= 1.0 + 0x1p-40;
         t.z_scale[r] *= 1.0 + 0x1p-40;
     }
 
@@ -356,20 +499,38 @@ bool certify_trajectory(const uint32_t counts[AIC_JOINT_CODES], Trajectory& t) {
 
     for (;;) {
         if (!(std::isfinite(t.coefficient_sum))) return false;
+        PassValues v;
         double theta_error;
+        if (!s_pass(t, v) || !gap_bound(t, v, t.theta_error, theta_error, t.eta_error)) return false;
         const double previous_sum = t.coefficient_sum;
-        if (!bounded_pass(t, theta_error)) return false;
-        t.coefficient_sum = aic_coefficient_sum(t.theta);
-        t.passes += 1;
-        const double change = std::fabs(t.coefficient_sum - previous_sum);
+        const double next_sum = aic_coefficient_sum(v.theta_next);
+        const double change = std::fabs(next_sum - previous_sum);
         if (!std::isfinite(change)) return false;
-        const double sum_error = 4.0 * theta_error + 16.0 * U * (t.coefficient_sum + 4.0 * theta_error);
+        const double sum_error = 4.0 * theta_error + 16.0 * U * (next_sum + 4.0 * theta_error);
         const double margin = 1.001 * (sum_error + t.sum_error) + 4.0 * U * (change + 1.0);
+        const bool goes_on = change - margin > AIC_CONVERGENCE_THRESHOLD;
+        const bool stops = change + margin <= AIC_CONVERGENCE_THRESHOLD || t.passes + 1 >= AIC_PASS_LIMIT;
+        if (!stops && (question == Question::finiteness || !goes_on)) {
+            double radius, ball_eta_error[AIC_CELLS];
+            if (ball_holds(t, v, theta_error, radius, ball_eta_error)) {
+                // Every pass from this one on starts in the ball: its η and
+                // the ball's Δη are what the deviance bound reads.
+                for (int c = 0; c < AIC_CELLS; ++c) t.eta_error[c] = ball_eta_error[c];
+                t.passes_known = false;
+                t.passes += 1;
+                return true;
+            }
+            if (!goes_on && question == Question::passes) return false;
+        }
+        for (int r = 0; r < AIC_THETA_SIZE; ++r) t.theta[r] = v.theta_next[r];
+        t.coefficient_sum = next_sum;
+        t.passes += 1;
         t.theta_error = theta_error;
         t.sum_error = sum_error;
-        if (t.passes >= AIC_PASS_LIMIT) return true;
-        if (change - margin > AIC_CONVERGENCE_THRESHOLD) continue;
-        return change + margin <= AIC_CONVERGENCE_THRESHOLD;
+        if (stops) return true;
+        if (goes_on) continue;
+        // Finiteness: not certain either way and no ball; going on covers
+        // both branches, since a fit that stops here has finite values.
     }
 }
 
@@ -439,17 +600,28 @@ XLogXTable make_x_log_x_table(int max_n) {
 AicBound aic_lower_bound(const uint32_t counts[AIC_JOINT_CODES], const XLogXTable* table) {
     Trajectory t;
     AicBound bound;
-    if (!certify_trajectory(counts, t)) return bound;
+    if (!certify_trajectory(counts, t, Question::passes)) {
+        // The passes are not known, but the saturated bound needs only that
+        // no pass meets a NaN.
+        Trajectory finite;
+        if (!table_covers(counts, table) || !certify_trajectory(counts, finite, Question::finiteness)) return bound;
+        bound.certified = true;
+        bound.lower = saturated_bound(counts, *table);
+        return bound;
+    }
     bound.certified = true;
-    bound.passes = t.passes;
+    bound.passes = t.passes_known ? t.passes : 0;
     bound.lower = deviance_bound(t);
     if (table_covers(counts, table)) bound.lower = std::max(bound.lower, saturated_bound(counts, *table));
     return bound;
 }
 
 bool aic_certainly_exceeds(const uint32_t counts[AIC_JOINT_CODES], double threshold, const XLogXTable* table) {
+    // The saturated bound holds whatever passes the fit runs, so where it
+    // decides, the trajectory has only a NaN to rule out.
     Trajectory t;
-    if (!certify_trajectory(counts, t)) return false;
-    if (table_covers(counts, table) && saturated_bound(counts, *table) > threshold) return true;
+    if (table_covers(counts, table) && saturated_bound(counts, *table) > threshold)
+        return certify_trajectory(counts, t, Question::finiteness);
+    if (!certify_trajectory(counts, t, Question::passes)) return false;
     return deviance_bound(t) > threshold;
 }

@@ -24,7 +24,7 @@
 struct AicBound {
     bool certified = false;  // false: nothing is known, fit exactly
     double lower = 0.0;      // certified: aic_score is not NaN and is >= lower
-    int passes = 0;          // certified: the passes that the exact fit runs
+    int passes = 0;          // certified: the passes that the exact fit runs, 0 when not known
 };
 
 // k ln k for k = 0, ..., max_n (0 ln 0 taken as 0), for the saturated bound
@@ -42,6 +42,7 @@ AicBound aic_lower_bound(const uint32_t counts[AIC_JOINT_CODES], const XLogXTabl
 
 // True only when the exact AIC is certainly not NaN and certainly greater
 // than `threshold`; the same decision as aic_lower_bound(counts, table).lower
-// > threshold, with the parts that cannot change it left out.
+// > threshold, with the parts that cannot change it left out: where the
+// saturated bound exceeds the threshold, only a NaN is ruled out.
 bool aic_certainly_exceeds(const uint32_t counts[AIC_JOINT_CODES], double threshold,
                            const XLogXTable* table = nullptr);

@@ -68,12 +68,6 @@ __attribute__((target("avx2"))) void pass_sums_avx2(const uint8_t* const* codes,
         for (int v = 0; v < 4; ++v) _mm256_storeu_pd(&sums[k][4 * v], acc[k][v]);
 }
 
-using PassKernel = void (*)(int, const uint8_t* const*, const double* const*, int, double (*)[AIC_LANES]);
-
-PassKernel choose_pass_kernel() {
-    return aic_avx2_available() ? aic_pass_sums_avx2 : aic_pass_sums_portable;
-}
-
 template <int K>
 void code_sums(const uint8_t* const* codes, const double* const* tables, int n, double* out) {
     double acc[K];
@@ -132,16 +126,6 @@ uint32_t cells_of(const uint32_t* counts) {
     return cells;
 }
 
-struct Planes {
-    const uint64_t *a0, *a1, *b0, *b1, *y;
-};
-
-Planes planes_of(const GenotypeData& data, Combination pair) {
-    return Planes{locus_plane(data, pair.locus[0], 0), locus_plane(data, pair.locus[0], 1),
-                  locus_plane(data, pair.locus[1], 0), locus_plane(data, pair.locus[1], 1),
-                  data.class_plane.data()};
-}
-
 // 32 bits to 32 bytes: byte i is 0xFF when bit i is set.
 __attribute__((target("avx2"))) inline __m256i spread_bits(uint32_t bits) {
     const __m256i pick = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,  //
@@ -155,11 +139,11 @@ __attribute__((target("avx2"))) inline __m256i spread_bits(uint32_t bits) {
 
 uint32_t aic_build_joint_codes_portable(const GenotypeData& data, Combination pair, uint8_t* codes,
                                         uint32_t* counts) {
-    const Planes p = planes_of(data, pair);
+    const PairPlanes p = pair_planes(data, pair);
     // Kept local: the byte stores to `codes` could alias `counts`.
     uint32_t local[AIC_JOINT_CODES] = {};
     for (int w = 0; w < data.words_per_locus; ++w) {
-        const uint64_t a0 = p.a0[w], a1 = p.a1[w], b0 = p.b0[w], b1 = p.b1[w], y = p.y[w];
+        const uint64_t a0 = p.a0[w], a1 = p.a1[w], b0 = p.b0[w], b1 = p.b1[w], y = p.cases[w];
         for (int j = 0; j < 8; ++j) {
             const int shift = 8 * j;
             const uint64_t bytes =
@@ -177,7 +161,7 @@ uint32_t aic_build_joint_codes_portable(const GenotypeData& data, Combination pa
 __attribute__((target("avx2,popcnt"))) uint32_t aic_build_joint_codes_avx2(const GenotypeData& data,
                                                                           Combination pair, uint8_t* codes,
                                                                           uint32_t* counts) {
-    const Planes p = planes_of(data, pair);
+    const PairPlanes p = pair_planes(data, pair);
     const __m256i w16 = _mm256_set1_epi8(16), w8 = _mm256_set1_epi8(8), w4 = _mm256_set1_epi8(4),
                   w2 = _mm256_set1_epi8(2), w1 = _mm256_set1_epi8(1);
     for (int w = 0; w < data.words_per_locus; ++w) {
@@ -187,7 +171,7 @@ __attribute__((target("avx2,popcnt"))) uint32_t aic_build_joint_codes_avx2(const
             const __m256i a0 = spread_bits(static_cast<uint32_t>(p.a0[w] >> shift));
             const __m256i b1 = spread_bits(static_cast<uint32_t>(p.b1[w] >> shift));
             const __m256i b0 = spread_bits(static_cast<uint32_t>(p.b0[w] >> shift));
-            const __m256i y = spread_bits(static_cast<uint32_t>(p.y[w] >> shift));
+            const __m256i y = spread_bits(static_cast<uint32_t>(p.cases[w] >> shift));
             const __m256i bytes = _mm256_or_si256(
                 _mm256_or_si256(_mm256_and_si256(a1, w16), _mm256_and_si256(a0, w8)),
                 _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(b1, w4), _mm256_and_si256(b0, w2)),
@@ -199,15 +183,18 @@ __attribute__((target("avx2,popcnt"))) uint32_t aic_build_joint_codes_avx2(const
     // no longer fit in registers.
     uint32_t local[AIC_JOINT_CODES] = {};
     for (int w = 0; w < data.words_per_locus; ++w)
-        count_word(p.a0[w], p.a1[w], p.b0[w], p.b1[w], p.y[w], sample_bits(data.sample_count, w), local);
+        count_word(p.a0[w], p.a1[w], p.b0[w], p.b1[w], p.cases[w], sample_bits(data.sample_count, w), local);
     std::memcpy(counts, local, sizeof local);
     return cells_of(counts);
 }
 
+AicJointCodeBuilder aic_build_joint_codes_for(const CpuFeatures& cpu) {
+    return aic_avx2_usable(cpu) ? aic_build_joint_codes_avx2 : aic_build_joint_codes_portable;
+}
+
 uint32_t aic_build_joint_codes(const GenotypeData& data, Combination pair, uint8_t* codes, uint32_t* counts) {
-    static const bool avx2 = aic_avx2_available();
-    return avx2 ? aic_build_joint_codes_avx2(data, pair, codes, counts)
-                : aic_build_joint_codes_portable(data, pair, codes, counts);
+    static const AicJointCodeBuilder chosen = aic_build_joint_codes_for(cpu_features());
+    return chosen(data, pair, codes, counts);
 }
 
 void aic_pass_sums_portable(int slot_count, const uint8_t* const* codes, const double* const* tables,
@@ -220,11 +207,6 @@ void aic_pass_sums_portable(int slot_count, const uint8_t* const* codes, const d
         else
             pass_sums_sse2<1>(codes + k, tables + k, sample_count, sums + k);
     }
-}
-
-bool aic_avx2_available() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
 }
 
 void aic_pass_sums_avx2(int slot_count, const uint8_t* const* codes, const double* const* tables,
@@ -242,10 +224,14 @@ void aic_pass_sums_avx2(int slot_count, const uint8_t* const* codes, const doubl
     }
 }
 
+AicPassSums aic_pass_sums_for(const CpuFeatures& cpu) {
+    return aic_avx2_usable(cpu) ? aic_pass_sums_avx2 : aic_pass_sums_portable;
+}
+
 void aic_pass_sums(int slot_count, const uint8_t* const* codes, const double* const* tables, int sample_count,
                    double (*sums)[AIC_LANES]) {
-    static const PassKernel kernel = choose_pass_kernel();
-    kernel(slot_count, codes, tables, sample_count, sums);
+    static const AicPassSums chosen = aic_pass_sums_for(cpu_features());
+    chosen(slot_count, codes, tables, sample_count, sums);
 }
 
 void aic_code_sums_portable(int count, const uint8_t* const* codes, const double* const* tables, int sample_count,
@@ -277,11 +263,12 @@ void aic_code_sums_avx2(int count, const uint8_t* const* codes, const double* co
     }
 }
 
+AicCodeSums aic_code_sums_for(const CpuFeatures& cpu) {
+    return aic_avx2_usable(cpu) ? aic_code_sums_avx2 : aic_code_sums_portable;
+}
+
 void aic_code_sums(int count, const uint8_t* const* codes, const double* const* tables, int sample_count,
                    double* out) {
-    static const bool avx2 = aic_avx2_available();
-    if (avx2)
-        aic_code_sums_avx2(count, codes, tables, sample_count, out);
-    else
-        aic_code_sums_portable(count, codes, tables, sample_count, out);
+    static const AicCodeSums chosen = aic_code_sums_for(cpu_features());
+    chosen(count, codes, tables, sample_count, out);
 }

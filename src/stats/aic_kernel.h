@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "base/cpu_features.h"
 #include "data/genotype_data.h"
 #include "stats/contingency_table.h"
 
@@ -33,10 +34,11 @@ inline constexpr int AIC_MAX_SLOTS = 4;
 inline int aic_code_buffer_size(int sample_count) { return ((sample_count + 63) / 64) * 64; }
 
 // Each operation below comes in a portable and an AVX2 version, chosen once
-// by the processor; they give the same results. The versions are named for
-// the tests that compare them, and the AVX2 ones may be called only when
-// aic_avx2_available().
-bool aic_avx2_available();
+// by the processor through its `_for` selector (base/cpu_features.h); they
+// give the same results. The versions are named for the tests that compare
+// them, and the AVX2 ones may be called only when aic_avx2_usable().
+inline bool aic_avx2_usable(const CpuFeatures& cpu) { return cpu.avx2 && cpu.popcnt; }
+inline bool aic_avx2_available() { return aic_avx2_usable(cpu_features()); }
 
 // Writes the joint code of every sample of the pair to `codes` (at least
 // aic_code_buffer_size bytes; the bytes past the last sample are padding),
@@ -46,6 +48,8 @@ uint32_t aic_build_joint_codes(const GenotypeData& data, Combination pair, uint8
 uint32_t aic_build_joint_codes_portable(const GenotypeData& data, Combination pair, uint8_t* codes,
                                         uint32_t* counts);
 uint32_t aic_build_joint_codes_avx2(const GenotypeData& data, Combination pair, uint8_t* codes, uint32_t* counts);
+using AicJointCodeBuilder = uint32_t (*)(const GenotypeData&, Combination, uint8_t*, uint32_t*);
+AicJointCodeBuilder aic_build_joint_codes_for(const CpuFeatures& cpu);
 
 // The cells with a missing code at either locus (stored value 0): cells 0..3
 // and 0, 4, 8, 12. The other 9 are the cells of the contingency table.
@@ -72,6 +76,8 @@ void aic_pass_sums_portable(int slot_count, const uint8_t* const* codes, const d
                             int sample_count, double (*sums)[AIC_LANES]);
 void aic_pass_sums_avx2(int slot_count, const uint8_t* const* codes, const double* const* tables,
                         int sample_count, double (*sums)[AIC_LANES]);
+using AicPassSums = void (*)(int, const uint8_t* const*, const double* const*, int, double (*)[AIC_LANES]);
+AicPassSums aic_pass_sums_for(const CpuFeatures& cpu);
 
 // For k < count: out[k] = sequential sum over s, from 0.0, of
 // tables[k][codes[k][s]] (tables of AIC_JOINT_CODES doubles): the deviance.
@@ -81,3 +87,5 @@ void aic_code_sums_portable(int count, const uint8_t* const* codes, const double
                             double* out);
 void aic_code_sums_avx2(int count, const uint8_t* const* codes, const double* const* tables, int sample_count,
                         double* out);
+using AicCodeSums = void (*)(int, const uint8_t* const*, const double* const*, int, double*);
+AicCodeSums aic_code_sums_for(const CpuFeatures& cpu);

@@ -166,9 +166,10 @@ struct PendingDeviance {
 // whose deviance sum is still pending.
 constexpr int BUFFER_COUNT = 2 * AIC_MAX_SLOTS;
 
-}  // namespace
-
-void aic_scores(const GenotypeData& data, const Combination* pairs, int count, double* out, AicMissing missing) {
+// Every pair's AIC into `out`, and into `endings`, when given, how its fit
+// ended.
+void fit_pairs(const GenotypeData& data, const Combination* pairs, int count, double* out, AicMissing missing,
+               AicFitOutcome* endings) {
     if (count <= 0) return;
     const int n = data.sample_count;
     const size_t stride = static_cast<size_t>(aic_code_buffer_size(n));
@@ -223,6 +224,10 @@ void aic_scores(const GenotypeData& data, const Combination* pairs, int count, d
     auto retire = [&](Fit& fit) {
         PendingDeviance& done = pending[pending_count++];
         fill_deviance_table(fit, done.table);
+        if (endings) {
+            endings[fit.index].passes = fit.passes;
+            endings[fit.index].converged = !(fit.change > AIC_CONVERGENCE_THRESHOLD) && fit.change == fit.change;
+        }
         done.buffer = fit.buffer;
         done.index = fit.index;
         if (pending_count == AIC_MAX_SLOTS) flush_pending();
@@ -277,6 +282,18 @@ void aic_scores(const GenotypeData& data, const Combination* pairs, int count, d
         active_count = still_active;
     }
     if (pending_count > 0) flush_pending();
+}
+
+}  // namespace
+
+void aic_scores(const GenotypeData& data, const Combination* pairs, int count, double* out, AicMissing missing) {
+    fit_pairs(data, pairs, count, out, missing, nullptr);
+}
+
+AicFitOutcome aic_fit_outcome(const GenotypeData& data, Combination pair, AicMissing missing) {
+    AicFitOutcome outcome;
+    fit_pairs(data, &pair, 1, &outcome.aic, missing, &outcome);
+    return outcome;
 }
 
 double aic_score(const GenotypeData& data, Combination pair, AicMissing missing) {

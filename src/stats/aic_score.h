@@ -20,3 +20,15 @@ double aic_score(const GenotypeData& data, Combination pair, AicMissing missing 
 // Safe to call from several threads at once.
 void aic_scores(const GenotypeData& data, const Combination* pairs, int count, double* out,
                 AicMissing missing = AicMissing::keep);
+
+// How the fit of one pair ended: its AIC, the passes it ran, and whether it
+// stopped on the threshold (false when it ran into the pass limit or its
+// change was not a number).
+struct AicFitOutcome {
+    double aic = 0.0;
+    int passes = 0;
+    bool converged = false;
+};
+
+// aic_score with its ending.
+AicFitOutcome aic_fit_outcome(const GenotypeData& data, Combination pair, AicMissing missing = AicMissing::keep);

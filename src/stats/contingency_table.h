@@ -15,6 +15,18 @@ struct Combination {
     int locus[2];
 };
 
+// What the counting kernels read of a pair: both planes of each locus and
+// the class plane, data.words_per_locus words each.
+struct PairPlanes {
+    const uint64_t *a0, *a1, *b0, *b1, *cases;
+};
+
+inline PairPlanes pair_planes(const GenotypeData& data, Combination pair) {
+    return PairPlanes{locus_plane(data, pair.locus[0], 0), locus_plane(data, pair.locus[0], 1),
+                      locus_plane(data, pair.locus[1], 0), locus_plane(data, pair.locus[1], 1),
+                      data.class_plane.data()};
+}
+
 // Counts by AND and popcount over the bit planes; counts are exact integers,
 // so the doubles are those that per-sample increments of 1.0 would give.
 ContingencyTable build_contingency_table(const GenotypeData& data, Combination pair);

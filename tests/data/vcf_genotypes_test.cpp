@@ -17,9 +17,7 @@ int32_t unphased(int allele) { return (allele + 1) << 1; }
 int32_t phased(int allele) { return ((allele + 1) << 1) | 1; }
 
 int code_at(const std::vector<uint64_t>& planes, int words, int sample) {
-    const int v = static_cast<int>((planes[sample / 64] >> (sample % 64)) & 1) |
-                  static_cast<int>(((planes[words + sample / 64] >> (sample % 64)) & 1) << 1);
-    return decode_genotype(v);
+    return decode_genotype(stored_value_at(planes[sample / 64], planes[words + sample / 64], sample % 64));
 }
 
 TEST(VcfGenotypes, DecodedCallsGiveTheirCodes) {

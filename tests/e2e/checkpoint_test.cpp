@@ -21,12 +21,10 @@
 #include "run/checkpoint_format.h"
 #include "search/scan_record.h"
 #include "search/scoring_pass.h"
+#include "support/end_to_end.h"
 #include "support/program_process.h"
-#include "support/run_program.h"
 
 namespace {
-
-const std::string EARLIER = "earlier results\n";
 
 std::string settings(const std::string& alpha, const std::string& extra = "") {
     return "dim_epi 2\nalpha " + alpha + "\ninfile data.csv\noutfile results.txt\ncheckpoint scan.ckpt\n" + extra;
@@ -38,10 +36,10 @@ void generate(const ScratchDir& dir, const std::string& args, const std::string&
 
 // The results file of the same run without a checkpoint.
 std::string uninterrupted_results(const ScratchDir& dir, const std::string& alpha) {
-    dir.write("parameters.txt", "dim_epi 2\nalpha " + alpha + "\ninfile data.csv\noutfile results.txt\n");
-    const ProgramRun run = run_in(dir.path(), EPIFRONT_BIN);
-    EXPECT_EQ(run.exit_status, 0) << run.console;
-    return dir.read("results.txt");
+    return run_case(RunCase("without a checkpoint")
+                        .file("parameters.txt", "dim_epi 2\nalpha " + alpha + "\ninfile data.csv\noutfile results.txt\n"),
+                    dir)
+        .results;
 }
 
 // A checkpoint of `file` as an earlier run would have left it, with the
@@ -62,15 +60,7 @@ Checkpoint checkpoint_of(const std::string& file, const std::string& alpha, cons
     return c;
 }
 
-std::string console_head(const std::string& alpha, int loci, int samples) {
-    return "--------Initializing parameters--------\nDimension of epistatic iteraction: 2\nP-value after Bonferroni "
-           "correction: " + alpha + "\nInput file path: data.csv\nOutput file path: results.txt\n"
-           "-------------Reading data-------------\n\n-------Reading data completed!--------\nNumber of loci: " +
-           std::to_string(loci) + "\nNumber of samples: " + std::to_string(samples) + "\n";
-}
-
-const std::string SCAN = "\nComputing K2 score and AIC score...\n";
-const std::string TAIL = "Nondominated sorting...\nPost processing...\n\nThe total time: <t> seconds\n";
+std::string echo(const std::string& alpha) { return settings_echo("2", alpha, "data.csv", "results.txt"); }
 
 // Scored before: [0, 37) and [60, 80) of 120 pairs. The run says so, goes on
 // with the progress lines after 37 (those of the earlier run are not
@@ -80,22 +70,21 @@ TEST(Checkpoint, AMatchingCheckpointIsResumed) {
     ScratchDir dir;
     generate(dir, "--loci 16 --samples 90 --seed 41 --missing 0.05 --duplicate 2:9");
     const std::string expected = uninterrupted_results(dir, "100");
-    dir.write("scan.ckpt", encode_checkpoint(checkpoint_of(dir.file("data.csv"), "100", {{0, 37}, {60, 80}})));
-    dir.write("parameters.txt", settings("100", "progress 7\n"));
-    dir.write("results.txt", EARLIER);
-    std::string error_output;
-    const ProgramRun run = run_in_apart(dir.path(), EPIFRONT_BIN, error_output);
-    EXPECT_EQ(run.exit_status, 0);
     std::string lines;
     for (int n = 42; n <= 120; n += 7) lines += std::to_string(n) + "th/ 120 combinations;\n";
-    EXPECT_EQ(mask_elapsed_time(run.console),
-              console_head("100", 16, 90) +
-                  "Resuming from the checkpoint \"scan.ckpt\": 57 of 120 pairs already scored\n" + SCAN + lines + TAIL);
-    // The closing summary, no word of the checkpoint.
-    EXPECT_NE(error_output.find("Pairs scored: 120\n"), std::string::npos) << error_output;
-    EXPECT_EQ(error_output.find("checkpoint"), std::string::npos) << error_output;
-    EXPECT_EQ(dir.read("results.txt"), expected);
-    EXPECT_FALSE(dir.exists("scan.ckpt"));
+    run_case(RunCase("57 of 120 pairs scored before")
+                 .file("scan.ckpt", encode_checkpoint(checkpoint_of(dir.file("data.csv"), "100", {{0, 37}, {60, 80}})))
+                 .file("parameters.txt", settings("100", "progress 7\n"))
+                 .file("results.txt", EARLIER)
+                 .console_is(echo("100") + loaded(16, 90) +
+                             "Resuming from the checkpoint \"scan.ckpt\": 57 of 120 pairs already scored\n" + SCORING +
+                             lines + CLOSING)
+                 // The closing summary, no word of the checkpoint.
+                 .errors_has("Pairs scored: 120\n")
+                 .errors_lacks("checkpoint")
+                 .leaves("results.txt", expected)
+                 .leaves_no("scan.ckpt"),
+             dir);
 }
 
 // Each refusal: one line after loading (or before it, for a path that cannot
@@ -133,10 +122,19 @@ TEST(Checkpoint, ACheckpointOfAnotherRunOrADamagedOneIsRefused) {
         {"other treatment of missing calls",
          [](const ScratchDir& d) {
              Checkpoint c = checkpoint_of(d.file("data.csv"), "0.05", {{0, 20}});
-             c.identity.settings.back().second = "drop";
+             for (auto& setting : c.identity.settings)
+                 if (setting.first == "aic_missing") setting.second = "drop";
              d.write("scan.ckpt", encode_checkpoint(c));
          },
          "scan.ckpt", "The checkpoint \"scan.ckpt\" was made with aic_missing drop, this run has aic_missing keep"},
+        {"pairs whose AIC is not a number kept off the front",
+         [](const ScratchDir& d) {
+             Checkpoint c = checkpoint_of(d.file("data.csv"), "0.05", {{0, 20}});
+             for (auto& setting : c.identity.settings)
+                 if (setting.first == "aic_nan") setting.second = "drop";
+             d.write("scan.ckpt", encode_checkpoint(c));
+         },
+         "scan.ckpt", "The checkpoint \"scan.ckpt\" was made with aic_nan drop, this run has aic_nan keep"},
         {"truncated",
          [](const ScratchDir& d) {
              const std::string whole = encode_checkpoint(checkpoint_of(d.file("data.csv"), "0.05", {{0, 20}}));
@@ -164,37 +162,29 @@ TEST(Checkpoint, ACheckpointOfAnotherRunOrADamagedOneIsRefused) {
         {"the tsv file", [](const ScratchDir&) {}, "table.tsv",
          "The checkpoint \"table.tsv\" is the tsv file \"./table.tsv\"", false, false, "tsv ./table.tsv\n"},
     };
+    std::vector<RunCase> table;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ScratchDir dir;
-        generate(dir, "--loci 12 --samples 80 --seed 42");
-        c.prepare(dir);
-        dir.write("parameters.txt",
-                  "dim_epi 2\nalpha 0.05\ninfile data.csv\noutfile results.txt\ncheckpoint " + c.checkpoint + "\n" +
-                      c.more_settings);
-        dir.write("results.txt", EARLIER);
-        const std::string before = dir.exists(c.checkpoint) ? run_command("ls -ld --time-style=+ '" +
-                                                                           dir.file(c.checkpoint) + "'").console +
-                                                                   dir.read(c.checkpoint)
-                                                             : "";
-        std::string command = "'" + std::string(EPIFRONT_BIN) + "'";
-        if (c.as_unprivileged_user && ::geteuid() == 0) {
-            ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
-            ASSERT_EQ(::chmod(dir.file("results.txt").c_str(), 0666), 0);
-            command = "setpriv --reuid=65534 --regid=65534 --clear-groups " + command;
-        }
-        const ProgramRun run = run_command("cd '" + dir.path() + "' && " + command + " 2>&1");
-        EXPECT_EQ(run.exit_status, 1);
-        const std::string head = console_head("0.05", 12, 80);
-        const std::string echo = head.substr(0, head.find("-------------Reading data"));
-        EXPECT_EQ(run.console, c.after_loading ? head + c.line + "\n" : echo + c.line + "\n");
-        EXPECT_EQ(dir.read("results.txt"), EARLIER);
-        if (!before.empty()) {
-            EXPECT_EQ(run_command("ls -ld --time-style=+ '" + dir.file(c.checkpoint) + "'").console +
-                          dir.read(c.checkpoint),
-                      before);
-        }
+        const bool unprivileged = c.as_unprivileged_user;
+        RunCase run = RunCase(c.what)
+                          .file("parameters.txt", "dim_epi 2\nalpha 0.05\ninfile data.csv\noutfile results.txt\ncheckpoint " +
+                                                      c.checkpoint + "\n" + c.more_settings)
+                          .file("results.txt", EARLIER)
+                          .prepared([](const ScratchDir& d) { generate(d, "--loci 12 --samples 80 --seed 42"); })
+                          .prepared(c.prepare)
+                          .prepared([unprivileged](const ScratchDir& d) {
+                              if (!unprivileged || ::geteuid() != 0) return;
+                              ASSERT_EQ(::chmod(d.path().c_str(), 0777), 0);
+                              ASSERT_EQ(::chmod(d.file("results.txt").c_str(), 0666), 0);
+                          })
+                          .merging_errors_into_console()
+                          .exits(1)
+                          .console_is((c.after_loading ? echo("0.05") + loaded(12, 80) : echo("0.05")) + c.line + "\n")
+                          .leaves("results.txt", EARLIER)
+                          .keeps(c.checkpoint);
+        if (unprivileged) run.as_unprivileged_user();
+        table.push_back(run);
     }
+    run_cases(table);
 }
 
 bool torn_or_foreign(const std::string& bytes, int64_t combinations) {
@@ -220,7 +210,7 @@ TEST(Checkpoint, RunsKilledAtAnyMomentEndWithTheResultsOfAnUninterruptedRun) {
         dir.write("parameters.txt", settings("0.05", std::string("threads ") + threads + "\n"));
         dir.write("results.txt", EARLIER);
         const std::string hook = "EPIFRONT_TEST_CHECKPOINT_MS=3";
-        int kills = 0, save_kills = 0, results_kills = 0, resumed = 0;
+        int kills = 0, save_kills = 0, results_kills = 0, resumed = 0, final_status = -1;
         for (int round = 0; round < 40; ++round) {
             ProgramProcess run(dir.path(), EPIFRONT_SHORT_INTERVALS_BIN, "console.txt", "", hook);
             // Rounds 0-3 and 8-9: at random moments; 4-7: during a save; the
@@ -233,7 +223,7 @@ TEST(Checkpoint, RunsKilledAtAnyMomentEndWithTheResultsOfAnUninterruptedRun) {
             } else if (results_kills == 0) {
                 if (kill_when_created(run, dir.path(), ".results.txt.tmp-", 10000)) ++kills, ++results_kills;
             } else {
-                EXPECT_EQ(run.wait(), 0) << dir.read("console.txt");
+                final_status = run.wait();
                 resumed += dir.read("console.txt").find("Resuming from the checkpoint") != std::string::npos;
                 break;
             }
@@ -248,8 +238,8 @@ TEST(Checkpoint, RunsKilledAtAnyMomentEndWithTheResultsOfAnUninterruptedRun) {
         EXPECT_EQ(save_kills, 4);
         EXPECT_EQ(results_kills, 1);
         EXPECT_GE(resumed, 4);
-        EXPECT_EQ(dir.read("results.txt"), expected);
-        EXPECT_FALSE(dir.exists("scan.ckpt"));
+        check_outcome(RunCase("the run that gets to its end").leaves("results.txt", expected).leaves_no("scan.ckpt"),
+                      RunOutcome{final_status, dir.read("console.txt"), "", ""}, dir, FolderSnapshot{});
         run_command("rm -f '" + dir.path() + "'/.scan.ckpt.tmp-* '" + dir.path() + "'/.results.txt.tmp-*");
     }
 }
@@ -267,27 +257,34 @@ TEST(Checkpoint, AnInterruptedRunSavesItsCheckpointAndSaysSo) {
         dir.write("results.txt", EARLIER);
         ProgramProcess run(dir.path(), EPIFRONT_SHORT_INTERVALS_BIN, "console.txt", "stderr.txt",
                            "EPIFRONT_TEST_CHECKPOINT_MS=20");
-        // Into the scan (its first save is made), well before its end.
-        for (int waited = 0; waited < 60000 && !dir.exists("scan.ckpt"); waited += 2) usleep(2000);
-        EXPECT_EQ(run.kill_and_wait(signal_number), 128 + signal_number);
-        const std::string console = dir.read("console.txt");
+        // Into the scan (a save holds scored pairs), well before its end. A
+        // slow build (the sanitizers) may make its first saves before any
+        // block is complete.
+        const auto holds_scored_pairs = [&dir] {
+            Checkpoint c;
+            return dir.exists("scan.ckpt") && decode_checkpoint(dir.read("scan.ckpt"), c).empty() &&
+                   scored_count(c.scored) > 0;
+        };
+        for (int waited = 0; waited < 60000 && !holds_scored_pairs(); waited += 2) usleep(2000);
+        const int status = run.kill_and_wait(signal_number);
         Checkpoint saved;
         ASSERT_EQ(decode_checkpoint(dir.read("scan.ckpt"), saved), "");
-        const std::string line = "Interrupted: the checkpoint \"scan.ckpt\" holds " +
-                                 std::to_string(scored_count(saved.scored)) + " of 719400 pairs scored\n";
-        ASSERT_GE(console.size(), line.size());
-        EXPECT_EQ(console.substr(console.size() - line.size()), line);
+        const std::string scored = std::to_string(scored_count(saved.scored));
+        check_outcome(RunCase("interrupted")
+                          .exits(128 + signal_number)
+                          .console_ends("Interrupted: the checkpoint \"scan.ckpt\" holds " + scored +
+                                        " of 719400 pairs scored\n")
+                          .leaves("results.txt", EARLIER),
+                      RunOutcome{status, dir.read("console.txt"), dir.read("stderr.txt"), ""}, dir, FolderSnapshot{});
         EXPECT_GT(scored_count(saved.scored), 0);
         EXPECT_LT(scored_count(saved.scored), 719400);
-        EXPECT_EQ(dir.read("results.txt"), EARLIER);
 
-        const ProgramRun resumed = run_in(dir.path(), EPIFRONT_BIN);
-        EXPECT_EQ(resumed.exit_status, 0);
-        EXPECT_NE(resumed.console.find("Resuming from the checkpoint \"scan.ckpt\": " +
-                                       std::to_string(scored_count(saved.scored)) + " of 719400 pairs already scored\n"),
-                  std::string::npos);
-        EXPECT_EQ(dir.read("results.txt"), expected);
-        EXPECT_FALSE(dir.exists("scan.ckpt"));
+        run_case(RunCase("resumed")
+                     .console_has("Resuming from the checkpoint \"scan.ckpt\": " + scored +
+                                  " of 719400 pairs already scored\n")
+                     .leaves("results.txt", expected)
+                     .leaves_no("scan.ckpt"),
+                 dir);
     }
 }
 

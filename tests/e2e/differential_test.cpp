@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/run_program.h"
+#include "support/end_to_end.h"
 
 namespace {
 
@@ -51,33 +51,47 @@ const DataCase CASES[] = {
      "--duplicate 2:20",
      "0.05"},
     {"null", "--loci 45 --samples 800 --seed 26 --missing 0.01", "0.05"},
+    // Cases to controls as real studies have them, where the fit takes more
+    // passes and the bound on its course must stay tight; NaN AICs on the
+    // front from near-constant loci; near-separation with unequal classes.
+    {"null 1:2", "--loci 30 --samples 600 --seed 27 --missing 0.01 --cases 200 --controls 400", "0.05"},
+    {"null 1:3", "--loci 30 --samples 800 --seed 28 --missing 0.01 --cases 200 --controls 600", "0.05"},
+    {"null 1:5", "--loci 30 --samples 600 --seed 29 --missing 0.02 --cases 100 --controls 500", "0.05"},
+    {"null 1:10", "--loci 30 --samples 550 --seed 30 --cases 50 --controls 500", "0.05"},
+    {"NaN on the front, 1:2", "--loci 16 --samples 30 --seed 6 --rare 2,5,9 --missing 0.1 --cases 10 --controls 20",
+     "100"},
+    {"near separation 1:3", "--loci 20 --samples 400 --seed 31 --planted 3,9 --effect 0.49 --cases 100 --controls 300",
+     "0.05"},
 };
 
-std::string run_generator(const ScratchDir& dir, const std::string& args) {
+void run_generator(const ScratchDir& dir, const std::string& args) {
     const ProgramRun generated = run_in(dir.path(), EPIFRONT_GENERATE_BIN, args + " > data.csv");
-    EXPECT_EQ(generated.exit_status, 0) << args;
-    return dir.read("data.csv");
+    ASSERT_EQ(generated.exit_status, 0) << args;
+}
+
+// The oracle's run in `dir`, which the engine's runs must repeat.
+RunOutcome oracle_run(const ScratchDir& dir, const std::string& params) {
+    return run_case(RunCase("the oracle").run_by(EPIFRONT_REFERENCE_BIN).file("parameters.txt", params), dir);
+}
+
+// The engine's run with `params`, `threads` added, against `expected`.
+RunCase engine_like(const RunOutcome& expected, const std::string& params, const std::string& threads) {
+    return RunCase(std::string("threads ") + threads)
+        .file("results.txt", "")
+        .file("parameters.txt", params + "threads " + threads + "\n")
+        .console_is(masked_console(expected.console))
+        .leaves("results.txt", expected.results);
 }
 
 TEST(Differential, EngineMatchesTheOracleForEveryThreadCount) {
     for (const DataCase& c : CASES) {
+        SCOPED_TRACE(c.what);
         ScratchDir dir;
         run_generator(dir, c.generator_args);
         const std::string params = "dim_epi 2\nalpha " + c.alpha + "\ninfile data.csv\noutfile results.txt\n";
-        dir.write("parameters.txt", params);
-        const ProgramRun oracle = run_in(dir.path(), EPIFRONT_REFERENCE_BIN);
-        ASSERT_EQ(oracle.exit_status, 0) << c.what << "\n" << oracle.console;
-        const std::string expected_console = mask_elapsed_time(oracle.console);
-        const std::string expected_results = dir.read("results.txt");
-
-        for (const char* threads : {"1", "2", "3", "0"}) {
-            dir.write("results.txt", "");
-            dir.write("parameters.txt", params + "threads " + threads + "\n");
-            const ProgramRun engine = run_in(dir.path(), EPIFRONT_BIN);
-            EXPECT_EQ(engine.exit_status, 0) << c.what << " threads " << threads;
-            EXPECT_EQ(mask_elapsed_time(engine.console), expected_console) << c.what << " threads " << threads;
-            EXPECT_EQ(dir.read("results.txt"), expected_results) << c.what << " threads " << threads;
-        }
+        const RunOutcome oracle = oracle_run(dir, params);
+        ASSERT_EQ(oracle.exit_status, 0) << oracle.console;
+        for (const char* threads : {"1", "2", "3", "0"}) run_case(engine_like(oracle, params, threads), dir);
     }
 }
 
@@ -87,25 +101,17 @@ TEST(Differential, CompleteCaseAicMatchesTheOracle) {
     int cases = 0, differs = 0;
     for (const DataCase& c : CASES) {
         if (c.generator_args.find("--missing") == std::string::npos) continue;
+        SCOPED_TRACE(c.what);
         ScratchDir dir;
         run_generator(dir, c.generator_args);
-        const std::string params =
-            "dim_epi 2\nalpha " + c.alpha + "\ninfile data.csv\noutfile results.txt\naic_missing drop\n";
-        dir.write("parameters.txt", params);
-        const ProgramRun oracle = run_in(dir.path(), EPIFRONT_REFERENCE_BIN);
-        ASSERT_EQ(oracle.exit_status, 0) << c.what << "\n" << oracle.console;
-        const std::string expected_results = dir.read("results.txt");
-        dir.write("parameters.txt", "dim_epi 2\nalpha " + c.alpha + "\ninfile data.csv\noutfile results.txt\n");
-        ASSERT_EQ(run_in(dir.path(), EPIFRONT_REFERENCE_BIN).exit_status, 0);
-        differs += dir.read("results.txt") != expected_results;
-        for (const char* threads : {"1", "0"}) {
-            dir.write("results.txt", "");
-            dir.write("parameters.txt", params + "threads " + threads + "\n");
-            const ProgramRun engine = run_in(dir.path(), EPIFRONT_BIN);
-            EXPECT_EQ(engine.exit_status, 0) << c.what << " threads " << threads;
-            EXPECT_EQ(mask_elapsed_time(engine.console), mask_elapsed_time(oracle.console)) << c.what;
-            EXPECT_EQ(dir.read("results.txt"), expected_results) << c.what << " threads " << threads;
-        }
+        const std::string plain = "dim_epi 2\nalpha " + c.alpha + "\ninfile data.csv\noutfile results.txt\n";
+        const std::string params = plain + "aic_missing drop\n";
+        const RunOutcome oracle = oracle_run(dir, params);
+        ASSERT_EQ(oracle.exit_status, 0) << oracle.console;
+        const RunOutcome kept = oracle_run(dir, plain);
+        ASSERT_EQ(kept.exit_status, 0);
+        differs += kept.results != oracle.results;
+        for (const char* threads : {"1", "0"}) run_case(engine_like(oracle, params, threads), dir);
         ++cases;
     }
     // Leaving the missing calls out changes the results of most of them.
@@ -126,30 +132,33 @@ TEST(Differential, AicMissingValues) {
                  {"aic_missing = drop", 1, unknown + "\"=\"" + write},
                  {"aic_missing Drop", 1, unknown + "\"Drop\"" + write}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
         ScratchDir dir;
         run_generator(dir, "--loci 9 --samples 80 --seed 13 --missing 0.1");
         const std::string params = "alpha 5\ninfile data.csv\noutfile results.txt\n";
-        dir.write("parameters.txt", params);
-        const ProgramRun plain = run_in(dir.path(), EPIFRONT_BIN);
-        const std::string plain_results = dir.read("results.txt");
-        dir.write("results.txt", "earlier\n");
-        dir.write("parameters.txt", params + c.line + "\n");
-        const ProgramRun oracle = run_in(dir.path(), EPIFRONT_REFERENCE_BIN);
-        const std::string oracle_results = dir.read("results.txt");
-        dir.write("results.txt", "earlier\n");
-        const ProgramRun engine = run_in(dir.path(), EPIFRONT_BIN);
-        EXPECT_EQ(engine.exit_status, c.status) << c.line;
-        EXPECT_EQ(oracle.exit_status, c.status) << c.line;
-        EXPECT_EQ(mask_elapsed_time(engine.console), mask_elapsed_time(oracle.console)) << c.line;
-        EXPECT_EQ(dir.read("results.txt"), oracle_results) << c.line;
+        const RunOutcome plain = run_case(RunCase("without the line").file("parameters.txt", params), dir);
+        // Both programs alike, from an earlier results file.
+        const RunOutcome oracle = run_case(RunCase("the oracle")
+                                               .run_by(EPIFRONT_REFERENCE_BIN)
+                                               .file("results.txt", "earlier\n")
+                                               .file("parameters.txt", params + c.line + "\n")
+                                               .exits(c.status),
+                                           dir);
+        RunCase engine = RunCase("the engine")
+                             .file("results.txt", "earlier\n")
+                             .exits(c.status)
+                             .console_is(masked_console(oracle.console))
+                             .leaves("results.txt", oracle.results);
         if (c.status == 0) {
-            EXPECT_EQ(mask_elapsed_time(engine.console), mask_elapsed_time(plain.console)) << c.line;
-            EXPECT_EQ(oracle_results, plain_results) << c.line;
+            engine.console_is(masked_console(plain.console));
+            EXPECT_EQ(oracle.results, plain.results);
         } else {
-            EXPECT_EQ(oracle_results, "earlier\n") << c.line;
-            ASSERT_GE(engine.console.size(), c.last_line.size());
-            EXPECT_EQ(engine.console.substr(engine.console.size() - c.last_line.size()), c.last_line);
-            EXPECT_EQ(engine.console.find("Reading data"), std::string::npos) << c.line;
+            EXPECT_EQ(oracle.results, "earlier\n");
+            engine.console_ends(c.last_line).console_lacks("Reading data");
+        }
+        run_case(engine, dir);
+        if (c.status == 0) {
+            EXPECT_EQ(masked_console(oracle.console), masked_console(plain.console));
         }
     }
 }

@@ -7,14 +7,12 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 
-#include "support/run_program.h"
+#include "support/end_to_end.h"
 
 namespace {
-
-// Two loci, four samples: a results file of a few hundred bytes.
-const std::string SEPARATING = "a,b,class\n0,0,0\n0,0,0\n1,1,1\n1,1,1\n";
 
 class SmallFileSystem {
 public:
@@ -31,26 +29,35 @@ private:
     bool mounted_ = false;
 };
 
+// Every block of the file system taken, so that a new file gets none.
+void fill(const ScratchDir& dir) { run_command("dd if=/dev/zero of='" + dir.file("small/filler") + "' bs=4096 2>/dev/null"); }
+
+// The names in the small file system afterwards.
+std::function<void(const RunOutcome&, const ScratchDir&)> small_holds(const std::string& listing) {
+    return [listing](const RunOutcome&, const ScratchDir& dir) {
+        EXPECT_EQ(run_command("ls -A '" + dir.file("small") + "'").console, listing);
+    };
+}
+
+// The separating data set (two loci, four samples) gives a results file of a
+// few hundred bytes.
 TEST(FullDisk, AFailedResultsWriteLeavesTheEarlierFileAndExitsWithOne) {
     ScratchDir dir;
     ASSERT_EQ(run_command("mkdir '" + dir.file("small") + "'").exit_status, 0);
     SmallFileSystem small(dir.file("small"));
     if (!small.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
-    dir.write("data.csv", SEPARATING);
-    dir.write("small/results.txt", "earlier results\n");
-    // Every block of the file system taken, so that the new file gets none.
-    run_command("dd if=/dev/zero of='" + dir.file("small/filler") + "' bs=4096 2>/dev/null");
-    dir.write("parameters.txt", "alpha 0.9\ninfile data.csv\noutfile small/results.txt\n");
-
-    const ProgramRun run = run_in(dir.path(), EPIFRONT_BIN);
-    EXPECT_EQ(run.exit_status, 1);
-    EXPECT_NE(run.console.find("Post processing...\nCannot write the results file \"small/results.txt\": No space left "
-                               "on device\n"),
-              std::string::npos)
-        << run.console;
-    EXPECT_EQ(run.console.find("The total time"), std::string::npos) << run.console;
-    EXPECT_EQ(dir.read("small/results.txt"), "earlier results\n");
-    EXPECT_EQ(run_command("ls -A '" + dir.file("small") + "'").console, "filler\nresults.txt\n");
+    run_case(RunCase("the results file's file system is full")
+                 .file("data.csv", SEPARATING)
+                 .file("small/results.txt", EARLIER)
+                 .prepared(fill)
+                 .file("parameters.txt", "alpha 0.9\ninfile data.csv\noutfile small/results.txt\n")
+                 .exits(1)
+                 .console_has("Post processing...\nCannot write the results file \"small/results.txt\": No space "
+                              "left on device\n")
+                 .console_lacks("The total time")
+                 .leaves("small/results.txt", EARLIER)
+                 .checked_also(small_holds("filler\nresults.txt\n")),
+             dir);
 }
 
 // A checkpoint on a full disk: each failed save leaves the previous one (here
@@ -61,20 +68,16 @@ TEST(FullDisk, ACheckpointThatCannotBeSavedLeavesTheScanGoingOn) {
     ASSERT_EQ(run_command("mkdir '" + dir.file("small") + "'").exit_status, 0);
     SmallFileSystem small(dir.file("small"));
     if (!small.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
-    run_command("dd if=/dev/zero of='" + dir.file("small/filler") + "' bs=4096 2>/dev/null");
-    dir.write("data.csv", SEPARATING);
-    dir.write("parameters.txt", "alpha 0.9\ninfile data.csv\noutfile results.txt\ncheckpoint small/scan.ckpt\n");
-    std::string error_output;
-    const ProgramRun run = run_in_apart(dir.path(), EPIFRONT_BIN, error_output);
-    EXPECT_EQ(run.exit_status, 0) << run.console;
-    // Once, then the closing summary.
-    EXPECT_EQ(error_output.rfind("Cannot write the checkpoint \"small/scan.ckpt\": No space left on device\nPairs "
-                                 "scored: 1\n",
-                                 0),
-              0u)
-        << error_output;
-    EXPECT_NE(dir.read("results.txt").find("The final results:"), std::string::npos);
-    EXPECT_EQ(run_command("ls -A '" + dir.file("small") + "'").console, "filler\n");
+    run_case(RunCase("the checkpoint's file system is full")
+                 .prepared(fill)
+                 .file("data.csv", SEPARATING)
+                 .file("parameters.txt", "alpha 0.9\ninfile data.csv\noutfile results.txt\ncheckpoint small/scan.ckpt\n")
+                 // Once, then the closing summary.
+                 .errors_starts("Cannot write the checkpoint \"small/scan.ckpt\": No space left on device\nPairs "
+                                "scored: 1\n")
+                 .file_has("results.txt", "The final results:")
+                 .checked_also(small_holds("filler\n")),
+             dir);
 }
 
 }  // namespace

@@ -19,45 +19,21 @@
 #include <string>
 #include <vector>
 
-#include "support/run_program.h"
+#include "support/end_to_end.h"
 
 namespace {
 
-const std::string EARLIER = "earlier results\n";
+// The console of a run of the separating data set that completes.
+std::string completed(const std::string& alpha = "0.05", const std::string& in = "data.csv") {
+    return settings_echo("2", alpha, in, "results.txt") + loaded(2, 4) + SCORING + CLOSING;
+}
 
 std::string echo(const std::string& dim, const std::string& alpha, const std::string& in, const std::string& out) {
-    return "--------Initializing parameters--------\nDimension of epistatic iteraction: " + dim +
-           "\nP-value after Bonferroni correction: " + alpha + "\nInput file path: " + in +
-           "\nOutput file path: " + out + "\n";
+    return settings_echo(dim, alpha, in, out);
 }
-
-const std::string READING = "-------------Reading data-------------\n";
-
-std::string loaded(int loci, int samples) {
-    return READING + "\n-------Reading data completed!--------\nNumber of loci: " + std::to_string(loci) +
-           "\nNumber of samples: " + std::to_string(samples) + "\n";
-}
-
-const std::string SCAN_AND_TAIL =
-    "\nComputing K2 score and AIC score...\nNondominated sorting...\nPost processing...\n\nThe total time: <t> "
-    "seconds\n";
-
-// Two loci, four samples, (0,0) twice in class 0 and (1,1) twice in class 1:
-// K2 = 2 ln 3, AIC = 8 + 8 ln 2 (the three design columns are equal, so the
-// first matrix is singular), chi-square 4 with p = 0.857 > alpha / 1.
-const std::string SEPARATING = "a,b,class\n0,0,0\n0,0,0\n1,1,1\n1,1,1\n";
-const std::string SEPARATING_RESULTS =
-    "The nondominated results:\nLoci 1    Loci 2    K2 score            AIC score           \n"
-    "a         b         2.19722             13.5452             \n"
-    "\nThe final results:\nLoci 1    Loci 2    Chi-square score    Pvalue              \n";
 
 std::string settings(const std::string& infile, const std::string& outfile = "results.txt") {
     return "dim_epi 2\nalpha 0.05\ninfile " + infile + "\noutfile " + outfile + "\n";
-}
-
-// The console of a run of the separating data set that completes.
-std::string completed(const std::string& alpha = "0.05", const std::string& in = "data.csv") {
-    return echo("2", alpha, in, "results.txt") + loaded(2, 4) + SCAN_AND_TAIL;
 }
 
 std::string refused_at_loading(const std::string& in, const std::string& line) {
@@ -89,47 +65,25 @@ std::string real_path(const std::string& path) {
     return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
 }
 
-struct Case {
-    const char* what;
-    std::function<void(const ScratchDir&)> prepare;  // writes the inputs; results.txt already holds EARLIER
-    int status;
-    std::string console;  // the whole console, the elapsed time masked
-    std::string results = EARLIER;  // results.txt afterwards
-    std::vector<std::string> kept = {};  // further files that must come out unchanged
-    std::function<std::string(const ScratchDir&)> environment = nullptr;  // NAME=value ... for the run
-    bool as_unprivileged_user = false;
-};
-
-// The program under a time limit, so that a hang fails the case instead of
-// the suite. A run that must not be able to write what root could write runs
-// as the user nobody.
-ProgramRun run_program(const ScratchDir& dir, const std::string& environment, bool unprivileged) {
-    std::string command = "timeout -k 5 60 '" + std::string(EPIFRONT_BIN) + "'";
-    if (!environment.empty()) command = "env " + environment + " " + command;
-    if (unprivileged && ::geteuid() == 0) {
-        if (::chmod(dir.path().c_str(), 0755) != 0) ADD_FAILURE() << "chmod " << dir.path();
-        command = "setpriv --reuid=65534 --regid=65534 --clear-groups " + command;
-    }
-    const size_t space = command.find(' ');
-    return run_in(dir.path(), command.substr(0, space), command.substr(space + 1));
+// A hostile case: results.txt holds EARLIER before `prepare` writes the
+// inputs; the run has a time limit, so that a hang fails the case instead
+// of the suite; the whole console (elapsed time masked) and results.txt
+// afterwards are checked.
+RunCase hostile(const char* what, std::function<void(const ScratchDir&)> prepare, int status,
+                const std::string& console, const std::string& results = EARLIER) {
+    return RunCase(what)
+        .file("results.txt", EARLIER)
+        .prepared(std::move(prepare))
+        .time_limit(60)
+        .exits(status)
+        .console_is(console)
+        .leaves("results.txt", results);
 }
 
-void run_cases(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ScratchDir dir;
-        dir.write("results.txt", EARLIER);
-        c.prepare(dir);
-        if (::testing::Test::HasFatalFailure()) return;
-        std::vector<std::string> before;
-        for (const std::string& name : c.kept) before.push_back(dir.read(name));
-        const std::string environment = c.environment ? c.environment(dir) : std::string();
-        const ProgramRun run = run_program(dir, environment, c.as_unprivileged_user);
-        EXPECT_EQ(run.exit_status, c.status);
-        EXPECT_EQ(mask_elapsed_time(run.console), c.console);
-        EXPECT_EQ(dir.read("results.txt"), c.results);
-        for (size_t i = 0; i < c.kept.size(); ++i) EXPECT_TRUE(dir.read(c.kept[i]) == before[i]) << c.kept[i];
-    }
+// A run that must not be able to write what root could write runs as the
+// user nobody, who needs to enter the folder.
+void open_folder_to_nobody(const ScratchDir& dir) {
+    if (::geteuid() == 0 && ::chmod(dir.path().c_str(), 0755) != 0) ADD_FAILURE() << "chmod " << dir.path();
 }
 
 // ---------------------------------------------------------------------------
@@ -139,21 +93,21 @@ TEST(HostileInput, ParameterFiles) {
     const std::string cannot_open =
         "Cannot open the parameter file \"parameters.txt\"\n" + echo("2", "0", "", "") +
         "Cannot write the results file \"\"\n";
-    const std::vector<Case> cases = {
-        {"binary lines are ignored, binary bytes after a key skipped",
+    const std::vector<RunCase> cases = {
+        hostile("binary lines are ignored, binary bytes after a key skipped",
          [](const ScratchDir& d) {
              d.write("parameters.txt", std::string("\x89PNG\r\n\x1a\n", 8) + "dim_epi 2\n\xff\xfe\xfd\x80\n" +
                                            "alpha\x01\x7f 0.05\ninfile data.csv\noutfile results.txt\n");
              d.write("data.csv", SEPARATING);
          },
-         0, completed(), SEPARATING_RESULTS},
-        {"a binary byte inside a path",
+         0, completed(), SEPARATING_RESULTS),
+        hostile("a binary byte inside a path",
          [](const ScratchDir& d) {
              d.write("parameters.txt", settings("data\xff.csv"));
              d.write("data.csv", SEPARATING);
          },
-         1, refused_at_loading("data\xff.csv", "Cannot open the data file \"data\xff.csv\"")},
-        {"NUL bytes end a line's text",
+         1, refused_at_loading("data\xff.csv", "Cannot open the data file \"data\xff.csv\"")),
+        hostile("NUL bytes end a line's text",
          [](const ScratchDir& d) {
              const std::string text = settings("data.csv");
              d.write("parameters.txt", text.substr(0, text.find("data.csv") + 8) + std::string("\0.bak", 5) +
@@ -161,40 +115,43 @@ TEST(HostileInput, ParameterFiles) {
                                            std::string("\0infile other.csv\n\0\0\0\n", 22));
              d.write("data.csv", SEPARATING);
          },
-         0, completed(), SEPARATING_RESULTS},
-        {"a line of 4 MB after a setting",
+         0, completed(), SEPARATING_RESULTS),
+        hostile("a line of 4 MB after a setting",
          [](const ScratchDir& d) {
              d.write("parameters.txt",
                      "dim_epi 2\nalpha 0.05 " + std::string(4 << 20, 'x') + "\ninfile data.csv\noutfile results.txt\n");
              d.write("data.csv", SEPARATING);
          },
-         0, completed(), SEPARATING_RESULTS},
-        {"a path of 3 MB is cut to one read",
+         0, completed(), SEPARATING_RESULTS),
+        hostile("a path of 3 MB is cut to one read",
          [](const ScratchDir& d) {
              d.write("parameters.txt",
                      "dim_epi 2\nalpha 0.05\ninfile " + std::string(3 << 20, 'a') + "\noutfile results.txt\n");
          },
-         1, refused_at_loading(long_path, "Cannot open the data file \"" + long_path + "\"")},
-        {"no line end after the last line",
+         1, refused_at_loading(long_path, "Cannot open the data file \"" + long_path + "\"")),
+        hostile("no line end after the last line",
          [](const ScratchDir& d) {
              d.write("parameters.txt", "dim_epi 2\nalpha 0.05\ninfile data.csv\noutfile results.txt");
              d.write("data.csv", SEPARATING);
          },
-         0, completed(), SEPARATING_RESULTS},
-        {"twenty thousand key lines, the last of each key wins",
+         0, completed(), SEPARATING_RESULTS),
+        hostile("twenty thousand key lines, the last of each key wins",
          [](const ScratchDir& d) {
              d.write("parameters.txt",
                      repeated("dim_epi 3\nalpha 0.9\ninfile other.csv\noutfile other.txt\n", 5000) +
                          settings("data.csv"));
              d.write("data.csv", SEPARATING);
          },
-         0, completed(), SEPARATING_RESULTS},
-        {"parameters.txt is a folder", [](const ScratchDir& d) { make_folder(d, "parameters.txt"); }, 1,
-         cannot_open},
-        {"parameters.txt is a FIFO without a writer", [](const ScratchDir& d) { make_fifo(d, "parameters.txt"); },
-         1, cannot_open},
-        {"parameters.txt is /dev/zero", [](const ScratchDir& d) { make_symlink(d, "/dev/zero", "parameters.txt"); },
-         1, cannot_open},
+         0, completed(), SEPARATING_RESULTS),
+        hostile("parameters.txt is a folder",
+         [](const ScratchDir& d) { make_folder(d, "parameters.txt"); },
+         1, cannot_open),
+        hostile("parameters.txt is a FIFO without a writer",
+         [](const ScratchDir& d) { make_fifo(d, "parameters.txt"); },
+         1, cannot_open),
+        hostile("parameters.txt is /dev/zero",
+         [](const ScratchDir& d) { make_symlink(d, "/dev/zero", "parameters.txt"); },
+         1, cannot_open),
     };
     run_cases(cases);
 }
@@ -208,83 +165,79 @@ TEST(HostileInput, DataFiles) {
                    real_path(d.file("data.csv")) + "'";
         };
     };
-    const std::vector<Case> cases = {
-        {"binary garbage (a PNG header)",
+    const std::vector<RunCase> cases = {
+        hostile("binary garbage (a PNG header)",
          [](const ScratchDir& d) {
              d.write("parameters.txt", settings("image.png"));
              static const char png[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\0\0\0\x01\0\x08\x06\0\0\0";
              d.write("image.png", std::string(png, sizeof png - 1));
          },
          // Line 1 is the one-column header "\x89PNG"; line 2 holds 0x1a alone.
-         1,
-         refused_at_loading("image.png",
+         1, refused_at_loading("image.png",
                             "Malformed data file \"image.png\": line 2, field 1 (class column): \"\\x1a\" is not an "
-                            "integer")},
-        {"a NUL byte for a genotype",
+                            "integer")),
+        hostile("a NUL byte for a genotype",
          [](const ScratchDir& d) {
              d.write("parameters.txt", settings("data.csv"));
              d.write("data.csv", std::string("a,b,class\n0,0,0\n0,\0,0\n", 22));
          },
-         1,
-         refused_at_loading("data.csv",
-                            "Malformed data file \"data.csv\": line 3, field 2 (locus b): \"\\x00\" is not an integer")},
-        {"a header of a million fields and a sample of three",
+         1, refused_at_loading("data.csv",
+                            "Malformed data file \"data.csv\": line 3, field 2 (locus b): \"\\x00\" is not an integer")),
+        hostile("a header of a million fields and a sample of three",
          [](const ScratchDir& d) {
              d.write("parameters.txt", settings("data.csv"));
              std::string header;
              for (int c = 0; c < 1000000; ++c) header += "L" + std::to_string(c) + ",";
              d.write("data.csv", header + "class\n0,1,0\n");
          },
-         1,
-         refused_at_loading("data.csv", "Malformed data file \"data.csv\": line 2: 3 fields, the header has 1000001")},
-        {"a code that overflows 32 bits",
+         1, refused_at_loading("data.csv", "Malformed data file \"data.csv\": line 2: 3 fields, the header has 1000001")),
+        hostile("a code that overflows 32 bits",
          [](const ScratchDir& d) {
              d.write("parameters.txt", settings("data.csv"));
              d.write("data.csv", "a,b,class\n0,0,0\n1,99999999999,1\n");
          },
-         1,
-         refused_at_loading("data.csv",
+         1, refused_at_loading("data.csv",
                             "Malformed data file \"data.csv\": line 3, field 2 (locus b): \"99999999999\" is not an "
-                            "integer")},
-        {"signs before codes and labels are read as numbers",
+                            "integer")),
+        hostile("signs before codes and labels are read as numbers",
          [](const ScratchDir& d) {
              d.write("parameters.txt", settings("data.csv"));
              d.write("data.csv", "a,b,class\n+0,-0,-0\n-0,+0,+0\n+1,1,+1\n1,+1,1\n");
          },
-         0, completed(), SEPARATING_RESULTS},
-        {"a ragged sample two hundred thousand lines down",
+         0, completed(), SEPARATING_RESULTS),
+        hostile("a ragged sample two hundred thousand lines down",
          [](const ScratchDir& d) {
              d.write("parameters.txt", settings("data.csv"));
              d.write("data.csv", "a,b,class\n" + repeated("0,1,0\n1,0,1\n", 100000) + "0,1\n1,1,1\n");
          },
-         1, refused_at_loading("data.csv", "Malformed data file \"data.csv\": line 200002: 2 fields, the header has 3")},
-        {"the data file grows between the two reads",
+         1, refused_at_loading("data.csv", "Malformed data file \"data.csv\": line 200002: 2 fields, the header has 3")),
+        hostile("the data file grows between the two reads",
          [](const ScratchDir& d) {
              d.write("parameters.txt", settings("data.csv"));
              d.write("data.csv", SEPARATING);
          },
-         1, refused_at_loading("data.csv", changed), EARLIER, {}, rewind_change("grow")},
-        {"the data file shrinks between the two reads",
+         1, refused_at_loading("data.csv", changed)).environment(rewind_change("grow")),
+        hostile("the data file shrinks between the two reads",
          [](const ScratchDir& d) {
              d.write("parameters.txt", settings("data.csv"));
              d.write("data.csv", SEPARATING);
          },
-         1, refused_at_loading("data.csv", changed), EARLIER, {}, rewind_change("shrink")},
-        {"the data file is a folder",
+         1, refused_at_loading("data.csv", changed)).environment(rewind_change("shrink")),
+        hostile("the data file is a folder",
          [](const ScratchDir& d) {
              d.write("parameters.txt", settings("data"));
              make_folder(d, "data");
          },
-         1, refused_at_loading("data", "Cannot open the data file \"data\" (not a regular file)")},
-        {"the data file is a FIFO without a writer",
+         1, refused_at_loading("data", "Cannot open the data file \"data\" (not a regular file)")),
+        hostile("the data file is a FIFO without a writer",
          [](const ScratchDir& d) {
              d.write("parameters.txt", settings("data.fifo"));
              make_fifo(d, "data.fifo");
          },
-         1, refused_at_loading("data.fifo", "Cannot open the data file \"data.fifo\" (not a regular file)")},
-        {"the data file is /dev/zero",
-         [](const ScratchDir& d) { d.write("parameters.txt", settings("/dev/zero")); }, 1,
-         refused_at_loading("/dev/zero", "Cannot open the data file \"/dev/zero\" (not a regular file)")},
+         1, refused_at_loading("data.fifo", "Cannot open the data file \"data.fifo\" (not a regular file)")),
+        hostile("the data file is /dev/zero",
+         [](const ScratchDir& d) { d.write("parameters.txt", settings("/dev/zero")); },
+         1, refused_at_loading("/dev/zero", "Cannot open the data file \"/dev/zero\" (not a regular file)")),
     };
     run_cases(cases);
 }
@@ -300,63 +253,61 @@ TEST(HostileInput, ResultsFiles) {
     auto same = [](const std::string& out, const std::string& in) {
         return "The results file \"" + out + "\" is the data file \"" + in + "\"\n";
     };
-    const std::vector<Case> cases = {
-        {"the results file is a folder",
+    const std::vector<RunCase> cases = {
+        hostile("the results file is a folder",
          [](const ScratchDir& d) {
              d.write("parameters.txt", settings("data.csv", "sub"));
              d.write("data.csv", SEPARATING);
              make_folder(d, "sub");
          },
-         1, echo("2", "0.05", "data.csv", "sub") + "Cannot write the results file \"sub\"\n"},
-        {"the results file is on a full disk",
+         1, echo("2", "0.05", "data.csv", "sub") + "Cannot write the results file \"sub\"\n"),
+        hostile("the results file is on a full disk",
          [](const ScratchDir& d) {
              d.write("parameters.txt", settings("data.csv", "/dev/full"));
              d.write("data.csv", SEPARATING);
          },
-         1,
-         echo("2", "0.05", "data.csv", "/dev/full") + loaded(2, 4) +
+         1, echo("2", "0.05", "data.csv", "/dev/full") + loaded(2, 4) +
              "\nComputing K2 score and AIC score...\nNondominated sorting...\n"
-             "Cannot write the results file \"/dev/full\": No space left on device\n"},
-        {"the results file is the data file",
+             "Cannot write the results file \"/dev/full\": No space left on device\n"),
+        hostile("the results file is the data file",
          [](const ScratchDir& d) {
              d.write("parameters.txt", settings("data.csv", "data.csv"));
              d.write("data.csv", SEPARATING);
          },
-         1, echo("2", "0.05", "data.csv", "data.csv") + same("data.csv", "data.csv"), EARLIER, {"data.csv"}},
-        {"the results file is the data file by another path",
+         1, echo("2", "0.05", "data.csv", "data.csv") + same("data.csv", "data.csv")).keeps("data.csv"),
+        hostile("the results file is the data file by another path",
          [](const ScratchDir& d) {
              d.write("parameters.txt", settings("data.csv", "./sub/../data.csv"));
              d.write("data.csv", SEPARATING);
              make_folder(d, "sub");
          },
-         1, echo("2", "0.05", "data.csv", "./sub/../data.csv") + same("./sub/../data.csv", "data.csv"), EARLIER,
-         {"data.csv"}},
-        {"the results file is a hard link to the data file",
+         1, echo("2", "0.05", "data.csv", "./sub/../data.csv") + same("./sub/../data.csv", "data.csv")).keeps("data.csv"),
+        hostile("the results file is a hard link to the data file",
          [](const ScratchDir& d) {
              d.write("parameters.txt", settings("data.csv", "link.txt"));
              d.write("data.csv", SEPARATING);
              make_hard_link(d, "data.csv", "link.txt");
          },
-         1, echo("2", "0.05", "data.csv", "link.txt") + same("link.txt", "data.csv"), EARLIER, {"data.csv"}},
-        {"the results file is the .bim of the fileset",
+         1, echo("2", "0.05", "data.csv", "link.txt") + same("link.txt", "data.csv")).keeps("data.csv"),
+        hostile("the results file is the .bim of the fileset",
          [](const ScratchDir& d) {
              d.write("parameters.txt", settings("x.bed", "x.bim"));
              write_fileset(d);
          },
-         1, echo("2", "0.05", "x.bed", "x.bim") + same("x.bim", "x.bim"), EARLIER, {"x.bed", "x.bim", "x.fam"}},
-        {"the results file is a symbolic link to the .fam of the fileset",
+         1, echo("2", "0.05", "x.bed", "x.bim") + same("x.bim", "x.bim")).keeps("x.bed").keeps("x.bim").keeps("x.fam"),
+        hostile("the results file is a symbolic link to the .fam of the fileset",
          [](const ScratchDir& d) {
              d.write("parameters.txt", settings("x.bed", "fam.txt"));
              write_fileset(d);
              make_symlink(d, "x.fam", "fam.txt");
          },
-         1, echo("2", "0.05", "x.bed", "fam.txt") + same("fam.txt", "x.fam"), EARLIER, {"x.bed", "x.bim", "x.fam"}},
-        {"the results file is the .bed of the fileset",
+         1, echo("2", "0.05", "x.bed", "fam.txt") + same("fam.txt", "x.fam")).keeps("x.bed").keeps("x.bim").keeps("x.fam"),
+        hostile("the results file is the .bed of the fileset",
          [](const ScratchDir& d) {
              d.write("parameters.txt", settings("x.bed", "x.bed"));
              write_fileset(d);
          },
-         1, echo("2", "0.05", "x.bed", "x.bed") + same("x.bed", "x.bed"), EARLIER, {"x.bed", "x.bim", "x.fam"}},
+         1, echo("2", "0.05", "x.bed", "x.bed") + same("x.bed", "x.bed")).keeps("x.bed").keeps("x.bim").keeps("x.fam"),
     };
     run_cases(cases);
 }
@@ -369,14 +320,14 @@ TEST(HostileInput, UnwritableResultsFile) {
                      "'").c_str()) != 0)
         GTEST_SKIP() << "root, and the user nobody cannot run " << EPIFRONT_BIN;
     run_cases({
-        {"the results file cannot be written",
+        hostile("the results file cannot be written",
          [](const ScratchDir& d) {
              d.write("parameters.txt", settings("data.csv"));
              d.write("data.csv", SEPARATING);
              ASSERT_EQ(::chmod(d.file("results.txt").c_str(), 0444), 0);
+             open_folder_to_nobody(d);
          },
-         1, echo("2", "0.05", "data.csv", "results.txt") + "Cannot write the results file \"results.txt\"\n", EARLIER,
-         {}, nullptr, true},
+         1, echo("2", "0.05", "data.csv", "results.txt") + "Cannot write the results file \"results.txt\"\n").as_unprivileged_user(),
     });
 }
 
@@ -407,27 +358,21 @@ void write_big(const std::string& path, const std::string& head, const std::stri
 // Neither may cost memory in proportion to the line.
 TEST(HostileInput, LinesOfFiftyMegabytesCostNoMemoryOfTheirSize) {
     ScratchDir dir;
-    dir.write("parameters.txt", settings("data.csv"));
-    dir.write("data.csv", SEPARATING);
-    ASSERT_EQ(run_program(dir, "", false).exit_status, 0);
+    const RunOutcome small = run_case(hostile("four samples", [](const ScratchDir& d) {
+        d.write("parameters.txt", settings("data.csv"));
+        d.write("data.csv", SEPARATING);
+    }, 0, completed(), SEPARATING_RESULTS), dir);
+    ASSERT_EQ(small.exit_status, 0);
     const long small_kib = peak_child_kib();
     ASSERT_GT(small_kib, 0);
 
-    write_big(dir.file("data.csv"), "a,b,class\n0,0,0\n0,", " ", 50u << 20, "0 ,0\n1,1,1\n1,1,1\n");
-    dir.write("results.txt", EARLIER);
-    ProgramRun run = run_program(dir, "", false);
-    EXPECT_EQ(run.exit_status, 0);
-    EXPECT_EQ(mask_elapsed_time(run.console), completed());
-    EXPECT_EQ(dir.read("results.txt"), SEPARATING_RESULTS);
+    run_case(hostile("one field padded to 50 MB", [](const ScratchDir& d) {
+        write_big(d.file("data.csv"), "a,b,class\n0,0,0\n0,", " ", 50u << 20, "0 ,0\n1,1,1\n1,1,1\n");
+    }, 0, completed(), SEPARATING_RESULTS), dir);
 
-    write_big(dir.file("data.csv"), "a,b,class\n0,0,0\n", "0,", 25000000, "0\n1,1,1\n");
-    dir.write("results.txt", EARLIER);
-    run = run_program(dir, "", false);
-    EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(mask_elapsed_time(run.console),
-              refused_at_loading("data.csv",
-                                 "Malformed data file \"data.csv\": line 3: 25000001 fields, the header has 3"));
-    EXPECT_EQ(dir.read("results.txt"), EARLIER);
+    run_case(hostile("a line of 25 million fields", [](const ScratchDir& d) {
+        write_big(d.file("data.csv"), "a,b,class\n0,0,0\n", "0,", 25000000, "0\n1,1,1\n");
+    }, 1, refused_at_loading("data.csv", "Malformed data file \"data.csv\": line 3: 25000001 fields, the header has 3")), dir);
 
     EXPECT_LT(peak_child_kib() - small_kib, 16 * 1024) << "KiB more than a run of four samples";
 }
@@ -436,25 +381,31 @@ TEST(HostileInput, LinesOfFiftyMegabytesCostNoMemoryOfTheirSize) {
 // anything is allocated, with what it needs (at least the 2 bits of every
 // genotype) against what the machine has.
 TEST(HostileInput, ADataSetLargerThanMemoryIsRefusedWithWhatItNeeds) {
-    ScratchDir dir;
-    dir.write("parameters.txt", settings("huge.csv"));
-    write_big(dir.file("huge.csv"), "", ",", 4000000, "\n" + repeated("0\n", 1000000));
-    dir.write("results.txt", EARLIER);
-    const ProgramRun run = run_program(dir, "", false);
-    EXPECT_EQ(run.exit_status, 1);
     const std::string head = echo("2", "0.05", "huge.csv", "results.txt") + READING +
                              "The data file \"huge.csv\" holds 4000000 loci and 1000000 samples, which need ";
-    ASSERT_EQ(run.console.compare(0, head.size(), head), 0) << run.console;
-    unsigned long long need = 0, available = 0;
-    int end = 0;
-    ASSERT_EQ(std::sscanf(run.console.c_str() + head.size(), "%llu MiB of memory; only %llu MiB are available\n%n",
-                          &need, &available, &end),
-              2)
-        << run.console;
-    EXPECT_EQ(head.size() + static_cast<size_t>(end), run.console.size()) << run.console;
-    EXPECT_GE(need, (uint64_t{4000000} * 2 * (1000000 / 64 + 1) * 8) >> 20);
-    EXPECT_LT(available, need);
-    EXPECT_EQ(dir.read("results.txt"), EARLIER);
+    run_case(RunCase("4000000 loci and 1000000 samples")
+                 .file("parameters.txt", settings("huge.csv"))
+                 .prepared([](const ScratchDir& d) {
+                     write_big(d.file("huge.csv"), "", ",", 4000000, "\n" + repeated("0\n", 1000000));
+                 })
+                 .file("results.txt", EARLIER)
+                 .time_limit(60)
+                 .exits(1)
+                 .console_starts(head)
+                 .leaves("results.txt", EARLIER)
+                 .checked_also([head](const RunOutcome& run, const ScratchDir&) {
+                     ASSERT_EQ(run.console.compare(0, head.size(), head), 0) << run.console;
+                     unsigned long long need = 0, available = 0;
+                     int end = 0;
+                     ASSERT_EQ(std::sscanf(run.console.c_str() + head.size(),
+                                           "%llu MiB of memory; only %llu MiB are available\n%n", &need, &available,
+                                           &end),
+                               2)
+                         << run.console;
+                     EXPECT_EQ(head.size() + static_cast<size_t>(end), run.console.size()) << run.console;
+                     EXPECT_GE(need, (uint64_t{4000000} * 2 * (1000000 / 64 + 1) * 8) >> 20);
+                     EXPECT_LT(available, need);
+                 }));
 }
 
 }  // namespace

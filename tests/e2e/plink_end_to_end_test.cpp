@@ -7,42 +7,30 @@
 #include <string>
 
 #include "common/plink_writer.h"
-#include "support/run_program.h"
+#include "support/end_to_end.h"
 
 namespace {
-
-const std::string INPUT_ECHO = "Input file path: ";
 
 std::string parameters_for(const std::string& infile) {
     return "dim_epi = 2\nalpha = 0.05\ninfile " + infile + "\noutfile results.txt\nthreads 2\n";
 }
 
-struct Runs {
-    ProgramRun csv, plink;
-    std::string csv_results, plink_results;
-};
-
-// Runs the program in one folder on data.csv and in another on data.bed.
-Runs run_both(const ScratchDir& csv_dir, const ScratchDir& plink_dir) {
-    csv_dir.write("parameters.txt", parameters_for("data.csv"));
-    plink_dir.write("parameters.txt", parameters_for("data.bed"));
-    Runs runs;
-    runs.csv = run_in(csv_dir.path(), EPIFRONT_BIN);
-    runs.plink = run_in(plink_dir.path(), EPIFRONT_BIN);
-    runs.csv_results = csv_dir.read("results.txt");
-    runs.plink_results = plink_dir.read("results.txt");
-    return runs;
-}
-
-void expect_same_runs(const Runs& runs, int loci, int samples) {
-    EXPECT_EQ(runs.csv.exit_status, 0) << runs.csv.console;
-    EXPECT_EQ(runs.plink.exit_status, 0) << runs.plink.console;
-    EXPECT_NE(runs.plink.console.find(INPUT_ECHO + "data.bed\n"), std::string::npos) << runs.plink.console;
-    EXPECT_NE(runs.plink.console.find("Number of loci: " + std::to_string(loci) + "\n"), std::string::npos);
-    EXPECT_NE(runs.plink.console.find("Number of samples: " + std::to_string(samples) + "\n"), std::string::npos);
-    EXPECT_EQ(mask_elapsed_time_and_input(runs.plink.console), mask_elapsed_time_and_input(runs.csv.console));
-    EXPECT_FALSE(runs.csv_results.empty());
-    EXPECT_EQ(runs.plink_results, runs.csv_results);
+// Runs the program in one folder on data.csv, then in another on data.bed,
+// which must give the same run.
+RunOutcome expect_same_runs(const ScratchDir& csv_dir, const ScratchDir& plink_dir, int loci, int samples) {
+    const RunOutcome csv = run_case(RunCase("data.csv").file("parameters.txt", parameters_for("data.csv")), csv_dir);
+    EXPECT_FALSE(csv.results.empty());
+    run_case(RunCase("data.bed")
+                 .file("parameters.txt", parameters_for("data.bed"))
+                 .console_has("Input file path: data.bed\n")
+                 .console_has("Number of loci: " + std::to_string(loci) + "\n")
+                 .console_has("Number of samples: " + std::to_string(samples) + "\n")
+                 .checked_also([&csv](const RunOutcome& plink, const ScratchDir&) {
+                     EXPECT_EQ(masked_console(plink.console, true), masked_console(csv.console, true));
+                 })
+                 .leaves("results.txt", csv.results),
+             plink_dir);
+    return csv;
 }
 
 TEST(PlinkEndToEnd, GeneratedDataGivesTheSameRunAsItsCsvTable) {
@@ -55,11 +43,10 @@ TEST(PlinkEndToEnd, GeneratedDataGivesTheSameRunAsItsCsvTable) {
     csv_dir.write("data.csv", genotype_csv_text(table));
     write_plink_fileset(plink_dir.file("data"), table);
 
-    const Runs runs = run_both(csv_dir, plink_dir);
-    expect_same_runs(runs, 30, 501);
+    const RunOutcome csv = expect_same_runs(csv_dir, plink_dir, 30, 501);
     // The planted pair makes it through the screen, so the second table has
     // rows and the comparison covers both tables.
-    EXPECT_NE(runs.csv_results.find("\nrs5       rs18      "), std::string::npos) << runs.csv_results;
+    EXPECT_NE(csv.results.find("\nrs5       rs18      "), std::string::npos) << csv.results;
 }
 
 // The fileset that PLINK 1.9 made (tests/data/fixtures/plink/make-fixture.sh), against
@@ -72,38 +59,34 @@ TEST(PlinkEndToEnd, FilesetMadeByPlinkGivesTheSameRunAsItsCsvTable) {
     for (const char* extension : {".bed", ".bim", ".fam"})
         plink_dir.write(std::string("data") + extension, read_file(fixture + extension));
 
-    const Runs runs = run_both(csv_dir, plink_dir);
-    expect_same_runs(runs, 12, 150);
+    expect_same_runs(csv_dir, plink_dir, 12, 150);
 
     // And the literal oracle, reading the CSV table, agrees with the run on
     // the fileset.
-    ScratchDir oracle_dir;
-    oracle_dir.write("data.csv", csv_dir.read("data.csv"));
-    oracle_dir.write("parameters.txt", parameters_for("data.csv"));
-    const ProgramRun oracle = run_in(oracle_dir.path(), EPIFRONT_REFERENCE_BIN);
-    ASSERT_EQ(oracle.exit_status, 0) << oracle.console;
-    EXPECT_EQ(runs.plink_results, oracle_dir.read("results.txt"));
+    run_case(RunCase("the oracle on the CSV table")
+                 .run_by(EPIFRONT_REFERENCE_BIN)
+                 .file("data.csv", csv_dir.read("data.csv"))
+                 .file("parameters.txt", parameters_for("data.csv"))
+                 .leaves("results.txt", plink_dir.read("results.txt")));
 }
 
 TEST(PlinkEndToEnd, MalformedFilesetStopsTheRunWithItsMessage) {
-    ScratchDir dir;
     GenotypeTable table;
     table.names = {"rs1", "rs2", "rs3"};
     table.classes = {0, 1, 1, 0, 1};
     table.codes = {{0, 1, 2}, {3, 2, 1}, {1, 1, 1}, {2, 0, 3}, {0, 0, 0}};
-    write_plink_fileset(dir.file("data"), table);
-    dir.write("data.fam", "f1 i1 0 0 1 1\nf2 i2 0 0 1 2\nf3 i3 0 0 2 -9\nf4 i4 0 0 1 1\nf5 i5 0 0 1 2\n");
-    dir.write("parameters.txt", parameters_for("data.bed"));
-
-    const ProgramRun run = run_in(dir.path(), EPIFRONT_BIN);
-    EXPECT_NE(run.exit_status, 0);
-    EXPECT_NE(run.console.find("-------------Reading data-------------\n"
-                               "Malformed PLINK file \"data.fam\": line 3: phenotype \"-9\" is not 1 (control) "
-                               "or 2 (case)\n"),
-              std::string::npos)
-        << run.console;
-    EXPECT_EQ(run.console.find("Number of loci"), std::string::npos) << run.console;
-    EXPECT_FALSE(dir.exists("results.txt"));
+    run_case(RunCase("a missing phenotype in the .fam")
+                 .prepared([&table](const ScratchDir& d) { write_plink_fileset(d.file("data"), table); })
+                 .prepared([](const ScratchDir& d) {
+                     d.write("data.fam", "f1 i1 0 0 1 1\nf2 i2 0 0 1 2\nf3 i3 0 0 2 -9\nf4 i4 0 0 1 1\nf5 i5 0 0 1 2\n");
+                 })
+                 .file("parameters.txt", parameters_for("data.bed"))
+                 .exits(1)
+                 .console_has(READING +
+                              "Malformed PLINK file \"data.fam\": line 3: phenotype \"-9\" is not 1 (control) or 2 "
+                              "(case)\n")
+                 .console_lacks("Number of loci")
+                 .leaves_no("results.txt"));
 }
 
 }  // namespace

@@ -3,9 +3,6 @@
 // the results file and against exact recomputation, the notes on likely
 // mistakes and the closing summary on standard error, and --help and
 // --version, which touch nothing.
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,7 +21,7 @@
 #include "stats/chi_square_score.h"
 #include "stats/contingency_table.h"
 #include "stats/k2_score.h"
-#include "support/run_program.h"
+#include "support/end_to_end.h"
 
 namespace {
 
@@ -53,27 +50,6 @@ void rename_columns(const ScratchDir& dir, const std::vector<std::string>& names
     dir.write("data.csv", header + data.substr(data.find('\n')));
 }
 
-// The oracle and the engine on the same inputs, each in a folder of its own.
-struct BothRuns {
-    ProgramRun oracle, engine;
-    std::string oracle_results, engine_results;
-};
-
-BothRuns run_both(const std::function<void(const ScratchDir&)>& prepare, const ScratchDir& engine_dir,
-                  const std::string& args = "") {
-    BothRuns runs;
-    ScratchDir oracle_dir;
-    prepare(oracle_dir);
-    prepare(engine_dir);
-    runs.oracle = run_in(oracle_dir.path(), EPIFRONT_REFERENCE_BIN, args);
-    runs.engine = run_in(engine_dir.path(), EPIFRONT_BIN, args);
-    runs.oracle_results = oracle_dir.exists("results.txt") ? oracle_dir.read("results.txt") : "";
-    runs.engine_results = engine_dir.exists("results.txt") ? engine_dir.read("results.txt") : "";
-    return runs;
-}
-
-const std::string SEPARATING = "a,b,class\n0,0,0\n0,0,0\n1,1,1\n1,1,1\n";
-
 // Locus a is 0 but in one case, where it is 2: the fit of (a, b) runs off to
 // an AIC that is not a number, which keeps the pair on the front.
 const std::string RUNAWAY_FIT =
@@ -89,25 +65,22 @@ const std::string RUNAWAY_FIT =
 TEST(ReadableOutput, LongNamesAreFollowedByOneBlankInBothTables) {
     const std::vector<std::string> names = {"rs1234567", "rs00006006", "rs000480481", "chr1:123456:A:G_x19",
                                             "rs2", "class"};
-    ScratchDir dir;
-    const BothRuns runs = run_both(
-        [&](const ScratchDir& d) {
-            // Every locus is on the front: the second table has all ten pairs.
-            generate(d, "--loci 5 --samples 400 --seed 4 --planted 1,2 --effect 3");
-            rename_columns(d, names);
-            d.write("parameters.txt", "alpha 1e6\ninfile data.csv\noutfile results.txt\n");
-        },
-        dir);
-    ASSERT_EQ(runs.engine.exit_status, 0) << runs.engine.console;
-    EXPECT_EQ(mask_elapsed_time(runs.engine.console), mask_elapsed_time(runs.oracle.console));
-    EXPECT_EQ(runs.engine_results, runs.oracle_results);
+    // Every locus is on the front: the second table has all ten pairs.
+    const RunOutcome run = run_case(RunCase("long names")
+                                        .prepared([&](const ScratchDir& d) {
+                                            generate(d, "--loci 5 --samples 400 --seed 4 --planted 1,2 --effect 3");
+                                            rename_columns(d, names);
+                                        })
+                                        .file("parameters.txt", "alpha 1e6\ninfile data.csv\noutfile results.txt\n")
+                                        .same_as_oracle());
+    ASSERT_EQ(run.exit_status, 0) << run.console;
     // Every row of both tables: each name of ten characters or more ends in
     // one blank, a shorter one is padded to ten.
     std::map<std::string, std::string> field;
     for (const std::string& name : names) field[name] = name.size() >= 10 ? name + " " : name + std::string(10 - name.size(), ' ');
     int rows = 0, final_rows = 0;
     bool in_final = false;
-    for (const std::string& line : lines_of(runs.engine_results)) {
+    for (const std::string& line : lines_of(run.results)) {
         if (line == "The final results:") in_final = true;
         if (line.empty() || line.rfind("The ", 0) == 0 || line.rfind("Loci 1", 0) == 0) continue;
         bool matched = false;
@@ -131,6 +104,8 @@ struct TsvLine {
     std::string first, second;
     double k2, aic, chi_square, p_value;
     bool on_front, significant;
+    double n_called;
+    std::string fit;
 };
 
 // A reader as a user would write one: the header, then tab-separated fields,
@@ -139,12 +114,14 @@ std::vector<TsvLine> read_tsv(const std::string& text) {
     std::vector<std::string> lines = lines_of(text);
     EXPECT_FALSE(lines.empty());
     if (lines.empty()) return {};
-    EXPECT_EQ(lines[0], "locus1\tlocus2\tk2\taic\ton_front\tchisq\tp\tsignificant");
+    EXPECT_EQ(lines[0],
+              "locus1\tlocus2\tk2\taic\ton_front\tchisq\tp\tsignificant\tn_called\tmaf1\tmaf2\tchrom1\tpos1\t"
+              "chrom2\tpos2\tp_locus1\tp_locus2\tp_interaction\tfit");
     std::vector<TsvLine> rows;
     for (size_t i = 1; i < lines.size(); ++i) {
         const std::vector<std::string> f = split(lines[i], '\t');
-        EXPECT_EQ(f.size(), 8u) << lines[i];
-        if (f.size() != 8) continue;
+        EXPECT_EQ(f.size(), 19u) << lines[i];
+        if (f.size() != 19) continue;
         const auto number = [](const std::string& s) {
             char* end = nullptr;
             const double v = std::strtod(s.c_str(), &end);
@@ -155,8 +132,10 @@ std::vector<TsvLine> read_tsv(const std::string& text) {
             EXPECT_TRUE(s == "0" || s == "1") << s;
             return s == "1";
         };
+        // A CSV table has no map.
+        for (int column : {11, 12, 13, 14}) EXPECT_EQ(f[column], "NA") << lines[i];
         rows.push_back(TsvLine{f[0], f[1], number(f[2]), number(f[3]), number(f[5]), number(f[6]), flag(f[4]),
-                               flag(f[7])});
+                               flag(f[7]), number(f[8]), f[18]});
     }
     return rows;
 }
@@ -191,17 +170,16 @@ TEST(ReadableOutput, TsvAgreesWithTheResultsFileAndWithExactRecomputation) {
         ScratchDir dir;
         const std::string settings = "alpha " + c.alpha + "\ninfile data.csv\noutfile results.txt\n" +
                                      (c.aic_missing.empty() ? "" : "aic_missing " + c.aic_missing + "\n");
-        const BothRuns runs = run_both(
-            [&](const ScratchDir& d) {
-                if (c.data.empty()) generate(d, c.generator_args);
-                else d.write("data.csv", c.data);
-                d.write("parameters.txt", settings + "tsv results.tsv\n");
-            },
-            dir);
-        ASSERT_EQ(runs.engine.exit_status, 0) << runs.engine.console;
         // The setting adds no console line and changes no byte of the results.
-        EXPECT_EQ(mask_elapsed_time(runs.engine.console), mask_elapsed_time(runs.oracle.console));
-        EXPECT_EQ(runs.engine_results, runs.oracle_results);
+        const RunOutcome run = run_case(RunCase(c.what)
+                                            .prepared([&](const ScratchDir& d) {
+                                                if (c.data.empty()) generate(d, c.generator_args);
+                                                else d.write("data.csv", c.data);
+                                            })
+                                            .file("parameters.txt", settings + "tsv results.tsv\n")
+                                            .same_as_oracle(),
+                                        dir);
+        ASSERT_EQ(run.exit_status, 0) << run.console;
 
         const std::vector<TsvLine> rows = read_tsv(dir.read("results.tsv"));
         // The front rows give the first table and the significant rows the
@@ -212,8 +190,8 @@ TEST(ReadableOutput, TsvAgreesWithTheResultsFileAndWithExactRecomputation) {
             if (r.on_front) front.push_back(format_row(r.first, r.second, r.k2, r.aic));
             if (r.significant) passed.push_back(format_row(r.first, r.second, r.chi_square, r.p_value));
         }
-        EXPECT_EQ(front, table_rows(runs.engine_results, false));
-        EXPECT_EQ(passed, table_rows(runs.engine_results, true));
+        EXPECT_EQ(front, table_rows(run.results, false));
+        EXPECT_EQ(passed, table_rows(run.results, true));
 
         // Every number recomputed from the data: K2 and AIC of the pairs
         // off the front, chi-square and p of the front's pairs.
@@ -234,6 +212,13 @@ TEST(ReadableOutput, TsvAgreesWithTheResultsFileAndWithExactRecomputation) {
             const double chi_square = chi_square_score(table, data.class_totals, data.sample_count);
             EXPECT_TRUE(same_bits(r.chi_square, chi_square)) << r.first << " " << r.second;
             EXPECT_TRUE(same_bits(r.p_value, chi_square_p_value(chi_square))) << r.first << " " << r.second;
+            double called = 0;
+            for (double total : table.cell_totals) called += total;
+            EXPECT_EQ(r.n_called, called) << r.first << " " << r.second;
+            // An AIC that is not a number is never called a converged fit.
+            if (std::isnan(r.aic)) {
+                EXPECT_TRUE(r.fit == "separation" || r.fit == "singular" || r.fit == "diverged") << r.fit;
+            }
             if (r.on_front) continue;
             ++off_front;
             std::vector<int> g1(data.sample_count), g2(data.sample_count);
@@ -270,35 +255,30 @@ TEST(ReadableOutput, TsvIsWrittenOnlyByARunThatSucceeds) {
         {"tsv is the data file", "outfile results.txt\ntsv data.csv\n",
          "The tsv file \"data.csv\" is the data file \"data.csv\""},
     };
+    std::vector<RunCase> table;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ScratchDir dir;
-        dir.write("data.csv", "a,b,class\n0,0,0\n0,0,0\n1,1,1\n1,1,1\n");
-        dir.write("parameters.txt", "alpha 0.9\ninfile data.csv\n" + c.settings);
-        dir.write("t.tsv", "earlier table\n");
-        const ProgramRun run = run_in(dir.path(), EPIFRONT_BIN);
-        EXPECT_EQ(run.exit_status, 1);
-        const std::vector<std::string> lines = lines_of(run.console);
-        ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines.back(), c.last_line);
-        EXPECT_EQ(dir.read("t.tsv"), "earlier table\n");
-        EXPECT_EQ(dir.read("data.csv"), "a,b,class\n0,0,0\n0,0,0\n1,1,1\n1,1,1\n");
-        EXPECT_EQ(run.errors, "");
+        table.push_back(RunCase(c.what)
+                            .file("data.csv", SEPARATING)
+                            .file("parameters.txt", "alpha 0.9\ninfile data.csv\n" + c.settings)
+                            .file("t.tsv", "earlier table\n")
+                            .exits(1)
+                            .console_ends("\n" + c.last_line + "\n")
+                            .errors_is("")
+                            .leaves("t.tsv", "earlier table\n")
+                            .leaves("data.csv", SEPARATING));
     }
+    run_cases(table);
 }
 
 // ---------------------------------------------------------------------------
 // Notes and summary
 
-struct Stderr {
-    std::vector<std::string> notes;
+// The lines of standard error that are not notes.
+std::vector<std::string> lines_besides_notes(const std::string& errors) {
     std::vector<std::string> rest;
-};
-
-Stderr split_errors(const std::string& errors) {
-    Stderr out;
-    for (const std::string& line : lines_of(errors)) (line.rfind("Note: ", 0) == 0 ? out.notes : out.rest).push_back(line);
-    return out;
+    for (const std::string& line : lines_of(errors))
+        if (line.rfind("Note: ", 0) != 0) rest.push_back(line);
+    return rest;
 }
 
 TEST(ReadableOutput, EachLikelyMistakeGetsItsNoteAndChangesNothingElse) {
@@ -334,15 +314,15 @@ TEST(ReadableOutput, EachLikelyMistakeGetsItsNoteAndChangesNothingElse) {
          "",
          1,
          {"Note: parameters.txt has no line starting with \"infile\" (the data file); the keys are dim_epi, "
-          "alpha, infile, outfile, threads, tsv, aic_missing, progress, checkpoint, phenotypes, maf, geno and "
-          "report, in lower case, each at the start of its line"}},
+          "alpha, infile, outfile, threads, tsv, aic_missing, progress, checkpoint, phenotypes, maf, geno, "
+          "report and aic_nan, in lower case, each at the start of its line"}},
         {"no outfile line",
          {{"parameters.txt", "alpha 0.05\ninfile data.csv\nOutfile results.txt\n"}, {"data.csv", SEPARATING}},
          "",
          1,
          {"Note: parameters.txt has no line starting with \"outfile\" (the results file); the keys are dim_epi, "
-          "alpha, infile, outfile, threads, tsv, aic_missing, progress, checkpoint, phenotypes, maf, geno and "
-          "report, in lower case, each at the start of its line"}},
+          "alpha, infile, outfile, threads, tsv, aic_missing, progress, checkpoint, phenotypes, maf, geno, "
+          "report and aic_nan, in lower case, each at the start of its line"}},
         {"text after the number",
          {{"parameters.txt", plain}, {"data.csv", "a,b,class\n0,0,0\n0.7,0,0\n1,1x,1\n1,1,1\n"}},
          "",
@@ -389,82 +369,90 @@ TEST(ReadableOutput, EachLikelyMistakeGetsItsNoteAndChangesNothingElse) {
           "Note: every sample of \"data.csv\" has class label 1, none 0: the class is read from the last column, "
           "\"sex\"; is that the case/control column?"}},
     };
+    std::vector<RunCase> table;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ScratchDir dir;
-        const BothRuns runs = run_both(
-            [&](const ScratchDir& d) {
-                for (const auto& file : c.files) d.write(file.first, file.second);
-            },
-            dir, c.args);
-        EXPECT_EQ(runs.engine.exit_status, c.status) << runs.engine.console;
-        EXPECT_EQ(runs.oracle.exit_status, c.status);
-        EXPECT_EQ(mask_elapsed_time(runs.engine.console), mask_elapsed_time(runs.oracle.console));
-        EXPECT_EQ(runs.engine_results, runs.oracle_results);
-        const Stderr errors = split_errors(runs.engine.errors);
-        EXPECT_EQ(errors.notes, c.notes);
-        // Besides the notes, only the closing summary of a completed run.
-        if (c.status == 0) {
-            ASSERT_FALSE(errors.rest.empty());
-            EXPECT_EQ(errors.rest[0].rfind("Pairs scored: ", 0), 0u) << errors.rest[0];
-        } else {
-            EXPECT_TRUE(errors.rest.empty()) << runs.engine.errors;
-        }
+        const int status = c.status;
+        table.push_back(RunCase(c.what)
+                            .files(c.files)
+                            .arguments(c.args)
+                            .same_as_oracle()
+                            .exits(c.status)
+                            .notes(c.notes)
+                            // Besides the notes, only the closing summary of a completed run.
+                            .checked_also([status](const RunOutcome& run, const ScratchDir&) {
+                                const std::vector<std::string> rest = lines_besides_notes(run.errors);
+                                if (status == 0) {
+                                    ASSERT_FALSE(rest.empty());
+                                    EXPECT_EQ(rest[0].rfind("Pairs scored: ", 0), 0u) << rest[0];
+                                } else {
+                                    EXPECT_TRUE(rest.empty()) << run.errors;
+                                }
+                            }));
     }
+    run_cases(table);
 }
 
 TEST(ReadableOutput, ClosingSummaryOnStandardErrorOnly) {
-    ScratchDir dir;
-    dir.write("parameters.txt", "alpha 0.9\ninfile data.csv\noutfile results.txt\ntsv results.tsv\n");
-    dir.write("data.csv", SEPARATING);
-    const ProgramRun run = run_in(dir.path(), EPIFRONT_BIN);
-    EXPECT_EQ(run.exit_status, 0);
-    // One pair (a, b): K2 2 ln 3, AIC 8 + 8 ln 2, chi-square 4, p 0.857123,
-    // which passes alpha / 1.
-    EXPECT_EQ(run.errors,
-              "Pairs scored: 1\n"
-              "Front: 1 pair, 0 of them with an AIC that is not a number\n"
-              "Loci on the front: 2\n"
-              "Bonferroni cutoff: alpha / pairs = 0.9 / 1 = 0.9\n"
-              "Passed the screen: 1 pair of 1 tested\n"
-              "Results: results.txt\n"
-              "Table for programs: results.tsv\n");
-    EXPECT_EQ(run.console.find("Pairs scored"), std::string::npos);
-
-    // A front pair whose AIC is not a number (the results file shows nan).
-    ScratchDir runaway;
-    runaway.write("parameters.txt", "alpha 0.9\ninfile data.csv\noutfile results.txt\n");
-    runaway.write("data.csv", RUNAWAY_FIT);
-    const ProgramRun counted = run_in(runaway.path(), EPIFRONT_BIN);
-    EXPECT_EQ(counted.exit_status, 0);
-    EXPECT_NE(runaway.read("results.txt").find("a         b         26.2539             nan"), std::string::npos);
-    EXPECT_EQ(counted.errors,
-              "Pairs scored: 3\n"
-              "Front: 2 pairs, 1 of them with an AIC that is not a number\n"
-              "Loci on the front: 3\n"
-              "Bonferroni cutoff: alpha / pairs = 0.9 / 3 = 0.3\n"
-              "Passed the screen: 0 pairs of 3 tested\n"
-              "Results: results.txt\n"
-              // After the summary, the note on such pairs.
-              "Note: 1 of the 2 pairs of the nondominated front have an AIC that is not a number: near-constant "
-              "loci make the logistic regression singular; leave them out with the maf and geno settings of "
-              "parameters.txt (maf not set, geno not set)\n");
+    run_cases({
+        // One pair (a, b): K2 2 ln 3, AIC 8 + 8 ln 2, chi-square 4, p
+        // 0.857123, which passes alpha / 1.
+        RunCase("one pair")
+            .file("parameters.txt", "alpha 0.9\ninfile data.csv\noutfile results.txt\ntsv results.tsv\n")
+            .file("data.csv", SEPARATING)
+            .errors_is("Pairs scored: 1\n"
+                       "Class: the last column, \"class\", 2 cases (1) and 2 controls (0)\n"
+                       "Front: 1 pair, 0 of them with an AIC that is not a number\n"
+                       "Loci on the front: 2\n"
+                       "Bonferroni cutoff: alpha / pairs = 0.9 / 1 = 0.9\n"
+                       "Passed the screen: 1 pair of 1 tested\n"
+                       "Results: results.txt\n"
+                       "Table for programs: results.tsv\n")
+            .console_lacks("Pairs scored"),
+        // A front pair whose AIC is not a number (the results file shows nan).
+        RunCase("a front pair whose AIC is not a number")
+            .file("parameters.txt", "alpha 0.9\ninfile data.csv\noutfile results.txt\n")
+            .file("data.csv", RUNAWAY_FIT)
+            .file_has("results.txt", "a         b         26.2539             nan")
+            .errors_is("Pairs scored: 3\n"
+                       "Class: the last column, \"class\", 19 cases (1) and 21 controls (0)\n"
+                       "Front: 2 pairs, 1 of them with an AIC that is not a number\n"
+                       "Loci on the front: 3\n"
+                       "Bonferroni cutoff: alpha / pairs = 0.9 / 3 = 0.3\n"
+                       "Passed the screen: 0 pairs of 3 tested\n"
+                       "Results: results.txt\n"
+                       // After the summary, the note on such pairs: locus a
+                       // is 0 but in one sample, which has the missing code
+                       // at b, so g1*g2 = 3*g1 on every sample and the
+                       // design has rank 3.
+                       "Note: 1 of the 2 pairs of the front has an AIC that is not a number because of too few "
+                       "distinct joint genotypes for the model's four coefficients (genotypes that never meet), "
+                       "which makes the design singular; raise maf (maf not set, geno not set); with aic_missing "
+                       "keep a missing call enters the model as the code 3, so a locus missing in most samples does "
+                       "this too: lower geno, or set aic_missing drop\n"
+                       // Missing calls of b and c leave 35 of the 40 samples
+                       // called at both loci of the worst front pair.
+                       "Note: 2 of the 2 pairs of the front are called at both loci in fewer than 90% of the "
+                       "samples (the fewest in 35 of 40); K2 counts only the samples called at both loci, so "
+                       "missing calls make a pair score better; geno 0.12 would leave out a locus of each of them "
+                       "(geno not set)\n"),
+        // aic_nan drop: the same data, the pair whose AIC is not a number
+        // kept off the front, which leaves (b, c) alone on it.
+        RunCase("aic_nan drop")
+            .file("parameters.txt", "alpha 0.9\ninfile data.csv\noutfile results.txt\naic_nan drop\n")
+            .file("data.csv", RUNAWAY_FIT)
+            .checked_also([](const RunOutcome& run, const ScratchDir&) {
+                EXPECT_EQ(run.results.find("nan"), std::string::npos) << run.results;
+            })
+            .errors_has("Front: 1 pair, 0 of them with an AIC that is not a number\n"
+                        "Kept off the front (aic_nan drop): 1 pair whose AIC is not a number: 1 a singular design\n"
+                        "Loci on the front: 2\n")
+            .errors_has("Note: 1 pair kept off the front (aic_nan drop) had an AIC that is not a number because "
+                        "of too few distinct joint genotypes"),
+    });
 }
 
 // ---------------------------------------------------------------------------
 // --help and --version
-
-std::map<std::string, std::string> folder_contents(const ScratchDir& dir) {
-    std::map<std::string, std::string> contents;
-    if (DIR* folder = opendir(dir.path().c_str())) {
-        while (const dirent* entry = readdir(folder)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") contents[name] = dir.read(name);
-        }
-        closedir(folder);
-    }
-    return contents;
-}
 
 TEST(ReadableOutput, HelpAndVersionPrintAndTouchNothing) {
     const struct {
@@ -474,18 +462,17 @@ TEST(ReadableOutput, HelpAndVersionPrintAndTouchNothing) {
         {"--help", usage_text()},       {"-h", usage_text()},         {"--version -h", usage_text()},
         {"x --help", usage_text()},     {"--version", version_text()}, {"x --version", version_text()},
     };
+    std::vector<RunCase> table;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.args);
-        ScratchDir dir;
-        dir.write("parameters.txt", "alpha 0.05\ninfile data.csv\noutfile results.txt\ntsv results.tsv\n");
-        dir.write("data.csv", SEPARATING);
-        const std::map<std::string, std::string> before = folder_contents(dir);
-        const ProgramRun run = run_in(dir.path(), EPIFRONT_BIN, c.args);
-        EXPECT_EQ(run.exit_status, 0);
-        EXPECT_EQ(run.console, c.output);
-        EXPECT_EQ(run.errors, "");
-        EXPECT_EQ(folder_contents(dir), before);
+        table.push_back(RunCase(c.args)
+                            .file("parameters.txt", "alpha 0.05\ninfile data.csv\noutfile results.txt\ntsv results.tsv\n")
+                            .file("data.csv", SEPARATING)
+                            .arguments(c.args)
+                            .console_is(c.output)
+                            .errors_is("")
+                            .keeps_folder());
     }
+    run_cases(table);
     EXPECT_EQ(version_text().rfind("epifront ", 0), 0u);
     // The usage shows the README's example parameters.txt and names every
     // setting of the README's table.

@@ -1,18 +1,25 @@
 // The report in a real browser: headless Chromium loads each page, its DOM
-// holds every row of both tables of the results file, escaped as it should
-// be, and every front pair is drawn; its screenshot is not blank. Skipped
-// when chromium is not installed (scripts/install-report-deps.sh installs it).
+// holds the rows of both tables of the results file that the page shows,
+// escaped as they should be, and every front pair it lists is drawn; no two
+// texts of a drawing cover each other, as the browser lays them out; its
+// screenshot is not blank. Skipped when chromium is not installed
+// (scripts/install-report-deps.sh installs it).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "report/html_report.h"
+#include "report/shown_pairs.h"
+#include "report/report_fixture.h"
+#include "support/end_to_end.h"
 #include "support/report_data.h"
-#include "support/run_program.h"
 
 namespace {
 
@@ -68,6 +75,50 @@ std::string dom_text(const std::string& text) {
     return out;
 }
 
+// Appended to a copy of a page: the browser measures every text of the
+// drawings as it lays them out and writes each pair of boxes that overlap by
+// more than half a unit, and the number of texts measured, into the page.
+const char* const OVERLAP_PROBE = R"(<script>
+const lines = [];
+let measured = 0;
+for (const svg of document.querySelectorAll('svg.objective-space, svg.genome-view')) {
+  const boxes = [...svg.querySelectorAll('text')].map(t => [t.getBoundingClientRect(), t.textContent]);
+  measured += boxes.length;
+  for (let i = 0; i < boxes.length; ++i)
+    for (let j = i + 1; j < boxes.length; ++j) {
+      const a = boxes[i][0], b = boxes[j][0];
+      if (a.width == 0 || b.width == 0) continue;
+      if (Math.min(a.right, b.right) - Math.max(a.left, b.left) > 0.5 &&
+          Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) > 0.5)
+        lines.push('OVERLAP [' + boxes[i][1] + '] [' + boxes[j][1] + ']');
+    }
+}
+lines.push('MEASURED ' + measured);
+const pre = document.createElement('pre');
+pre.id = 'probe';
+pre.textContent = lines.join('\n');
+document.body.appendChild(pre);
+</script>)";
+
+// Loads `page` (a file in `dir`) with the probe and returns what it found:
+// one line per overlap, then the count line.
+std::string text_overlaps(const std::string& chromium, const ScratchDir& dir, const std::string& page) {
+    std::string html = dir.read(page);
+    const size_t end = html.rfind("</body>");
+    html.insert(end == std::string::npos ? html.size() : end, OVERLAP_PROBE);
+    dir.write("probe.html", html);
+    const ProgramRun dom =
+        run_chromium(chromium, dir, "profile-probe", "--dump-dom 'file://" + dir.file("probe.html") + "'");
+    const size_t at = dom.console.find("<pre id=\"probe\">");
+    if (at == std::string::npos) return "no probe output";
+    return dom.console.substr(at + 16, dom.console.find("</pre>", at) - at - 16);
+}
+
+size_t measured_texts(const std::string& probe) {
+    const size_t at = probe.find("MEASURED ");
+    return at == std::string::npos ? 0 : std::stoul(probe.substr(at + 9));
+}
+
 struct PageCase {
     const char* what;
     std::string data;
@@ -85,6 +136,7 @@ TEST(ReportBrowser, EveryPageLoadsWithEveryPairAndIsNotBlank) {
         {"one locus", "a,class\n1,0\n2,1\n0,1\n", "0.05", 0, 0},
         {"NaN on the front, names with <, & and \"", NAN_FRONT_DATA, "4.2", 2, 1},
         {"hundreds of front loci", many_front_loci_data(300), "0.05", 301, 0},
+        {"a front of 400,689 pairs", huge_front_data(633), "0.05", 400000, 0},
     };
     ScratchDir blank;
     blank.write("blank.html", "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body></body></html>\n");
@@ -98,13 +150,15 @@ TEST(ReportBrowser, EveryPageLoadsWithEveryPairAndIsNotBlank) {
 
     for (const PageCase& c : cases) {
         ScratchDir dir;
-        dir.write("data.csv", c.data);
-        dir.write("parameters.txt",
-                  "dim_epi 2\nalpha " + c.alpha + "\ninfile data.csv\noutfile results.txt\nreport report.html\n");
-        const ProgramRun run = run_in(dir.path(), EPIFRONT_BIN);
+        const RunOutcome run = run_case(RunCase(c.what)
+                                            .file("data.csv", c.data)
+                                            .file("parameters.txt", "dim_epi 2\nalpha " + c.alpha +
+                                                                        "\ninfile data.csv\noutfile results.txt\n"
+                                                                        "report report.html\n"),
+                                        dir);
         ASSERT_EQ(run.exit_status, 0) << c.what << "\n" << run.console;
         std::vector<Row> front, final_rows;
-        read_results(dir.read("results.txt"), front, final_rows);
+        read_results(run.results, front, final_rows);
         ASSERT_GE(front.size(), c.min_front) << c.what;
         ASSERT_GE(final_rows.size(), c.min_final) << c.what;
 
@@ -112,23 +166,36 @@ TEST(ReportBrowser, EveryPageLoadsWithEveryPairAndIsNotBlank) {
         const ProgramRun dom = run_chromium(chromium, dir, "profile-dom", "--dump-dom " + page);
         ASSERT_EQ(dom.exit_status, 0) << c.what;
         ASSERT_NE(dom.console.find("</html>"), std::string::npos) << c.what << "\n" << dom.console.substr(0, 500);
-        for (size_t k = 0; k < front.size(); ++k) {
-            const Row& r = front[k];
-            const std::string cells = "<td class=\"num\">" + std::to_string(k + 1) + "</td><td>" + dom_text(r.first) +
-                                      "</td><td>" + dom_text(r.second) + "</td><td class=\"num\">" + r.a +
-                                      "</td><td class=\"num\">" + r.b + "</td>";
-            EXPECT_NE(dom.console.find(cells), std::string::npos) << c.what << ": front row " << cells;
+        // The rows the page lists are those of the results file, numbered
+        // as there; as many as the page shows, each a point of the drawing.
+        const std::regex front_row("<tr[^>]*><td class=\"num\">([0-9]+)</td><td>([^<]*)</td><td>([^<]*)</td>"
+                                   "<td class=\"num\">([^<]*)</td><td class=\"num\">([^<]*)</td>");
+        const std::string table = dom.console.substr(dom.console.find("id=\"front-table\""));
+        size_t rows = 0;
+        for (std::sregex_iterator it(table.begin(), table.end(), front_row), end; it != end; ++it, ++rows) {
+            const size_t number = std::stoul((*it)[1]);
+            ASSERT_GE(number, 1u) << c.what;
+            ASSERT_LE(number, front.size()) << c.what;
+            const Row& r = front[number - 1];
+            EXPECT_EQ((*it)[2].str(), dom_text(r.first)) << c.what << ": front row " << number;
+            EXPECT_EQ((*it)[3].str(), dom_text(r.second)) << c.what << ": front row " << number;
+            EXPECT_EQ((*it)[4].str(), r.a) << c.what << ": front row " << number;
+            EXPECT_EQ((*it)[5].str(), r.b) << c.what << ": front row " << number;
         }
+        EXPECT_EQ(rows, std::min(front.size(), MAX_SHOWN_PAIRS)) << c.what;
         for (const Row& r : final_rows) {
             const std::string cells = "<td>" + dom_text(r.first) + "</td><td>" + dom_text(r.second) +
                                       "</td><td class=\"num\">" + r.a + "</td><td class=\"num\">" + r.b + "</td>";
             EXPECT_NE(dom.console.find(cells), std::string::npos) << c.what << ": final row " << cells;
         }
-        // Every front pair is a point of the drawing, with its names.
         const std::regex point("<circle class=\"front-point[^\"]*\"[^>]*><title>");
         const auto points = std::distance(std::sregex_iterator(dom.console.begin(), dom.console.end(), point),
                                           std::sregex_iterator());
-        EXPECT_EQ(static_cast<size_t>(points), front.size()) << c.what;
+        EXPECT_EQ(static_cast<size_t>(points), rows) << c.what;
+        EXPECT_LT(dir.read("report.html").size(), 3000000u) << c.what;
+        const std::string probe = text_overlaps(chromium, dir, "report.html");
+        EXPECT_EQ(probe.find("OVERLAP"), std::string::npos) << c.what << "\n" << probe;
+        EXPECT_GT(measured_texts(probe), 5u) << c.what << "\n" << probe;
         // A name was never taken for markup.
         for (const char* element : {"<i>", "<d>", "<i ", "<d "})
             EXPECT_EQ(dom.console.find(element), std::string::npos) << c.what << ": " << element;
@@ -141,6 +208,55 @@ TEST(ReportBrowser, EveryPageLoadsWithEveryPairAndIsNotBlank) {
         const std::string png = dir.read("shot.png");
         EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n") << c.what;
         EXPECT_NE(png, blank_png) << c.what << ": the screenshot is blank";
+    }
+}
+
+// A staircase of `points` front pairs named by `name`, with `cloud` other
+// pairs around it and the far-off scores of fits that diverged.
+ReportContent drawn_front(int points, int cloud, std::string (*name)(int)) {
+    ReportContent content = small_report();
+    content.front.clear();
+    content.sample.clear();
+    for (int k = 0; k < points; ++k)
+        content.front.push_back({name(k), name(k + 1), 1000.0 + 3.0 * k, 540.0 - 40.0 * k / points, k % 7 == 3,
+                                 1e-3 * (k % 13)});
+    content.front.push_back({name(points), name(0), 1001.0, NAN, false, 0.5});
+    content.front.push_back({name(points + 1), name(1), 1500.0, 80000.0, false, 0.7});
+    for (int k = 0; k < cloud; ++k)
+        content.sample.push_back({1000.0 + 3.0 * points * (k % 101) / 100.0, 520.0 + (k * 37 % 40)});
+    for (int k = 0; k < 50; ++k) content.sample.push_back({1100.0 + k, k % 5 ? 1e5 + k : INFINITY});
+    content.run.null_aic = 548.0;
+    content.run.pairs_scored = 1000000;
+    return content;
+}
+
+std::string rs_name(int k) { return "rs" + std::to_string(7000000 + 131 * k); }
+std::string markup_name(int k) { return k % 2 ? "<b>&x\"" + std::to_string(k) : "WM\u4f4d\u70b9" + std::to_string(k); }
+
+TEST(ReportBrowser, DrawingsOfFarOffScoresAndUnusualNamesKeepTheirTextsApart) {
+    const std::string chromium = chromium_binary();
+    if (chromium.empty()) GTEST_SKIP() << "chromium is not installed; scripts/install-report-deps.sh installs it";
+    struct Case {
+        const char* what;
+        ReportContent content;
+    };
+    const Case cases[] = {
+        {"a few points, far-off AICs", drawn_front(6, 400, rs_name)},
+        {"a crowded staircase", drawn_front(3000, 20000, rs_name)},
+        {"names with markup and wide characters", drawn_front(40, 1000, markup_name)},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        dir.write("report.html", render_report(c.content));
+        const std::string probe = text_overlaps(chromium, dir, "report.html");
+        EXPECT_EQ(probe.find("OVERLAP"), std::string::npos) << c.what << "\n" << probe;
+        // The labels, the line of no association and the bands were there
+        // to be measured.
+        EXPECT_GT(measured_texts(probe), 20u) << c.what << "\n" << probe;
+        const ProgramRun dom =
+            run_chromium(chromium, dir, "profile-dom", "--dump-dom 'file://" + dir.file("report.html") + "'");
+        EXPECT_EQ(dom.console.find("<b>"), std::string::npos) << c.what;
+        EXPECT_NE(dom.console.find("no association (intercept only)"), std::string::npos) << c.what;
     }
 }
 

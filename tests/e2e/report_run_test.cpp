@@ -7,8 +7,8 @@
 
 #include <string>
 
+#include "support/end_to_end.h"
 #include "support/report_data.h"
-#include "support/run_program.h"
 
 namespace {
 
@@ -32,44 +32,43 @@ TEST(ReportRun, ConsoleAndResultsAreTheSameWithAndWithoutTheReport) {
         {"hundreds of front loci", many_front_loci_data(200), "0.05"},
     };
     for (const DataCase& c : cases) {
-        ScratchDir plain, reported;
-        plain.write("data.csv", c.data);
-        reported.write("data.csv", c.data);
-        plain.write("parameters.txt", parameters(c.alpha));
-        // The key may come anywhere in the file.
-        reported.write("parameters.txt", "report report.html\n" + parameters(c.alpha));
-        const ProgramRun without = run_in(plain.path(), EPIFRONT_BIN);
-        const ProgramRun with = run_in(reported.path(), EPIFRONT_BIN);
-        EXPECT_EQ(without.exit_status, 0) << c.what << "\n" << without.console;
-        EXPECT_EQ(with.exit_status, 0) << c.what << "\n" << with.console;
-        EXPECT_EQ(mask_elapsed_time(with.console), mask_elapsed_time(without.console)) << c.what;
+        SCOPED_TRACE(c.what);
+        const RunOutcome without = run_case(RunCase("without the report")
+                                                .file("data.csv", c.data)
+                                                .file("parameters.txt", parameters(c.alpha))
+                                                .leaves_no("report.html"));
         // Standard error, for a person, names the report after the results
         // in the closing summary.
         std::string expected_errors = without.errors;
         const std::string results_line = "Results: results.txt\n";
         const size_t at = expected_errors.find(results_line);
-        ASSERT_NE(at, std::string::npos) << c.what << "\n" << without.errors;
+        ASSERT_NE(at, std::string::npos) << without.errors;
         expected_errors.insert(at + results_line.size(), "Report: report.html\n");
-        EXPECT_EQ(with.errors, expected_errors) << c.what;
-        EXPECT_EQ(reported.read("results.txt"), plain.read("results.txt")) << c.what;
-        EXPECT_FALSE(plain.exists("report.html")) << c.what;
-        ASSERT_TRUE(reported.exists("report.html")) << c.what;
-        EXPECT_EQ(reported.read("report.html").rfind("<!DOCTYPE html>", 0), 0u) << c.what;
+        run_case(RunCase("with the report")
+                     .file("data.csv", c.data)
+                     // The key may come anywhere in the file.
+                     .file("parameters.txt", "report report.html\n" + parameters(c.alpha))
+                     .console_is(masked_console(without.console))
+                     .errors_is(expected_errors)
+                     .leaves("results.txt", without.results)
+                     .file_starts("report.html", "<!DOCTYPE html>"));
     }
 }
 
 // The share of logistic fits that pruning left out, over every pair of the
 // scan, is on the page of a run that scanned them all itself.
 TEST(ReportRun, ThePageShowsTheShareOfFitsLeftOut) {
-    ScratchDir dir;
-    dir.write("data.csv", example_data());
-    dir.write("parameters.txt", parameters("0.05", "report report.html\n"));
-    ASSERT_EQ(run_in(dir.path(), EPIFRONT_BIN).exit_status, 0);
-    const std::string page = dir.read("report.html");
-    const std::string key = "Fits skipped by pruning</th><td>";
-    const size_t at = page.find(key);
-    ASSERT_NE(at, std::string::npos);
-    EXPECT_NE(page.substr(at, 120).find(" of 4,950 logistic fits)"), std::string::npos) << page.substr(at, 120);
+    run_case(RunCase("the example")
+                 .file("data.csv", example_data())
+                 .file("parameters.txt", parameters("0.05", "report report.html\n"))
+                 .checked_also([](const RunOutcome&, const ScratchDir& dir) {
+                     const std::string page = dir.read("report.html");
+                     const std::string key = "Fits skipped by pruning</th><td>";
+                     const size_t at = page.find(key);
+                     ASSERT_NE(at, std::string::npos);
+                     EXPECT_NE(page.substr(at, 120).find(" of 4,950 logistic fits)"), std::string::npos)
+                         << page.substr(at, 120);
+                 }));
 }
 
 // Checked before loading, like the results path: nothing is created and an
@@ -93,19 +92,19 @@ TEST(ReportRun, PathsThatWouldLoseOrDestroyAFileAreRefusedBeforeLoading) {
         {"the checkpoint", "checkpoint scan.ckpt\nreport scan.ckpt\n",
          "The report file \"scan.ckpt\" is the checkpoint \"scan.ckpt\"\n"},
     };
+    std::vector<RunCase> table;
     for (const Case& c : cases) {
-        ScratchDir dir;
-        dir.write("data.csv", NAN_FRONT_DATA);
-        dir.write("results.txt", "earlier results\n");
-        ASSERT_EQ(::mkdir(dir.file("sub").c_str(), 0755), 0);
-        dir.write("parameters.txt", parameters("4.2", c.report_line));
-        const ProgramRun run = run_in(dir.path(), EPIFRONT_BIN);
-        EXPECT_EQ(run.exit_status, 1) << c.what;
-        const std::string tail = run.console.substr(run.console.find("Output file path: results.txt\n") + 30);
-        EXPECT_EQ(tail, c.message) << c.what;
-        EXPECT_EQ(dir.read("results.txt"), "earlier results\n") << c.what;
-        EXPECT_EQ(dir.read("data.csv"), NAN_FRONT_DATA) << c.what;
+        table.push_back(RunCase(c.what)
+                            .file("data.csv", NAN_FRONT_DATA)
+                            .file("results.txt", EARLIER)
+                            .prepared([](const ScratchDir& d) { ASSERT_EQ(::mkdir(d.file("sub").c_str(), 0755), 0); })
+                            .file("parameters.txt", parameters("4.2", c.report_line))
+                            .exits(1)
+                            .console_is(settings_echo("2", "4.2", "data.csv", "results.txt") + c.message)
+                            .leaves("results.txt", EARLIER)
+                            .leaves("data.csv", NAN_FRONT_DATA));
     }
+    run_cases(table);
 }
 
 TEST(ReportRun, OnlyARunThatSucceedsWritesTheReport) {
@@ -119,31 +118,28 @@ TEST(ReportRun, OnlyARunThatSucceedsWritesTheReport) {
         {"malformed data", parameters("0.05", "report report.html\n") + "infile bad.csv\n", 1},
         {"results that cannot be written", "alpha 0.05\ninfile data.csv\noutfile /dev/full\nreport report.html\n", 1},
     };
+    std::vector<RunCase> table;
     for (const Case& c : cases) {
-        ScratchDir dir;
-        dir.write("data.csv", NAN_FRONT_DATA);
-        dir.write("bad.csv", "a,b,class\n0,1,0\n0,7,1\n");
-        dir.write("report.html", "earlier report\n");
-        dir.write("parameters.txt", c.parameters);
-        const ProgramRun run = run_in(dir.path(), EPIFRONT_BIN);
-        EXPECT_EQ(run.exit_status, c.exit_status) << c.what << "\n" << run.console;
-        EXPECT_EQ(dir.read("report.html"), "earlier report\n") << c.what;
+        table.push_back(RunCase(c.what)
+                            .file("data.csv", NAN_FRONT_DATA)
+                            .file("bad.csv", "a,b,class\n0,1,0\n0,7,1\n")
+                            .file("report.html", "earlier report\n")
+                            .file("parameters.txt", c.parameters)
+                            .exits(c.exit_status)
+                            .leaves("report.html", "earlier report\n"));
     }
+    run_cases(table);
 }
 
 // The results are complete, but the report that was asked for is not: the
 // run says so, in place of its closing lines, and fails.
 TEST(ReportRun, AReportThatCannotBeWrittenFailsTheRun) {
-    ScratchDir dir;
-    dir.write("data.csv", NAN_FRONT_DATA);
-    dir.write("parameters.txt", parameters("4.2", "report /dev/full\n"));
-    const ProgramRun run = run_in(dir.path(), EPIFRONT_BIN);
-    EXPECT_EQ(run.exit_status, 1);
-    const std::string last =
-        "Post processing...\nCannot write the report file \"/dev/full\": No space left on device\n";
-    ASSERT_GE(run.console.size(), last.size());
-    EXPECT_EQ(run.console.substr(run.console.size() - last.size()), last) << run.console;
-    EXPECT_NE(dir.read("results.txt").find("The final results:"), std::string::npos);
+    run_case(RunCase("the report on a full disk")
+                 .file("data.csv", NAN_FRONT_DATA)
+                 .file("parameters.txt", parameters("4.2", "report /dev/full\n"))
+                 .exits(1)
+                 .console_ends("Post processing...\nCannot write the report file \"/dev/full\": No space left on device\n")
+                 .file_has("results.txt", "The final results:"));
 }
 
 }  // namespace

@@ -13,36 +13,38 @@
 
 #include "common/plink_writer.h"
 #include "common/splitmix64.h"
-#include "support/run_program.h"
+#include "support/end_to_end.h"
 #include "support/vcf_writer.h"
 
 namespace {
-
-const std::string READING = "-------------Reading data-------------\n";
 
 std::string parameters_for(const std::string& infile, const std::string& extra = "") {
     return "dim_epi = 2\nalpha = 0.05\ninfile " + infile + "\noutfile results.txt\nthreads 2\n" + extra;
 }
 
-struct Outcome {
-    ProgramRun program;
-    std::string results;
-};
-
-Outcome run_with(const ScratchDir& dir, const std::string& infile, const std::string& extra = "") {
-    dir.write("parameters.txt", parameters_for(infile, extra));
-    Outcome run;
-    run.program = run_in(dir.path(), EPIFRONT_BIN);
-    if (dir.exists("results.txt")) run.results = dir.read("results.txt");
-    return run;
+// A run on `infile` with `extra` settings.
+RunCase run_on(const std::string& infile, const std::string& extra = "") {
+    return RunCase(infile + (extra.empty() ? "" : ", " + extra)).file("parameters.txt", parameters_for(infile, extra));
 }
 
-void expect_same_run(const Outcome& run, const Outcome& expected, const std::string& what) {
-    EXPECT_EQ(run.program.exit_status, 0) << what << "\n" << run.program.console;
-    EXPECT_EQ(mask_elapsed_time_and_input(run.program.console), mask_elapsed_time_and_input(expected.program.console)) << what;
+// Standard error with the closing summary's class line naming `source`: the
+// one line that tells the formats apart.
+std::string with_class_source(std::string errors, const std::string& source) {
+    const size_t at = errors.find("\nClass: ");
+    if (at == std::string::npos) return errors;
+    const size_t begin = at + 8, end = errors.find(", ", errors.find("\"", begin + 1) + 1);
+    return errors.replace(begin, end - begin, source);
+}
+
+// The case required to give the run `expected` gave: the transcript (elapsed
+// time and input echo aside), the results file and standard error, whose
+// class line names `class_source`.
+RunCase same_as(RunCase c, const RunOutcome& expected, const std::string& class_source) {
     EXPECT_FALSE(expected.results.empty());
-    EXPECT_EQ(run.results, expected.results) << what;
-    EXPECT_EQ(run.program.errors, expected.program.errors) << what;
+    return c.masking_input_echo()
+        .console_is(masked_console(expected.console, true))
+        .leaves("results.txt", expected.results)
+        .errors_is(with_class_source(expected.errors, class_source));
 }
 
 GenotypeTable generated_table(const ScratchDir& dir, const std::string& args) {
@@ -74,14 +76,14 @@ TEST(VcfEndToEnd, TheSameDataGivesTheSameRunInEveryFormat) {
         generated_table(scratch, "--loci 30 --samples 501 --seed 21 --missing 0.03 --planted 4,17");
     write_formats(f, table);
     const std::string pheno = "phenotypes data.pheno\n";
-    const Outcome csv = run_with(f.csv, "data.csv");
-    EXPECT_NE(csv.results.find("\nrs5       rs18      "), std::string::npos) << csv.results;
-    expect_same_run(run_with(f.bed, "data.bed"), csv, ".bed");
-    expect_same_run(run_with(f.vcf, "data.vcf", pheno), csv, ".vcf");
-    expect_same_run(run_with(f.vcf_gz, "data.vcf.gz", pheno), csv, ".vcf.gz");
-    expect_same_run(run_with(f.bcf, "data.bcf", pheno), csv, ".bcf");
+    const RunOutcome csv = run_case(run_on("data.csv").file_has("results.txt", "\nrs5       rs18      "), f.csv);
+    const std::string vcf_class = "the phenotype file \"data.pheno\"";
+    run_case(same_as(run_on("data.bed"), csv, "the phenotype of \"data.fam\""), f.bed);
+    run_case(same_as(run_on("data.vcf", pheno), csv, vcf_class), f.vcf);
+    run_case(same_as(run_on("data.vcf.gz", pheno), csv, vcf_class), f.vcf_gz);
+    run_case(same_as(run_on("data.bcf", pheno), csv, vcf_class), f.bcf);
     // One thread reads the file as the many do.
-    expect_same_run(run_with(f.vcf, "data.vcf", pheno + "threads 1\n"), csv, ".vcf, 1 thread");
+    run_case(same_as(run_on("data.vcf", pheno + "threads 1\n"), csv, vcf_class), f.vcf);
 }
 
 // The VCF that PLINK 1.9 wrote from the PLINK fixture, as text, bgzipped and
@@ -91,13 +93,12 @@ TEST(VcfEndToEnd, VcfWrittenByPlinkGivesTheSameRunAsItsFileset) {
     ScratchDir bed_dir;
     for (const char* extension : {".bed", ".bim", ".fam"})
         bed_dir.write(std::string("data") + extension, read_file(fixtures + "plink/small" + extension));
-    const Outcome fileset = run_with(bed_dir, "data.bed");
-    EXPECT_NE(fileset.program.console.find("Number of loci: 12\nNumber of samples: 150\n"), std::string::npos);
+    const RunOutcome fileset =
+        run_case(run_on("data.bed").console_has("Number of loci: 12\nNumber of samples: 150\n"), bed_dir);
     for (const char* name : {"small.vcf", "small.vcf.gz", "small.bcf"}) {
-        ScratchDir dir;
-        dir.write(name, read_file(fixtures + "vcf/" + name));
-        dir.write("small.pheno", read_file(fixtures + "vcf/small.pheno"));
-        expect_same_run(run_with(dir, name, "phenotypes small.pheno\n"), fileset, name);
+        run_case(same_as(run_on(name, "phenotypes small.pheno\n"), fileset, "the phenotype file \"small.pheno\"")
+                     .file(name, read_file(fixtures + "vcf/" + name))
+                     .file("small.pheno", read_file(fixtures + "vcf/small.pheno")));
     }
 }
 
@@ -162,27 +163,26 @@ std::string spoilt_vcf(const GenotypeTable& table, const LeftOutCase& c) {
 TEST(VcfEndToEnd, LeftOutSitesAndSamplesAreCountedOnTheirLines) {
     ScratchDir scratch;
     const GenotypeTable table = generated_table(scratch, "--loci 5 --samples 70 --seed 22 --missing 0.05");
-    ScratchDir csv_dir;
-    csv_dir.write("data.csv", genotype_csv_text(table));
-    const Outcome csv = run_with(csv_dir, "data.csv");
+    const RunOutcome csv = run_case(run_on("data.csv").file("data.csv", genotype_csv_text(table)));
     const std::string counts = "Number of loci: 5\nNumber of samples: 70\n";
-    ASSERT_NE(csv.program.console.find(counts), std::string::npos);
+    ASSERT_NE(csv.console.find(counts), std::string::npos);
+    std::vector<RunCase> cases;
     for (const LeftOutCase& c : LEFT_OUT) {
-        SCOPED_TRACE(c.what);
-        ScratchDir dir;
-        dir.write("data.vcf", spoilt_vcf(table, c));
         std::string pheno = phenotype_text(table.classes);
         if (!c.extra_phenotype.empty()) pheno += c.extra_phenotype + "\n";
-        dir.write("data.pheno", pheno);
-        const Outcome from_vcf = run_with(dir, "data.vcf", "phenotypes data.pheno\n");
-        std::string expected = mask_elapsed_time_and_input(csv.program.console);
+        std::string expected = masked_console(csv.console, true);
         std::string lines;
         for (const std::string& line : c.lines) lines += line + "\n";
         expected.insert(expected.find(counts) + counts.size(), lines);
-        EXPECT_EQ(from_vcf.program.exit_status, 0) << from_vcf.program.console;
-        EXPECT_EQ(mask_elapsed_time_and_input(from_vcf.program.console), expected);
-        EXPECT_EQ(from_vcf.results, csv.results);
+        cases.push_back(RunCase(c.what)
+                            .file("data.vcf", spoilt_vcf(table, c))
+                            .file("data.pheno", pheno)
+                            .file("parameters.txt", parameters_for("data.vcf", "phenotypes data.pheno\n"))
+                            .masking_input_echo()
+                            .console_is(expected)
+                            .leaves("results.txt", csv.results));
     }
+    run_cases(cases);
 }
 
 // Each case writes its files and names the one line after the reading
@@ -226,19 +226,18 @@ const RunRefusal RUN_REFUSALS[] = {
 };
 
 TEST(VcfEndToEnd, RefusalsStopTheRunWithOneLineAndKeepTheEarlierResults) {
+    std::vector<RunCase> cases;
     for (const RunRefusal& c : RUN_REFUSALS) {
-        SCOPED_TRACE(c.what);
-        ScratchDir dir;
-        if (!c.data.empty()) dir.write(c.infile, c.data);
-        if (!c.phenotypes.empty()) dir.write("p.txt", c.phenotypes);
-        dir.write("results.txt", "earlier results\n");
-        const Outcome run = run_with(dir, c.infile, c.extra);
-        EXPECT_EQ(run.program.exit_status, 1);
-        const std::string tail = READING + c.line + "\n";
-        ASSERT_GE(run.program.console.size(), tail.size()) << run.program.console;
-        EXPECT_EQ(run.program.console.substr(run.program.console.size() - tail.size()), tail);
-        EXPECT_EQ(run.results, "earlier results\n");
+        RunCase run = run_on(c.infile, c.extra);
+        run.what = c.what;
+        if (!c.data.empty()) run.file(c.infile, c.data);
+        if (!c.phenotypes.empty()) run.file("p.txt", c.phenotypes);
+        cases.push_back(run.file("results.txt", EARLIER)
+                            .exits(1)
+                            .console_ends(READING + c.line + "\n")
+                            .leaves("results.txt", EARLIER));
     }
+    run_cases(cases);
 }
 
 TEST(VcfEndToEnd, ATruncatedBgzfFileStopsTheRun) {
@@ -247,17 +246,15 @@ TEST(VcfEndToEnd, ATruncatedBgzfFileStopsTheRun) {
     dir.write("full.vcf", vcf_text(table));
     convert_vcf(dir.file("full.vcf"), dir.file("full.vcf.gz"), "wz");
     const std::string whole = dir.read("full.vcf.gz");
-    dir.write("x.vcf.gz", whole.substr(0, whole.size() - 28));
-    dir.write("p.txt", phenotype_text(table.classes));
-    dir.write("results.txt", "earlier results\n");
-    const Outcome run = run_with(dir, "x.vcf.gz", "phenotypes p.txt\n");
-    EXPECT_EQ(run.program.exit_status, 1);
-    EXPECT_NE(run.program.console.find(READING +
-                                       "Malformed VCF file \"x.vcf.gz\": truncated (the BGZF end-of-file block is "
-                                       "missing)\n"),
-              std::string::npos)
-        << run.program.console;
-    EXPECT_EQ(run.results, "earlier results\n");
+    run_case(run_on("x.vcf.gz", "phenotypes p.txt\n")
+                 .file("x.vcf.gz", whole.substr(0, whole.size() - 28))
+                 .file("p.txt", phenotype_text(table.classes))
+                 .file("results.txt", EARLIER)
+                 .exits(1)
+                 .console_has(READING +
+                              "Malformed VCF file \"x.vcf.gz\": truncated (the BGZF end-of-file block is missing)\n")
+                 .leaves("results.txt", EARLIER),
+             dir);
 }
 
 // The loci a PLINK-like filter keeps, worked out from the table: missing
@@ -306,12 +303,10 @@ TEST(VcfEndToEnd, FilteredRunEqualsTheRunOnTheKeptColumnsInEveryFormat) {
     ASSERT_GT(by_maf, 0);
     ASSERT_GT(kept.size(), 10u);
 
-    ScratchDir removed_dir;
-    removed_dir.write("data.csv", genotype_csv_text(columns_of(table, kept)));
-    const Outcome removed = run_with(removed_dir, "data.csv");
+    const RunOutcome removed = run_case(run_on("data.csv").file("data.csv", genotype_csv_text(columns_of(table, kept))));
     // The filtered transcript: the file's count of loci, then the filter's
     // line; everything after it as for the file without those columns.
-    std::string expected = mask_elapsed_time_and_input(removed.program.console);
+    std::string expected = masked_console(removed.console, true);
     const std::string removed_count = "Number of loci: " + std::to_string(kept.size()) + "\n";
     const size_t count_at = expected.find(removed_count);
     ASSERT_NE(count_at, std::string::npos);
@@ -337,21 +332,18 @@ TEST(VcfEndToEnd, FilteredRunEqualsTheRunOnTheKeptColumnsInEveryFormat) {
                 {&f.bcf, "data.bcf", filters + pheno}};
     for (const auto& r : runs) {
         SCOPED_TRACE(r.infile);
-        const Outcome run = run_with(*r.dir, r.infile, r.extra);
-        EXPECT_EQ(run.program.exit_status, 0) << run.program.console;
-        EXPECT_EQ(mask_elapsed_time_and_input(run.program.console), expected);
-        EXPECT_EQ(run.results, removed.results);
+        run_case(run_on(r.infile, r.extra).masking_input_echo().console_is(expected).leaves("results.txt", removed.results),
+                 *r.dir);
     }
 
     // One filter alone names only itself.
-    const Outcome maf_only = run_with(f.csv, "data.csv", "maf 0.05\n");
     int no_geno = 0, maf_alone = 0;
     kept_columns(table, maf, 1.0, no_geno, maf_alone);
-    EXPECT_NE(maf_only.program.console.find("Number of samples: 300\nLoci left out: " + std::to_string(maf_alone) +
-                                            " with a minor-allele frequency below 0.05 (maf); " +
-                                            std::to_string(40 - maf_alone) + " kept\n\n"),
-              std::string::npos)
-        << maf_only.program.console;
+    run_case(run_on("data.csv", "maf 0.05\n")
+                 .console_has("Number of samples: 300\nLoci left out: " + std::to_string(maf_alone) +
+                              " with a minor-allele frequency below 0.05 (maf); " + std::to_string(40 - maf_alone) +
+                              " kept\n\n"),
+             f.csv);
 }
 
 // Half the loci near-constant (one genotype in all called samples but one),
@@ -375,12 +367,6 @@ GenotypeTable near_constant_table() {
     return table;
 }
 
-std::string last_line(std::string text) {
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    const size_t at = text.rfind('\n');
-    return at == std::string::npos ? text : text.substr(at + 1);
-}
-
 int undefined_aic_rows(const std::string& results, int& rows) {
     const std::string first = results.substr(0, results.find("\nThe final results:"));
     int undefined = 0;
@@ -399,35 +385,36 @@ int undefined_aic_rows(const std::string& results, int& rows) {
 TEST(VcfEndToEnd, AFrontOfUndefinedAicsIsNotedOnStandardError) {
     ScratchDir dir;
     const GenotypeTable table = near_constant_table();
-    dir.write("data.csv", genotype_csv_text(table));
-    const Outcome plain = run_with(dir, "data.csv");
+    const RunOutcome plain = run_case(run_on("data.csv").file("data.csv", genotype_csv_text(table)), dir);
     int rows = 0;
     const int undefined = undefined_aic_rows(plain.results, rows);
     ASSERT_GT(undefined, 0) << plain.results;
-    // The last line of standard error, after the closing summary.
-    EXPECT_EQ(last_line(plain.program.errors),
-              "Note: " + std::to_string(undefined) + " of the " + std::to_string(rows) +
-                  " pairs of the nondominated front have an AIC that is not a number: near-constant loci make the "
-                  "logistic regression singular; leave them out with the maf and geno settings of parameters.txt "
-                  "(maf not set, geno not set)");
+    // After the closing summary, the note names the cause that is there:
+    // the near-constant loci's odd samples make cells of one class that the
+    // model isolates (separation), not a singular design.
+    check_outcome(RunCase("the note")
+                      .errors_has("\nNote: " + std::to_string(undefined) + " of the " + std::to_string(rows) +
+                                  " pairs of the front " + (undefined == 1 ? "has" : "have") +
+                                  " an AIC that is not a number because of separated classes: ")
+                      .errors_has("raise maf (maf not set, geno not set), or keep such pairs off the front with "
+                                  "aic_nan drop\n")
+                      .errors_lacks("singular"),
+                  plain, dir, FolderSnapshot{});
     // The transcript is the oracle's: the note is not part of it.
-    const ProgramRun oracle = run_in(dir.path(), EPIFRONT_REFERENCE_BIN);
-    EXPECT_EQ(mask_elapsed_time(plain.program.console), mask_elapsed_time(oracle.console));
+    run_case(RunCase("the oracle").run_by(EPIFRONT_REFERENCE_BIN).console_is(masked_console(plain.console)), dir);
 
     // geno alone does not reach them, and the note names the settings.
-    const Outcome geno = run_with(dir, "data.csv", "geno 0.2\n");
-    EXPECT_NE(geno.program.errors.find("(maf not set, geno 0.2)\n"), std::string::npos) << geno.program.errors;
+    run_case(run_on("data.csv", "geno 0.2\n").errors_has("(maf not set, geno 0.2)"), dir);
     // maf leaves the near-constant loci out, and the note with them.
-    const Outcome maf = run_with(dir, "data.csv", "maf 0.01\n");
-    EXPECT_EQ(undefined_aic_rows(maf.results, rows), 0) << maf.results;
-    EXPECT_EQ(maf.program.errors.find("AIC that is not a number:"), std::string::npos) << maf.program.errors;
     int no_geno = 0, by_maf = 0;
     kept_columns(table, 0.01, 1.0, no_geno, by_maf);
-    EXPECT_NE(maf.program.console.find("Loci left out: " + std::to_string(by_maf) +
-                                       " with a minor-allele frequency below 0.01 (maf); " +
-                                       std::to_string(24 - by_maf) + " kept\n"),
-              std::string::npos)
-        << maf.program.console;
+    const RunOutcome maf = run_case(run_on("data.csv", "maf 0.01\n")
+                                        .errors_lacks("AIC that is not a number because")
+                                        .console_has("Loci left out: " + std::to_string(by_maf) +
+                                                     " with a minor-allele frequency below 0.01 (maf); " +
+                                                     std::to_string(24 - by_maf) + " kept\n"),
+                                    dir);
+    EXPECT_EQ(undefined_aic_rows(maf.results, rows), 0) << maf.results;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -46,6 +47,7 @@ struct Parameters {
     std::string outfile;
     std::string aic_missing;          // "", "keep" or "drop"
     bool aic_complete_cases = false;  // aic_missing drop
+    std::string aic_nan;              // "", "keep" or "drop"
 };
 
 struct GenotypeData {
@@ -164,6 +166,11 @@ void read_parameters(const char* path) {
         }
         if (std::strncmp(str.c_str(), "aic_missing", 11) == 0) {
             parameters.aic_missing = read_path_value(str, 11);
+        }
+        // A whole word: "aic_nan" not followed by a letter or an underscore.
+        if (std::strncmp(str.c_str(), "aic_nan", 7) == 0 &&
+            !(str.size() > 7 && (std::isalpha(static_cast<unsigned char>(str[7])) || str[7] == '_'))) {
+            parameters.aic_nan = read_path_value(str, 7);
         }
         // The table for programs is the engine's; the oracle writes the
         // results file only.
@@ -742,10 +749,24 @@ int main() {
     enumerate_combinations(genotype_data.locus_count, dim_epi, combinations);
     scoring_pass(combinations, objectives, count, dim_epi);
 
+    // aic_nan drop: the pairs whose AIC is not a number are removed from the
+    // tables before the selection, the others keep their order. The
+    // Bonferroni divisor stays the number of all pairs.
+    int64_t selected = count;
+    if (parameters.aic_nan == "drop") {
+        selected = 0;
+        for (int64_t i = 0; i < count; ++i) {
+            if (std::isnan(objectives[i][1])) continue;
+            std::swap(objectives[selected], objectives[i]);
+            std::swap(combinations[selected], combinations[i]);
+            selected += 1;
+        }
+    }
+
     // Nondominated selection.
     std::cout << "Nondominated sorting..." << std::endl;
     int64_t local_num = 0;
-    int64_t* nondominated = nondominated_sort(objectives, count, local_num);
+    int64_t* nondominated = nondominated_sort(objectives, selected, local_num);
 
     // First table.
     open_results_file(parameters.outfile);

@@ -24,15 +24,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
-#include "support/run_program.h"
+#include "support/end_to_end.h"
 
 namespace {
 
 struct HandCase {
     const char* name;
     const char* data;
-    const char* samples_line;
+    int samples;
     const char* nondominated_row;
     const char* final_rows;
 };
@@ -40,50 +41,28 @@ struct HandCase {
 const HandCase kCases[] = {
     {"four_samples",
      "rs1,rs2,class\n0,0,0\n0,0,0\n1,0,1\n1,0,1\n",
-     "Number of samples: 4\n",
+     4,
      "rs1       rs2       2.19722             13.5452             \n",
      ""},
     {"fifth_sample_missing",
      "rs1,rs2,class\n0,0,0\n0,0,0\n1,0,1\n1,0,1\n3,0,1\n",
-     "Number of samples: 5\n",
+     5,
      "rs1       rs2       2.19722             14.9315             \n",
      "rs1       rs2       4.33333             0.825867            \n"},
 };
 
 TEST(ReferenceSmoke, HandComputedRunsMatchTranscriptAndResultsFile) {
+    std::vector<RunCase> cases;
     for (const HandCase& c : kCases) {
-        SCOPED_TRACE(c.name);
-        ScratchDir dir;
-        dir.write("data.csv", c.data);
-        dir.write("parameters.txt", "dim_epi 2\nalpha 0.85\ninfile data.csv\noutfile results.txt\n");
-        const ProgramRun run = run_in(dir.path(), EPIFRONT_REFERENCE_BIN);
-        EXPECT_EQ(run.exit_status, 0);
-        EXPECT_EQ(mask_elapsed_time(run.console),
-                  std::string("--------Initializing parameters--------\n"
-                              "Dimension of epistatic iteraction: 2\n"
-                              "P-value after Bonferroni correction: 0.85\n"
-                              "Input file path: data.csv\n"
-                              "Output file path: results.txt\n"
-                              "-------------Reading data-------------\n"
-                              "\n"
-                              "-------Reading data completed!--------\n"
-                              "Number of loci: 2\n") +
-                      c.samples_line +
-                      "\n"
-                      "Computing K2 score and AIC score...\n"
-                      "Nondominated sorting...\n"
-                      "Post processing...\n"
-                      "\n"
-                      "The total time: <t> seconds\n");
-        EXPECT_EQ(dir.read("results.txt"),
-                  std::string("The nondominated results:\n"
-                              "Loci 1    Loci 2    K2 score            AIC score           \n") +
-                      c.nondominated_row +
-                      "\n"
-                      "The final results:\n"
-                      "Loci 1    Loci 2    Chi-square score    Pvalue              \n" +
-                      c.final_rows);
+        cases.push_back(RunCase(c.name)
+                            .run_by(EPIFRONT_REFERENCE_BIN)
+                            .file("data.csv", c.data)
+                            .file("parameters.txt", "dim_epi 2\nalpha 0.85\ninfile data.csv\noutfile results.txt\n")
+                            .console_is(settings_echo("2", "0.85", "data.csv", "results.txt") + loaded(2, c.samples) +
+                                        SCORING + CLOSING)
+                            .leaves("results.txt", FRONT_HEAD + c.nondominated_row + FINAL_HEAD + c.final_rows));
     }
+    run_cases(cases);
 }
 
 }  // namespace

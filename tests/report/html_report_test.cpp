@@ -13,6 +13,7 @@ TEST(HtmlReport, NamesWithHtmlCharactersAreEscapedEverywhere) {
     ReportContent content = small_report();
     const std::string hostile[] = {"<b>x", "a&b", "q\"r", "</svg>"};
     for (ReportPair& p : content.front) p.first = hostile[0], p.second = hostile[1];
+    content.front[0].aic = std::nan("");  // named in the list of its band
     for (ReportSignificantPair& p : content.significant) p.first = hostile[2], p.second = hostile[3];
     content.screen.loci = {hostile[0], hostile[1], hostile[2], hostile[3]};
     content.run.data_path = "dir/<data>&\".csv";
@@ -57,6 +58,7 @@ TEST(HtmlReport, TablesHoldEveryRowOfTheResultsFile) {
     ReportContent empty = content;
     empty.front.clear();
     empty.significant.clear();
+    empty.significant_total = 0;
     const std::string bare = render_report(empty);
     EXPECT_NE(bare.find("The nondominated results: 0 pairs"), std::string::npos);
     EXPECT_NE(bare.find("No pair lies below the threshold."), std::string::npos);
@@ -84,6 +86,46 @@ TEST(HtmlReport, RunSummaryShowsWhatProducedTheResults) {
     const std::string pruned = render_run_summary(run);
     EXPECT_NE(pruned.find("Fits skipped by pruning</th><td>25 % (250 of 1,000 logistic fits)"), std::string::npos);
     EXPECT_NE(pruned.find("4 per process, 3 processes"), std::string::npos);
+}
+
+// However large the front and the screen, the page draws and lists a bounded
+// number of pairs and says where the rest are.
+TEST(HtmlReport, AHugeFrontGivesAPageOfBoundedSize) {
+    ReportContent content = small_report();
+    content.front.clear();
+    const int64_t pairs = 400000;
+    for (int64_t k = 0; k < pairs; ++k) {
+        const std::string a = "rs" + std::to_string(1000000 + k), b = "rs" + std::to_string(2000000 + k);
+        // Half a staircase, half diverged fits spread over K2.
+        const double k2 = 1000.0 + static_cast<double>(k % 200000) * 0.01;
+        const double aic = k < pairs / 2 ? 3000.0 - static_cast<double>(k) * 0.01 : (k % 3 ? NAN : 1e5 + k);
+        content.front.push_back({a, b, k2, aic, k % 5000 == 0, 1e-3 * static_cast<double>(k % 997)});
+    }
+    for (int k = 0; k < 20000; ++k) content.sample.push_back({1200.0 + k * 0.05, 2500.0 + (k * 7919 % 1000)});
+    content.significant.clear();
+    for (int k = 0; k < 500; ++k)
+        content.significant.push_back({"rs" + std::to_string(k), "rs" + std::to_string(k + 1), 60.0, 1e-9, 1100.0,
+                                       2800.0, false});
+    content.significant_total = 250000;
+    content.run.pairs_scored = 50000000;
+    content.screen.loci.clear();
+    for (int k = 0; k < 900; ++k) content.screen.loci.push_back("rs" + std::to_string(1000000 + k));
+    content.screen.p_values.assign(900 * 899 / 2, 0.5);
+
+    const std::string page = render_report(content);
+    EXPECT_LT(page.size(), 3000000u);
+    EXPECT_EQ(count_of(drawing_of(page.substr(page.find("<svg class=\"objective-space\""))),
+                       "<circle class=\"front-point"),
+              500u);
+    const size_t front_rows = count_of(page.substr(page.find("id=\"front-table\"")), "<tr><td class=\"num\">") +
+                              count_of(page, "<tr class=\"significant\"><td class=\"num\">");
+    EXPECT_EQ(front_rows, 500u);
+    EXPECT_NE(page.find("The nondominated results: 400,000 pairs; the page lists 500 of them"), std::string::npos);
+    EXPECT_NE(page.find("The final results: 250,000 pairs pass the screen; the 500 with the smallest p-values"),
+              std::string::npos);
+    EXPECT_NE(page.find("draws the other 399,500 as"), std::string::npos);
+    EXPECT_GE(count_of(page, "The results file and the table for programs hold every pair."), 3u);
+    EXPECT_FALSE(has_non_finite_attribute(page));
 }
 
 }  // namespace

@@ -67,6 +67,12 @@ TEST(ObjectiveSpace, LabelsAvoidEachOtherAndStayInTheFrame) {
     EXPECT_LE(placed[3].box.x + placed[3].box.width, 398.0);
 }
 
+std::vector<size_t> all_of(const ReportContent& content) {
+    std::vector<size_t> all(content.front.size());
+    for (size_t k = 0; k < all.size(); ++k) all[k] = k;
+    return all;
+}
+
 std::vector<double> attribute_values(const std::string& svg, const std::string& element, const std::string& name) {
     std::vector<double> values;
     const std::regex pattern("<" + element + " class=\"front-point[^\"]*\"[^>]*\\b" + name + "=\"([-0-9.]+)\"");
@@ -77,7 +83,7 @@ std::vector<double> attribute_values(const std::string& svg, const std::string& 
 
 TEST(ObjectiveSpace, EveryFrontPointIsDrawnAndNamed) {
     const ReportContent content = small_report();
-    const std::string figure = render_objective_space(content);
+    const std::string figure = render_objective_space(content, all_of(content));
     const std::string drawing = drawing_of(figure);
     EXPECT_EQ(count_of(drawing, "<circle class=\"front-point"), content.front.size());
     EXPECT_EQ(count_of(drawing, "<circle class=\"front-point significant\""), 1u);
@@ -104,29 +110,77 @@ TEST(ObjectiveSpace, ScoresThatAreNotFiniteGoToBandsWithANote) {
     ReportContent content = small_report();
     content.front.push_back({"rs3", "rs4", 11.0, std::nan(""), false});
     content.sample.push_back({INFINITY, 20.0});
-    const std::string figure = render_objective_space(content);
+    const std::string figure = render_objective_space(content, all_of(content));
     const std::string drawing = drawing_of(figure);
     EXPECT_EQ(count_of(drawing, "<circle class=\"front-point"), content.front.size());
-    EXPECT_NE(figure.find(">NaN</text>"), std::string::npos);
-    EXPECT_NE(figure.find(">+\u221e</text>"), std::string::npos);
-    EXPECT_NE(figure.find("(1 on the front, 1 elsewhere)"), std::string::npos);
-    // The NaN point sits above the frame of finite values, in its band.
+    EXPECT_NE(drawing.find(">NaN</text>"), std::string::npos);
+    EXPECT_NE(drawing.find(">1 front pair</text>"), std::string::npos);
+    EXPECT_NE(drawing.find(">K2 +\u221e<tspan class=\"band-count\">: 1 other pair</tspan>"), std::string::npos);
+    // The pair in the band is named beside the drawing, not in it.
+    EXPECT_EQ(drawing.find(">rs3 \u00d7 rs4</text>"), std::string::npos);
+    EXPECT_NE(figure.find("<strong>AIC NaN</strong>, 1 front pair: rs3 \u00d7 rs4 (K2 11, AIC nan)."),
+              std::string::npos);
+    // The NaN point sits above the span of finite values, in its band.
     const std::vector<double> cy = attribute_values(drawing, "circle", "cy");
     ASSERT_EQ(cy.size(), 4u);
     for (size_t k = 0; k < 3; ++k) EXPECT_LT(cy[3], cy[k]);
     EXPECT_FALSE(has_non_finite_attribute(figure));
 }
 
+// The y-axis tick values of a drawing (right-aligned left of the frame).
+std::vector<double> aic_ticks(const std::string& drawing) {
+    std::vector<double> values;
+    const std::regex tick("<text class=\"tick\" x=\"[-0-9.]+\" y=\"[-0-9.]+\" dy=\"4\" text-anchor=\"end\">([^<]+)<");
+    for (std::sregex_iterator it(drawing.begin(), drawing.end(), tick), end; it != end; ++it)
+        values.push_back(std::stod((*it)[1]));
+    return values;
+}
+
+// Fits that diverged reach AICs far above any fitted model; they are
+// counted in bands and leave the axis to the front and the bulk.
+TEST(ObjectiveSpace, FarOffAicsAreCountedInBandsAndLeaveTheAxisToTheFront) {
+    ReportContent content = small_report();
+    content.run.null_aic = 31.0;
+    for (int k = 0; k < 40; ++k) content.sample.push_back({11.0 + 0.1 * k, 24.0 + 0.2 * k});
+    content.sample.push_back({13.0, 100000.0});
+    content.sample.push_back({15.0, 50000.0});
+    content.sample.push_back({14.0, INFINITY});
+    content.front.push_back({"rs2", "rs3", 9.0, 99000.0, false});  // the smallest K2, with a diverged fit
+    const std::string figure = render_objective_space(content, all_of(content));
+    const std::string drawing = drawing_of(figure);
+    const std::vector<double> ticks = aic_ticks(drawing);
+    ASSERT_GE(ticks.size(), 2u);
+    for (const double t : ticks) EXPECT_LT(t, 40.0) << t;
+    EXPECT_LE(ticks.front(), 21.0 + (ticks[1] - ticks[0]));  // the front's smallest AIC
+    EXPECT_GE(ticks.back(), 31.0);  // the null model's AIC is in view
+    EXPECT_NE(drawing.find(">1 front pair, 2 others</text>"), std::string::npos);
+    EXPECT_NE(drawing.find(">+\u221e</text>"), std::string::npos);
+    EXPECT_NE(drawing.find(">1 other pair</text>"), std::string::npos);
+    EXPECT_NE(figure.find("an AIC of at most 37"), std::string::npos);
+    EXPECT_NE(figure.find("rs2 \u00d7 rs3 (K2 9, AIC 99000, the smallest K2)"), std::string::npos);
+    // The line of no association lies above every point of the front inside
+    // the axes, and is named.
+    const std::regex line("<line class=\"null-line\" x1=\"[-0-9.]+\" y1=\"([-0-9.]+)\"");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(drawing, m, line));
+    const std::vector<double> cy = attribute_values(drawing, "circle", "cy");
+    ASSERT_EQ(cy.size(), 4u);
+    for (size_t k = 0; k < 3; ++k) EXPECT_LT(std::stod(m[1]), cy[k]);
+    EXPECT_GT(std::stod(m[1]), cy[3]);  // the diverged fit, in the band above
+    EXPECT_NE(drawing.find("no association (intercept only): AIC 31</text>"), std::string::npos);
+    EXPECT_FALSE(has_non_finite_attribute(figure));
+}
+
 TEST(ObjectiveSpace, CaptionSaysWhetherTheCloudIsASample) {
     ReportContent content = small_report();
-    EXPECT_NE(render_objective_space(content).find("every other pair of the scan (3)"), std::string::npos);
+    EXPECT_NE(render_objective_space(content, all_of(content)).find("every other pair of the scan (3)"), std::string::npos);
     content.run.pairs_scored = 1000000;
-    EXPECT_NE(render_objective_space(content).find("a sample of 3 other pairs of the 1,000,000 scored"),
+    EXPECT_NE(render_objective_space(content, all_of(content)).find("a sample of 3 other pairs of the 1,000,000 scored"),
               std::string::npos);
     // Every pair on the front: no cloud to speak of.
     content.sample.clear();
     content.run.pairs_scored = 3;
-    const std::string bare = render_objective_space(content);
+    const std::string bare = render_objective_space(content, all_of(content));
     EXPECT_EQ(bare.find("class=\"cloud\""), std::string::npos);
     EXPECT_NE(bare.find("joined as a staircase"), std::string::npos);
 }
@@ -137,7 +191,7 @@ TEST(ObjectiveSpace, ManyFrontPointsCarryAFewNames) {
     for (int k = 0; k < 250; ++k)
         content.front.push_back({"a" + std::to_string(k), "b" + std::to_string(k), 100.0 + k, 500.0 - k, false});
     content.run.pairs_scored = 100000;
-    const std::string figure = render_objective_space(content);
+    const std::string figure = render_objective_space(content, all_of(content));
     EXPECT_EQ(count_of(drawing_of(figure), "<circle class=\"front-point"), 250u);
     const size_t spread = count_of(figure, "<text class=\"label\"");
     EXPECT_LE(spread, MAX_FRONT_LABELS);
@@ -146,16 +200,19 @@ TEST(ObjectiveSpace, ManyFrontPointsCarryAFewNames) {
     // The first and the last point of the staircase are among the named.
     EXPECT_NE(figure.find(">a0 \u00d7 b0</text>"), std::string::npos);
     EXPECT_NE(figure.find(">a249 \u00d7 b249</text>"), std::string::npos);
-    EXPECT_NE(figure.find("Names are shown beside " + std::to_string(spread) + " of the 250"), std::string::npos);
+    EXPECT_NE(figure.find("Names are drawn beside " + std::to_string(spread) + " of the 250"), std::string::npos);
 
-    // Points that all sit on one spot: the names that fit, none drawn over
-    // another.
-    for (ReportPair& p : content.front) p.k2 = 100.0, p.aic = std::nan("");
-    const std::string stacked = render_objective_space(content);
-    const size_t labels = count_of(stacked, "<text class=\"label\"");
-    EXPECT_GT(labels, 0u);
-    EXPECT_LT(labels, MAX_FRONT_LABELS);
-    EXPECT_NE(stacked.find("Names are shown beside " + std::to_string(labels) + " of the 250"), std::string::npos);
+    // Points that all sit on one line of a band: their names go to a list
+    // beside the drawing instead of on top of each other.
+    for (ReportPair& p : content.front) p.aic = std::nan("");
+    const std::string stacked = render_objective_space(content, all_of(content));
+    EXPECT_EQ(count_of(stacked, "<text class=\"label\""), 0u);
+    EXPECT_NE(stacked.find("<strong>AIC NaN</strong>, 250 front pairs: a0 \u00d7 b0 (K2 100, AIC nan, the smallest "
+                           "K2); a1 \u00d7 b1"),
+              std::string::npos);
+    const std::string list = stacked.substr(stacked.find("<p class=\"band-list\">"));
+    EXPECT_EQ(count_of(list, "AIC nan"), MAX_BAND_NAMES);
+    EXPECT_NE(stacked.find("; and " + std::to_string(250 - MAX_BAND_NAMES) + " more.</p>"), std::string::npos);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // Report contents made by hand for the renderer tests.
 
 #include <cmath>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -30,6 +29,7 @@ inline ReportContent small_report() {
     run.peak_memory_bytes = 12 * 1000 * 1000;
     content.front = {{"rs1", "rs2", 10.0, 30.0, false}, {"rs1", "rs3", 12.0, 25.0, true}, {"rs2", "rs4", 15.0, 21.0, false}};
     content.significant = {{"rs1", "rs3", 40.0, 1e-6, 12.0, 25.0, true}, {"rs3", "rs4", 35.0, 2e-6, 18.0, 28.0, false}};
+    content.significant_total = 2;
     content.sample = {{11.0, 33.0}, {14.0, 29.0}, {16.0, 26.0}};
     content.screen.loci = {"rs1", "rs2", "rs3", "rs4"};
     // (1,2) (1,3) (1,4) (2,3) (2,4) (3,4)
@@ -42,10 +42,20 @@ inline ReportContent small_report() {
 inline std::string drawing_of(const std::string& figure) { return figure.substr(0, figure.find("</svg>")); }
 
 // True when a geometric attribute holds a number that is not finite, which
-// no browser would draw.
+// no browser would draw. (A scan, not a regex: a path of a drawing can be
+// longer than std::regex can take.)
 inline bool has_non_finite_attribute(const std::string& markup) {
-    static const std::regex bad("\\b(x|y|cx|cy|r|d|width|height|transform|x1|x2|y1|y2|viewBox)=\"[^\"]*(nan|inf)");
-    return std::regex_search(markup, bad);
+    static const char* const names[] = {"x", "y", "cx", "cy", "r", "d", "width", "height", "transform",
+                                        "x1", "x2", "y1", "y2", "viewBox"};
+    for (const char* name : names) {
+        const std::string key = std::string(" ") + name + "=\"";
+        for (size_t at = markup.find(key); at != std::string::npos; at = markup.find(key, at + 1)) {
+            const size_t start = at + key.size(), end = markup.find('"', start);
+            const std::string value = markup.substr(start, end - start);
+            if (value.find("nan") != std::string::npos || value.find("inf") != std::string::npos) return true;
+        }
+    }
+    return false;
 }
 
 // Occurrences of `needle` in `text`.

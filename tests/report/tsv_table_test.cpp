@@ -32,6 +32,10 @@ TEST(TsvTable, NumbersReadBackExactly) {
     }
 }
 
+// The facts of a pair without a map and with the defaults: what every row
+// of the tables below ends with.
+const std::string UNMAPPED = "\t0\t0\t0\tNA\tNA\tNA\tNA\t0\t0\t0\tconverged";
+
 // A field read back by the rule of R's read.delim and pandas (RFC 4180
 // quoting with a tab separator): a field that opens with a double quote runs
 // to the next lone double quote, a doubled one inside standing for one.
@@ -60,7 +64,7 @@ TEST(TsvTable, NamesWithADoubleQuoteReadBack) {
     for (const std::string name : {"rs\"1", "\"", "\"\"", "a\"\"b\"", "\"quoted\"", "tab\there", "plain", "x'y", ""}) {
         SCOPED_TRACE(name);
         const std::vector<std::string> fields = read_fields(format_tsv_row(name, "b", row));
-        ASSERT_EQ(fields.size(), 8u);
+        ASSERT_EQ(fields.size(), 19u);
         EXPECT_EQ(fields[0], name);
         EXPECT_EQ(fields[1], "b");
         EXPECT_EQ(fields[2], "1.5");
@@ -71,19 +75,51 @@ TEST(TsvTable, NamesWithADoubleQuoteReadBack) {
 }
 
 TEST(TsvTable, FieldsOfARow) {
+    struct Scores {
+        double k2, aic;
+        bool on_front;
+        double chi_square, p_value;
+        bool significant;
+    };
     struct Case {
-        TsvRow row;
+        Scores scores;
+        PairFacts facts;
         std::string line;
     };
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
-    const Case cases[] = {
-        {{0, 1, 2.1972245773362196, 13.545177444479561, true, 4, 0.85712346049854715, false},
-         "rs00006006\tb\t2.1972245773362196\t13.545177444479561\t1\t4\t0.85712346049854715\t0"},
-        {{0, 1, 1376.11, -nan, true, inf, 0, true}, "rs00006006\tb\t1376.1099999999999\tnan\t1\tinf\t0\t1"},
-        {{0, 1, nan, inf, false, -inf, 1e-300, true}, "rs00006006\tb\tnan\tinf\t0\t-inf\t1e-300\t1"},
+    PairFacts mapped;
+    mapped.n_called = 929;
+    mapped.maf1 = 0.13617021276595745;
+    mapped.maf2 = nan;
+    mapped.chrom1 = "1";
+    mapped.pos1 = 1047389;
+    mapped.chrom2 = "X";
+    mapped.pos2 = 0;
+    mapped.p_locus1 = 1.0451216936495419e-06;
+    mapped.p_locus2 = 1;
+    mapped.p_interaction = nan;
+    mapped.fit = FitStatus::separation;
+    const PairFacts none;
+    const std::vector<Case> cases = {
+        {{2.1972245773362196, 13.545177444479561, true, 4, 0.85712346049854715, false}, none,
+         "rs00006006\tb\t2.1972245773362196\t13.545177444479561\t1\t4\t0.85712346049854715\t0" + UNMAPPED},
+        {{1376.11, -nan, true, inf, 0, true}, none,
+         "rs00006006\tb\t1376.1099999999999\tnan\t1\tinf\t0\t1" + UNMAPPED},
+        {{nan, inf, false, -inf, 1e-300, true}, none, "rs00006006\tb\tnan\tinf\t0\t-inf\t1e-300\t1" + UNMAPPED},
+        {{1, 2, true, 3, 0.5, false}, mapped,
+         "rs00006006\tb\t1\t2\t1\t3\t0.5\t0\t929\t0.13617021276595745\tnan\t1\t1047389\tX\t0\t"
+         "1.0451216936495419e-06\t1\tNA\tseparation"},
     };
-    for (const Case& c : cases) EXPECT_EQ(format_tsv_row("rs00006006", "b", c.row), c.line);
-    EXPECT_EQ(tsv_header(), "locus1\tlocus2\tk2\taic\ton_front\tchisq\tp\tsignificant");
+    for (const Case& c : cases) {
+        const Scores& v = c.scores;
+        TsvRow row{0, 1, v.k2, v.aic, v.on_front, v.chi_square, v.p_value, v.significant};
+        row.facts = c.facts;
+        EXPECT_EQ(format_tsv_row("rs00006006", "b", row), c.line);
+    }
+    // The columns of before, in their order, then the facts.
+    EXPECT_EQ(tsv_header(),
+              "locus1\tlocus2\tk2\taic\ton_front\tchisq\tp\tsignificant\tn_called\tmaf1\tmaf2\tchrom1\tpos1\t"
+              "chrom2\tpos2\tp_locus1\tp_locus2\tp_interaction\tfit");
 }
 
 TEST(TsvTable, WrittenWholeInPlaceOfAnEarlierFile) {
@@ -93,7 +129,8 @@ TEST(TsvTable, WrittenWholeInPlaceOfAnEarlierFile) {
     const std::vector<TsvRow> rows = {{0, 2, 1.5, 2.5, true, 3, 0.5, false}, {1, 2, 4, 5, false, 6, 1e-9, true}};
     std::string error;
     ASSERT_TRUE(write_tsv_table(dir.file("t.tsv"), names, rows, error)) << error;
-    EXPECT_EQ(dir.read("t.tsv"), tsv_header() + "\na\tc\t1.5\t2.5\t1\t3\t0.5\t0\nb\tc\t4\t5\t0\t6\t1.0000000000000001e-09\t1\n");
+    EXPECT_EQ(dir.read("t.tsv"), tsv_header() + "\na\tc\t1.5\t2.5\t1\t3\t0.5\t0" + UNMAPPED +
+                                     "\nb\tc\t4\t5\t0\t6\t1.0000000000000001e-09\t1" + UNMAPPED + "\n");
     ASSERT_TRUE(write_tsv_table(dir.file("t.tsv"), names, {}, error)) << error;
     EXPECT_EQ(dir.read("t.tsv"), tsv_header() + "\n");
 }

@@ -48,7 +48,7 @@ TEST(ReportPhase, GathersWhatTheRunFound) {
             record.tested_pairs.push_back(SignificantPair{first, second, statistic, p});
             if (threshold > p) record.passed.push_back(PassedPair{SignificantPair{first, second, statistic, p}});
         });
-        score_passed_pairs(record, loci, front, [&](const std::vector<int64_t>& indices) {
+        score_passed_pairs(record, loci, front, shown_passed_pairs(record), [&](const std::vector<int64_t>& indices) {
             return score_listed_pairs(data, log_factorials, indices, 1, AicMissing::keep);
         });
 

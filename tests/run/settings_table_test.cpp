@@ -185,7 +185,7 @@ TEST(SettingsTable, KeyListNamesEveryKey) {
     const std::string list = key_list();
     EXPECT_EQ(list.rfind("dim_epi, alpha, ", 0), 0u) << list;
     for (const SettingRow& row : settings_table()) EXPECT_NE(list.find(row.key), std::string::npos) << row.key;
-    EXPECT_NE(list.find(" and report"), std::string::npos) << list;
+    EXPECT_NE(list.find(" and " + std::string(settings_table().back().key)), std::string::npos) << list;
 }
 
 }  // namespace

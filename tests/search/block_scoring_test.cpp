@@ -1,8 +1,8 @@
 // The scan with and without leaving out the fits of dominated pairs: the
 // fronts must be the same bits (indices, K2, AIC) for every thread count and
 // either treatment of missing calls, the
-// counts must add up, and the data sets on which pruning is the point must
-// actually prune. The data sets put the decision on its edges: duplicated
+// counts must add up and be the same on every run and thread count, and the
+// data sets on which pruning is the point must actually prune. The data sets put the decision on its edges: duplicated
 // loci (exact ties with front members), near copies (pairs just above a
 // front member), planted and near-separating pairs, rare genotypes and few
 // samples (infinite and NaN AICs), near-singular designs.
@@ -68,6 +68,14 @@ TEST(BlockScoring, PruningChangesNoBitOfTheFront) {
         {"few samples, rare genotypes", "--loci 30 --samples 14 --seed 34 --missing 0.1 --rare 2,5,9", false},
         {"near-singular", "--loci 40 --samples 300 --seed 35 --rare 1,4,6,8 --constant 2 --missing 0.02", false},
         {"duplicates", "--loci 40 --samples 500 --seed 36 --duplicate 1:2,1:7,4:5,4:15 --missing 0.02", true},
+        {"null 1:2", "--loci 50 --samples 900 --seed 37 --missing 0.01 --cases 300 --controls 600", true},
+        {"null 1:3", "--loci 50 --samples 800 --seed 38 --missing 0.01 --cases 200 --controls 600", true},
+        {"null 1:5", "--loci 50 --samples 900 --seed 39 --missing 0.02 --cases 150 --controls 750", true},
+        {"null 1:10", "--loci 50 --samples 1100 --seed 40 --cases 100 --controls 1000", true},
+        {"NaN on the front, 1:2", "--loci 16 --samples 30 --seed 6 --rare 2,5,9 --missing 0.1 --cases 10 --controls 20",
+         false},
+        {"near separation 1:3", "--loci 30 --samples 400 --seed 41 --planted 1,2 --effect 0.49 --cases 100 --controls 300",
+         false},
     };
     for (const Case& c : cases) {
         const GenotypeData data = generated(c.args);
@@ -79,12 +87,17 @@ TEST(BlockScoring, PruningChangesNoBitOfTheFront) {
             EXPECT_EQ(full_counts.pairs_scored, pairs) << c.what << mode;
             EXPECT_EQ(full_counts.exact_fits, pairs) << c.what << mode;
             EXPECT_EQ(full_counts.fits_skipped, 0) << c.what << mode;
-            for (int threads : {1, 3}) {
+            ScanCounts first_counts;
+            for (int threads : {1, 3, 8, 8}) {
                 const std::string what = std::string(c.what) + mode + ", threads " + std::to_string(threads);
                 ScanCounts counts;
                 expect_same_bits(scan(data, missing, threads, true, counts), full, what);
                 EXPECT_EQ(counts.pairs_scored, pairs) << what;
                 EXPECT_EQ(counts.exact_fits + counts.fits_skipped, pairs) << what;
+                // What the scan reports does not depend on the threads'
+                // timing: the same fits are left out on every run.
+                if (threads == 1) first_counts = counts;
+                EXPECT_EQ(counts.fits_skipped, first_counts.fits_skipped) << what;
                 if (c.must_prune) {
                     EXPECT_GT(counts.fits_skipped, pairs / 2) << what;
                 }

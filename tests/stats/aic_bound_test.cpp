@@ -46,13 +46,14 @@ Samples samples_of(const uint32_t counts[AIC_JOINT_CODES], Rng& rng) {
 
 enum class Kind { null_table, strong, sparse, near_singular, one_class };
 
-// A table of `n` samples: cell frequencies and per-cell case rates by kind.
-void draw_table(Kind kind, int n, Rng& rng, uint32_t counts[AIC_JOINT_CODES]) {
+// A table of `n` samples: cell frequencies and per-cell case rates by kind;
+// `case_share` other than 1/2 puts the case rates around it instead.
+void draw_table(Kind kind, int n, Rng& rng, uint32_t counts[AIC_JOINT_CODES], double case_share = 0.5) {
     double cell_weight[AIC_CELLS], case_rate[AIC_CELLS];
     for (int cell = 0; cell < AIC_CELLS; ++cell) {
         const bool missing = (cell >> 2) == 0 || (cell & 3) == 0;
         cell_weight[cell] = missing ? 0.02 * rng.uniform() : 0.2 + rng.uniform();
-        case_rate[cell] = 0.4 + 0.2 * rng.uniform();
+        case_rate[cell] = case_share == 0.5 ? 0.4 + 0.2 * rng.uniform() : case_share * (0.8 + 0.4 * rng.uniform());
     }
     switch (kind) {
         case Kind::null_table: break;
@@ -88,6 +89,9 @@ TEST(AicBound, CertifiedBoundsHoldForTheLiteralFit) {
         const char* what;
         Kind kind;
         int min_n, max_n, tables;
+        double case_share = 0.5;
+        // A certified bound counts as tight within this share of the AIC.
+        double tight_within = 1e-6;
     };
     const Regime regimes[] = {
         {"null", Kind::null_table, 200, 3000, 120},
@@ -95,6 +99,16 @@ TEST(AicBound, CertifiedBoundsHoldForTheLiteralFit) {
         {"sparse, few samples", Kind::sparse, 1, 40, 400},
         {"near-singular", Kind::near_singular, 50, 900, 150},
         {"one class", Kind::one_class, 1, 200, 60},
+        // Cases to controls as real studies have them: the intercept sits
+        // far from 0 and the fit needs more passes.
+        {"null 1:2", Kind::null_table, 200, 3000, 80, 1.0 / 3},
+        {"null 1:3", Kind::null_table, 200, 3000, 80, 1.0 / 4},
+        {"null 1:5", Kind::null_table, 200, 3000, 80, 1.0 / 6},
+        // Five passes or more, and rare cells of the missing code with
+        // |x|1 up to 16: the bound is within a fraction of one AIC unit,
+        // far closer than the gaps between pairs that pruning meets.
+        {"null 1:10", Kind::null_table, 200, 3000, 80, 1.0 / 11, 2e-4},
+        {"near-singular 1:5", Kind::near_singular, 50, 900, 60, 1.0 / 6},
     };
     Rng rng{20261221};
     for (const Regime& regime : regimes) {
@@ -102,7 +116,7 @@ TEST(AicBound, CertifiedBoundsHoldForTheLiteralFit) {
         for (int t = 0; t < regime.tables; ++t) {
             uint32_t counts[AIC_JOINT_CODES];
             const int n = regime.min_n + rng.below(regime.max_n - regime.min_n + 1);
-            draw_table(regime.kind, n, rng, counts);
+            draw_table(regime.kind, n, rng, counts, regime.case_share);
             // Every third table as the complete-case fit sees it: the fit over
             // the called samples alone is the fit of the table without the
             // cells of the missing code.
@@ -122,12 +136,16 @@ TEST(AicBound, CertifiedBoundsHoldForTheLiteralFit) {
                                           std::to_string(n) + " order " + std::to_string(order);
                 ASSERT_FALSE(std::isnan(aic)) << where;
                 ASSERT_GE(aic, bound.lower) << where;
-                ASSERT_EQ(passes, bound.passes) << where;
+                // Where the stop decisions are not all certain, the bound
+                // holds for whichever passes the fit runs.
+                if (bound.passes > 0) {
+                    ASSERT_EQ(passes, bound.passes) << where;
+                }
                 EXPECT_EQ(aic_certainly_exceeds(counts, std::nextafter(bound.lower, 0.0), with), true) << where;
                 EXPECT_EQ(aic_certainly_exceeds(counts, bound.lower, with), false) << where;
                 if (order == 0) {
                     ++certified;
-                    if (aic - bound.lower <= 1e-6 * aic) ++tight;
+                    if (aic - bound.lower <= regime.tight_within * aic) ++tight;
                 }
             }
         }
@@ -142,6 +160,62 @@ TEST(AicBound, CertifiedBoundsHoldForTheLiteralFit) {
         }
         std::printf("%s: %d of %d tables certified, %d tight, %d NaN fits\n", regime.what, certified,
                     regime.tables, tight, nan_fits);
+    }
+}
+
+// Towards separation one sample at a time, from a null table to one where
+// the class is a function of the first locus (case exactly when its code is
+// not 0), which no finite coefficients fit: somewhere on the way the
+// certificate must stop certifying, and on both sides of that edge every
+// claim it makes must hold for the literal fit.
+TEST(AicBound, WalkToSeparationFromBothSides) {
+    struct Walk {
+        int n;
+        double case_share;
+    };
+    Rng rng{20261222};
+    for (const Walk walk : {Walk{400, 0.5}, Walk{900, 1.0 / 4}, Walk{1500, 1.0 / 11}}) {
+        uint32_t counts[AIC_JOINT_CODES];
+        draw_table(Kind::null_table, walk.n, rng, counts, walk.case_share);
+        aic_complete_case_counts(counts);
+        const XLogXTable table = make_x_log_x_table(walk.n);
+        int certified = 0, refused = 0, edges = 0;
+        bool was_certified = true;
+        for (int step = 0;; ++step) {
+            const AicBound bound = aic_lower_bound(counts, &table);
+            const Samples s = samples_of(counts, rng);
+            int passes = 0;
+            const double aic = literal_aic(s.g1, s.g2, s.labels, &passes);
+            const std::string where = "n " + std::to_string(walk.n) + " step " + std::to_string(step);
+            if (bound.certified) {
+                ++certified;
+                ASSERT_FALSE(std::isnan(aic)) << where;
+                ASSERT_GE(aic, bound.lower) << where;
+                if (bound.passes > 0) {
+                    ASSERT_EQ(passes, bound.passes) << where;
+                }
+            } else {
+                ++refused;
+            }
+            edges += bound.certified != was_certified;
+            was_certified = bound.certified;
+            // One sample moves towards the separating class: a control of
+            // code 1 or 2 at the first locus becomes a case, or a case of
+            // code 0 a control, whichever is more plentiful.
+            int best = -1;
+            for (int cell = 0; cell < AIC_CELLS; ++cell) {
+                const bool case_side = decode_genotype(cell >> 2) != 0;
+                const int from = cell * 2 + (case_side ? 0 : 1);
+                if (counts[from] > 0 && (best < 0 || counts[from] > counts[best])) best = from;
+            }
+            if (best < 0) break;
+            counts[best] -= 1;
+            counts[best ^ 1] += 1;
+        }
+        EXPECT_GT(certified, 0) << walk.n;
+        EXPECT_GT(refused, 0) << walk.n;
+        EXPECT_GT(edges, 0) << walk.n;
+        std::printf("walk n %d: %d certified, %d refused, %d edges\n", walk.n, certified, refused, edges);
     }
 }
 

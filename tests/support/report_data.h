@@ -31,3 +31,21 @@ inline std::string many_front_loci_data(int copies) {
     }
     return text;
 }
+
+// The same six samples with the second locus repeated `copies` times and
+// then the third: every pair of one of each has a NaN AIC, so the front
+// holds at least copies * copies pairs.
+inline std::string huge_front_data(int copies) {
+    const char* rows[] = {"2,2,2,2,1", "0,2,1,1,0", "0,1,1,1,1", "0,0,1,0,1", "0,1,1,2,0", "0,2,2,2,1"};
+    std::string text;
+    for (int k = 0; k < copies; ++k) text += "b" + std::to_string(k) + ",";
+    for (int k = 0; k < copies; ++k) text += "c" + std::to_string(k) + ",";
+    text += "class\n";
+    for (const char* row : rows) {
+        const std::string r = row;
+        for (int k = 0; k < copies; ++k) text += r.substr(2, 2);
+        for (int k = 0; k < copies; ++k) text += r.substr(4, 2);
+        text += r.substr(8) + "\n";
+    }
+    return text;
+}

@@ -71,18 +71,6 @@ ProgramRun run_in(const std::string& dir, const std::string& program, const std:
     return run;
 }
 
-ProgramRun run_in_apart(const std::string& dir, const std::string& program, std::string& error_output) {
-    const char* base = std::getenv("TMPDIR");
-    std::string path = std::string(base && *base ? base : "/tmp") + "/epifront-stderr-XXXXXX";
-    const int fd = mkstemp(path.data());
-    if (fd < 0) throw std::runtime_error("mkstemp failed");
-    ::close(fd);
-    const ProgramRun run = run_command("cd '" + dir + "' && '" + program + "' 2>'" + path + "'");
-    error_output = read_file(path);
-    ::unlink(path.c_str());
-    return run;
-}
-
 std::string mask_elapsed_time(const std::string& console) {
     const std::string key = "The total time: ";
     std::string out = console;

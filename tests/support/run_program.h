@@ -38,9 +38,6 @@ ProgramRun run_command(const std::string& shell_command);
 // `dir`, so that the folder holds only what the program leaves there.
 ProgramRun run_in(const std::string& dir, const std::string& program, const std::string& args = "");
 
-// The same with standard error apart from the console, in `error_output`.
-ProgramRun run_in_apart(const std::string& dir, const std::string& program, std::string& error_output);
-
 // The console with the value of the total-time line replaced by "<t>".
 std::string mask_elapsed_time(const std::string& console);
 

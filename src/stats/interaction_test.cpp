@@ -1,0 +1,134 @@
+#include "stats/interaction_test.h"
+
+#include <gsl/gsl_cdf.h>
+
+#include <Eigen/Dense>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int MAX_ITERATIONS = 100;
+constexpr int MAX_HALVINGS = 60;
+// A fit is done when a full step changes the deviance by less than this
+// share of it: Newton's method converges quadratically, so the step after
+// such a change moves the deviance by far less than a rounding.
+constexpr double RELATIVE_TOLERANCE = 1e-13;
+
+struct WeightedCell {
+    double x[4];
+    double controls, cases;
+};
+
+std::vector<WeightedCell> cells_of(const uint32_t counts[AIC_JOINT_CODES]) {
+    std::vector<WeightedCell> cells;
+    for (int cell = 0; cell < AIC_CELLS; ++cell) {
+        const uint32_t controls = counts[cell * 2], cases = counts[cell * 2 + 1];
+        if (controls + cases == 0) continue;
+        const double g1 = decode_genotype(cell >> 2), g2 = decode_genotype(cell & 3);
+        cells.push_back(WeightedCell{{1.0, g1, g2, g1 * g2}, static_cast<double>(controls), static_cast<double>(cases)});
+    }
+    return cells;
+}
+
+// log p and log(1 - p) for p = 1 / (1 + exp(-eta)), without overflow.
+void log_probabilities(double eta, double& log_p, double& log_q) {
+    if (eta > 0) {
+        const double t = std::log1p(std::exp(-eta));
+        log_p = -t;
+        log_q = -eta - t;
+    } else {
+        const double t = std::log1p(std::exp(eta));
+        log_p = eta - t;
+        log_q = -t;
+    }
+}
+
+template <int N>
+double deviance_at(const std::vector<WeightedCell>& cells, const Eigen::Matrix<double, N, 1>& beta) {
+    double sum = 0.0;
+    for (const WeightedCell& cell : cells) {
+        double eta = 0.0;
+        for (int k = 0; k < N; ++k) eta += cell.x[k] * beta[k];
+        double log_p, log_q;
+        log_probabilities(eta, log_p, log_q);
+        sum += cell.cases * log_p + cell.controls * log_q;
+    }
+    return -2.0 * sum;
+}
+
+template <int N>
+LogisticFit fit(const std::vector<WeightedCell>& cells) {
+    using Vector = Eigen::Matrix<double, N, 1>;
+    using Matrix = Eigen::Matrix<double, N, N>;
+    Vector beta = Vector::Zero();
+    LogisticFit result;
+    double deviance = deviance_at<N>(cells, beta);
+    for (int iteration = 1; iteration <= MAX_ITERATIONS; ++iteration) {
+        Matrix information = Matrix::Zero();
+        Vector score = Vector::Zero();
+        for (const WeightedCell& cell : cells) {
+            double eta = 0.0;
+            for (int k = 0; k < N; ++k) eta += cell.x[k] * beta[k];
+            const double p = 1.0 / (1.0 + std::exp(-eta));
+            const double n = cell.cases + cell.controls;
+            const double w = n * p * (1.0 - p);
+            const double residual = cell.cases - n * p;
+            for (int r = 0; r < N; ++r) {
+                score[r] += cell.x[r] * residual;
+                for (int c = 0; c < N; ++c) information(r, c) += cell.x[r] * w * cell.x[c];
+            }
+        }
+        const Eigen::LDLT<Matrix> solver(information);
+        if (solver.info() != Eigen::Success) return result;
+        Vector step = solver.solve(score);
+        if (!step.allFinite()) return result;
+        Vector next = beta + step;
+        double next_deviance = deviance_at<N>(cells, next);
+        for (int halving = 0; halving < MAX_HALVINGS && !(next_deviance <= deviance); ++halving) {
+            step *= 0.5;
+            next = beta + step;
+            next_deviance = deviance_at<N>(cells, next);
+        }
+        if (!(next_deviance <= deviance)) {
+            // No step lowers the deviance any more: at the minimum, within
+            // rounding, once the gradient is negligible.
+            result.converged = score.cwiseAbs().maxCoeff() <= 1e-8 * (1.0 + std::fabs(deviance));
+            result.deviance = deviance;
+            result.iterations = iteration;
+            for (int k = 0; k < N; ++k) result.coefficients[k] = beta[k];
+            return result;
+        }
+        const double change = deviance - next_deviance;
+        beta = next;
+        deviance = next_deviance;
+        if (change <= RELATIVE_TOLERANCE * (std::fabs(deviance) + 0.1)) {
+            result.converged = true;
+            result.deviance = deviance;
+            result.iterations = iteration;
+            for (int k = 0; k < N; ++k) result.coefficients[k] = beta[k];
+            return result;
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+LogisticFit fit_logistic_model(const uint32_t counts[AIC_JOINT_CODES], int columns) {
+    const std::vector<WeightedCell> cells = cells_of(counts);
+    return columns == 3 ? fit<3>(cells) : fit<4>(cells);
+}
+
+InteractionTest interaction_test(const uint32_t counts[AIC_JOINT_CODES], DesignFault fault) {
+    InteractionTest test;
+    if (fault != DesignFault::none) return test;
+    const LogisticFit full = fit_logistic_model(counts, 4);
+    const LogisticFit main_effects = fit_logistic_model(counts, 3);
+    if (!full.converged || !main_effects.converged) return test;
+    test.defined = true;
+    // The full model nests the other, so a negative difference is rounding.
+    test.statistic = main_effects.deviance > full.deviance ? main_effects.deviance - full.deviance : 0.0;
+    test.p_value = gsl_cdf_chisq_Q(test.statistic, 1.0);
+    return test;
+}

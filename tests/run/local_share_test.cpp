@@ -1,0 +1,89 @@
+// An MPI rank's own share of the pairs, scored on threads of its own while
+// the calling thread polls it, as the rank does between its messages to the
+// others: it ends with the front and the record of the same share scored
+// on the calling thread, and the count it publishes only grows, up to the
+// share's size. Needs no MPI: the share is plain threads; the
+// ThreadSanitizer build runs it to check the polling against the workers.
+#include "run/mpi/local_share.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/combinations.h"
+#include "common/splitmix64.h"
+#include "search/scan_record.h"
+#include "search/scored_ranges.h"
+
+namespace {
+
+// Random genotypes with missing codes.
+GenotypeData random_data(int loci, int samples, uint64_t seed) {
+    GenotypeData data;
+    allocate_genotype_data(data, loci, samples);
+    SplitMix64 random{seed};
+    for (int s = 0; s < samples; ++s) {
+        for (int l = 0; l < loci; ++l) set_genotype_code(data, l, s, random.below(4));
+        set_class_label(data, s, random.below(2));
+    }
+    return data;
+}
+
+// Indices and the exact bits of both scores.
+std::string text(const std::vector<ScoredPair>& members) {
+    std::string out;
+    char scores[80];
+    for (const ScoredPair& m : members) {
+        std::snprintf(scores, sizeof scores, ":%a/%a ", m.k2, m.aic);
+        out += std::to_string(m.index) + scores;
+    }
+    return out;
+}
+
+TEST(LocalShare, PolledWhileItRunsItEndsWithTheShareScoredOnTheCallingThread) {
+    const GenotypeData data = random_data(60, 150, 8);
+    const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
+    // Two ranges with a gap between them, as a resumed scan's share has.
+    const std::vector<ScoringRange> share = {{0, 400}, {900, binomial_coefficient(data.locus_count, 2)}};
+    const int64_t size = pair_count(share);
+
+    ScanRecord expected_record;
+    const NondominatedFront expected =
+        score_pairs(data, log_factorials, share, ScanOptions{1, nullptr, AicMissing::keep, &expected_record});
+    ScoredRanges expected_scored;
+    NondominatedFront expected_recorded;
+    expected_record.copy_into(expected_scored, expected_recorded);
+    ASSERT_EQ(scored_count(expected_scored), size);
+
+    for (int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        ScanRecord record;
+        mpi_scan::LocalShare running(data, log_factorials, share, threads, AicMissing::keep, &record);
+        int64_t last = 0;
+        for (bool finished = false; !finished;) {
+            finished = running.finished();
+            const int64_t scored = running.scored();
+            EXPECT_GE(scored, last);
+            EXPECT_LE(scored, size);
+            last = scored;
+        }
+        NondominatedFront front;
+        EXPECT_EQ(running.join(front), "");
+        EXPECT_EQ(running.scored(), size);
+        EXPECT_EQ(text(sorted_members(front)), text(sorted_members(expected)));
+        ScoredRanges scored;
+        NondominatedFront recorded;
+        record.copy_into(scored, recorded);
+        // The record holds the share's pairs, no more, with their front.
+        ASSERT_EQ(scored.ranges.size(), share.size());
+        for (size_t r = 0; r < share.size(); ++r) {
+            EXPECT_EQ(scored.ranges[r].begin, share[r].begin);
+            EXPECT_EQ(scored.ranges[r].end, share[r].end);
+        }
+        EXPECT_EQ(text(sorted_members(recorded)), text(sorted_members(expected_recorded)));
+    }
+}
+
+}  // namespace
