@@ -6,15 +6,24 @@
 // is written and on disk: a run that fails half way (disk full, killed)
 // leaves the earlier file as it was. Anything else, such as /dev/null,
 // /dev/stdout or a FIFO, cannot be replaced and is written directly.
+//
+// The temporary is named .<name>.tmp-<pid>-<n> and locked (flock) by its
+// writer until it is put in place or dropped, so that a later run can tell
+// the temporaries of a process that died (SIGKILL, a crash) from those of a
+// run still writing, and remove them. The temporaries a process holds are
+// known process-wide, so that an interrupted run can remove them all.
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 struct AtomicOutput {
     std::string path;       // where the file ends up
     std::string temporary;  // the file being written; empty when writing directly
     std::string label;      // names the file in messages, e.g. "results file"
     FILE* stream = nullptr;
+    int lock_fd = -1;       // holds the temporary's lock until it is placed or dropped
+    bool finished = false;  // written whole and on disk, not yet in place
     std::string error;      // empty until something fails
 };
 
@@ -25,9 +34,25 @@ bool open_atomic_output(AtomicOutput& output, const std::string& path, const std
 // anything has failed.
 bool write_atomic_output(AtomicOutput& output, const std::string& text);
 
-// Flushes the output to disk and puts it in place of `path`. False (with
-// `error` set, and the earlier file untouched) when any step failed.
+// Flushes the output to disk, the temporary kept: the first half of a
+// commit, for a run that puts several files in place only once all of them
+// are written. False (with `error` set, the temporary removed) when any of
+// it could not be written.
+bool finish_atomic_output(AtomicOutput& output);
+
+// Puts a finished output in place of `path`. False (with `error` set, the
+// earlier file untouched) when the rename fails.
+bool place_atomic_output(AtomicOutput& output);
+
+// finish_atomic_output, then place_atomic_output.
 bool commit_atomic_output(AtomicOutput& output);
+
+// Every finished output in place, or, when one cannot be, as few as can be
+// helped: the renames are done while no interrupt can remove the
+// temporaries (see remove_live_temporaries), so an interrupted run has
+// either none or all of them in place. False with the failing output's
+// `error` in `error`; the outputs not yet placed are dropped.
+bool place_atomic_outputs(const std::vector<AtomicOutput*>& outputs, std::string& error);
 
 // Drops what was written: the temporary file is removed and `path` is left
 // as it was. Safe to call at any time, also after a commit.
@@ -35,3 +60,13 @@ void abandon_atomic_output(AtomicOutput& output);
 
 // "Cannot write the <label> \"<path>\": <reason>".
 std::string output_error_text(const AtomicOutput& output, int error_number);
+
+// Removes every temporary that this process still holds, for a process that
+// is about to end on an interrupt; waits for place_atomic_outputs to finish
+// first. No output can be started, finished or placed afterwards.
+void remove_live_temporaries();
+
+// Removes the temporaries of `path` that a process left when it ended
+// without removing them: those whose lock no one holds and whose process no
+// longer exists. Returns how many were removed.
+int remove_stale_temporaries(const std::string& path);

@@ -4,8 +4,11 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
+
+#include "base/thread_room.h"
 
 int parallel_workers(int threads, int64_t count) {
     return static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(std::max(threads, 1), count)));
@@ -39,11 +42,17 @@ void parallel_for(int threads, int64_t count, const ParallelWork& work) {
     try {
         pool.reserve(static_cast<size_t>(workers - 1));
         for (int w = 1; w < workers; ++w) pool.emplace_back(run, w);
+    } catch (const std::system_error&) {
+        // The system gives no more threads (an address-space or process
+        // limit): the indices are handed out all the same, to the threads
+        // that did start, and the run hears of it.
+        note_thread_shortfall(workers, static_cast<int>(pool.size()) + 1);
     } catch (...) {
         // Nothing more is handed out; the threads already started end and
         // are joined below.
         fail(std::current_exception());
     }
+    note_threads_at_once(static_cast<int>(pool.size()) + 1);
     run(0);
     for (std::thread& thread : pool) thread.join();
     if (failure) std::rethrow_exception(failure);

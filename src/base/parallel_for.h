@@ -7,8 +7,10 @@
 // depend on timing goes into per-index or per-worker slots.
 //
 // Every thread is joined before it returns. The first exception thrown by any
-// call of `work` (or by starting a thread) stops the handing out of further
-// indices and is rethrown here once all threads have ended.
+// call of `work` stops the handing out of further indices and is rethrown
+// here once all threads have ended. A thread that the system will not start
+// (an address-space or process limit) leaves the work to the threads that
+// did start, and is noted (base/thread_room.h).
 
 #include <cstdint>
 #include <functional>

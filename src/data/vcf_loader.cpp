@@ -22,6 +22,7 @@
 #include "base/parallel_for.h"
 #include "base/regular_file.h"
 #include "base/text.h"
+#include "base/thread_room.h"
 #include "data/phenotype_file.h"
 #include "data/plink_loader.h"
 #include "data/vcf_sites.h"
@@ -165,10 +166,18 @@ bool VcfReader::open() {
         if (eof < 0) return fail("Cannot read the data file " + quoted(path_));
         if (eof == 0) return fail(malformed("truncated (the BGZF end-of-file block is missing)"));
     }
-    // Decompression keeps pace with the parsers on a few threads.
-    if (format->compression == bgzf && threads_ > 1 &&
-        hts_set_threads(fp_, std::min(threads_, MAX_DECOMPRESSION_THREADS)) != 0)
-        return fail("Cannot read the data file " + quoted(path_) + " (no decompression threads)");
+    // Decompression keeps pace with the parsers on a few threads. htslib
+    // does not check that its reader thread starts, and waits for it for
+    // ever when it does not, so the threads (its pool and the reader) are
+    // tried first; with fewer, fewer are asked for, and with none the
+    // blocks are decompressed on this thread.
+    if (format->compression == bgzf && threads_ > 1) {
+        const int wanted = std::min(threads_, MAX_DECOMPRESSION_THREADS);
+        const int pool = std::min(wanted, startable_threads(wanted + 2) - 2);
+        if (pool < wanted) note_thread_shortfall(wanted, std::max(pool, 0));
+        if (pool >= 1 && hts_set_threads(fp_, pool) != 0) note_thread_shortfall(wanted, 0);
+        else if (pool >= 1) note_threads_at_once(pool + 1);
+    }
     return true;
 }
 
@@ -295,6 +304,7 @@ bool VcfReader::refill() {
 // first faulty line is the one reported, whatever the timing.
 bool VcfReader::read_text_sites() {
     const int parsers = std::min(threads_, MAX_PARSERS);
+    note_threads_at_once(parsers);
     std::vector<std::unique_ptr<SiteParser>> state;
     for (int t = 0; t < parsers; ++t) state.push_back(std::make_unique<SiteParser>(hdr_));
     std::vector<Batch> current(parsers), next(parsers);

@@ -1,6 +1,7 @@
 #include "report/html_report.h"
 
 #include "base/text.h"
+#include "report/genome_view_svg.h"
 #include "report/markup.h"
 #include "report/objective_space_svg.h"
 #include "report/report_tables.h"
@@ -54,6 +55,11 @@ p.band-list { font-size: 0.95em; margin: 0.3em 0; }
 .front-point { fill: #1f5fa8; stroke: #fff; stroke-width: 1; }
 .front-point.significant { fill: #d62728; stroke: #3b0a0a; stroke-width: 1.3; }
 .sig-point { fill: #fff; fill-opacity: 0.6; stroke: #d62728; stroke-width: 2; }
+.diagonal { fill: none; stroke: #ccc; stroke-dasharray: 4 4; }
+.chromosome-line { fill: none; stroke: #cfcfcf; stroke-width: 0.8; }
+.genome-cell { fill: none; stroke-width: 3; stroke-linecap: square; }
+.genome-front { stroke: #1f5fa8; stroke-width: 1.4; }
+.genome-pass { fill: none; stroke: #d62728; stroke-width: 2; }
 .cell { stroke: #fff; stroke-width: 0.5; }
 .cell.nan { fill: #e6e6e6; }
 .nan-cross { stroke: #9a9a9a; stroke-width: 1; }
@@ -93,6 +99,7 @@ std::string render_report(const ReportContent& content) {
     const std::vector<size_t> shown = select_shown_front(content.front, MAX_SHOWN_PAIRS);
     html += "<h2>The front</h2>\n" + render_objective_space(content, shown) + "\n";
     html += "<h2>The screen</h2>\n" + render_screen_matrix(content.screen) + "\n";
+    html += "<h2>The genome</h2>\n" + render_genome_view(content, shown) + "\n";
     html += "<h2>The results</h2>\n<div class=\"tables\">" + render_front_table(content.front, shown) +
             render_significant_table(content.significant, content.significant_total) + "</div>\n";
     html += "<h2>The run</h2>\n" + render_run_summary(content.run) + "\n";

@@ -47,6 +47,7 @@ struct ReportPoint {
 // `loci` was tested; p_values[k] belongs to the k-th pair in that order.
 struct ReportScreen {
     std::vector<std::string> loci;
+    std::vector<int> locus_indices;  // of each of `loci` in the data set, for its place on the genome
     std::vector<double> p_values;
     double threshold = 0.0;  // a pair is significant when threshold > p
 };

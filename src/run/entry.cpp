@@ -7,7 +7,10 @@
 #include <exception>
 #include <iostream>
 #include <new>
+#include <string>
+#include <system_error>
 
+#include "base/thread_room.h"
 #include "run/usage.h"
 
 #ifdef EPIFRONT_WITH_MPI
@@ -16,7 +19,7 @@
 
 namespace {
 
-int fail(const char* line) {
+int fail(const std::string& line) {
     std::cout << line << std::endl;
 #ifdef EPIFRONT_WITH_MPI
     // The other processes would otherwise wait for this one until they
@@ -29,6 +32,7 @@ int fail(const char* line) {
 }  // namespace
 
 int epifront_main(int argc, char** argv, const RunTimings& timings) {
+    fit_threads_to_address_space();
     try {
         // Help and version touch no file: not even parameters.txt is read.
         const std::vector<std::string> arguments = command_line_arguments(argc, argv);
@@ -43,7 +47,15 @@ int epifront_main(int argc, char** argv, const RunTimings& timings) {
         return run_epifront(nullptr, arguments, timings);
 #endif
     } catch (const std::bad_alloc&) {
-        return fail("Out of memory");
+        // Every thread of a scan or a reader holds working memory of its own.
+        const int threads = most_threads_at_once();
+        return fail(threads > 1 ? "Out of memory with " + std::to_string(threads) +
+                                      " threads at work: fewer need less; set threads 1 (or a few) in parameters.txt"
+                                : std::string("Out of memory"));
+    } catch (const std::system_error& error) {
+        if (error.code() != std::errc::resource_unavailable_try_again) return fail(error.what());
+        return fail("Cannot start one more thread (the system allows no more: ulimit -u or ulimit -v); set threads 1 "
+                    "(or a few) in parameters.txt");
     } catch (const std::exception& error) {
         return fail(error.what());
     }

@@ -83,6 +83,7 @@ ReportScreen screen_of(const GenotypeData& data, const ScreenRecord& record) {
     ReportScreen screen;
     for (const int locus : record.loci) screen.loci.push_back(data.locus_names[locus]);
     for (const SignificantPair& pair : record.tested_pairs) screen.p_values.push_back(pair.p_value);
+    screen.locus_indices = record.loci;
     screen.threshold = record.threshold;
     return screen;
 }
@@ -128,6 +129,8 @@ ReportContent gather_report_content(const Parameters& params, const GenotypeData
         content.significant.push_back(row);
     }
     content.significant_total = static_cast<int64_t>(screen.passed.size());
+    content.genome.chromosomes = data.locus_chromosomes;
+    content.genome.positions = data.locus_positions;
 
     // Other pairs for context: the one thing here that the scan did not keep.
     std::vector<int64_t> sample = spread_pair_indices(content.run.pairs_scored, REPORT_SAMPLE_PAIRS);

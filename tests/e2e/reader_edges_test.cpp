@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "common/plink_writer.h"
-#include "support/run_program.h"
+#include "support/end_to_end.h"
 #include "support/vcf_writer.h"
 
 namespace {
 
-const std::string EARLIER = "an earlier run's results\n";
+const std::string EARLIER_RUN = "an earlier run's results\n";
 
 GenotypeTable small_table() {
     GenotypeTable table;
@@ -30,20 +30,18 @@ GenotypeTable small_table() {
     return table;
 }
 
-ProgramRun run_on(const ScratchDir& dir, const std::string& infile, const std::string& extra = "") {
-    dir.write("parameters.txt", "alpha 0.05\ninfile " + infile + "\noutfile results.txt\nthreads 2\n" + extra);
-    return run_in(dir.path(), EPIFRONT_BIN);
+RunCase run_on(const std::string& infile, const std::string& extra = "") {
+    return RunCase(infile).file("parameters.txt",
+                                "alpha 0.05\ninfile " + infile + "\noutfile results.txt\nthreads 2\n" + extra);
 }
 
 // The same data, spelt in ways that must read alike.
 TEST(ReaderEdges, UpperCaseEndingsAndPhenotypeHeadersReadAlike) {
     const GenotypeTable table = small_table();
-    ScratchDir plain;
-    plain.write("data.vcf", vcf_text(table));
-    plain.write("p.txt", phenotype_text(table.classes));
-    const ProgramRun expected = run_on(plain, "data.vcf", "phenotypes p.txt\n");
+    const RunOutcome expected = run_case(run_on("data.vcf", "phenotypes p.txt\n")
+                                             .file("data.vcf", vcf_text(table))
+                                             .file("p.txt", phenotype_text(table.classes)));
     ASSERT_EQ(expected.exit_status, 0) << expected.console;
-    const std::string results = plain.read("results.txt");
 
     std::string pheno_body = phenotype_text(table.classes);
     pheno_body = pheno_body.substr(pheno_body.find('\n') + 1);
@@ -57,30 +55,34 @@ TEST(ReaderEdges, UpperCaseEndingsAndPhenotypeHeadersReadAlike) {
         {"byte-order mark", "data.vcf", "\xEF\xBB\xBF" "FID IID PHENO\r\n" + pheno_body},
         {"byte-order mark, no header", "data.vcf", "\xEF\xBB\xBF" + pheno_body},
     };
+    std::vector<RunCase> table_of_cases;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        ScratchDir dir;
-        dir.write(c.data_name, vcf_text(table));
-        dir.write("p.txt", c.phenotypes);
-        const ProgramRun run = run_on(dir, c.data_name, "phenotypes p.txt\n");
-        EXPECT_EQ(run.exit_status, 0) << run.console;
-        EXPECT_EQ(mask_elapsed_time_and_input(run.console), mask_elapsed_time_and_input(expected.console));
-        EXPECT_EQ(dir.read("results.txt"), results);
+        RunCase run = run_on(c.data_name, "phenotypes p.txt\n")
+                          .file(c.data_name, vcf_text(table))
+                          .file("p.txt", c.phenotypes)
+                          .masking_input_echo()
+                          .console_is(masked_console(expected.console, true))
+                          .leaves("results.txt", expected.results);
+        run.what = c.what;
+        table_of_cases.push_back(run);
     }
+    run_cases(table_of_cases);
 
     // A fileset in upper case, its companions in upper case beside it.
-    ScratchDir csv, bed;
-    csv.write("data.csv", genotype_csv_text(table));
-    ASSERT_EQ(run_on(csv, "data.csv").exit_status, 0);
-    write_plink_fileset(bed.file("tmp"), table);
-    for (const char* ext : {"bed", "bim", "fam"}) {
-        std::string upper = ext;
-        for (char& ch : upper) ch = static_cast<char>(ch - 'a' + 'A');
-        ASSERT_EQ(std::rename(bed.file(std::string("tmp.") + ext).c_str(), bed.file("STUDY." + upper).c_str()), 0);
-    }
-    const ProgramRun run = run_on(bed, "STUDY.BED");
-    EXPECT_EQ(run.exit_status, 0) << run.console;
-    EXPECT_EQ(bed.read("results.txt"), csv.read("results.txt"));
+    const RunOutcome csv = run_case(run_on("data.csv").file("data.csv", genotype_csv_text(table)));
+    ASSERT_EQ(csv.exit_status, 0);
+    run_case(run_on("STUDY.BED")
+                 .prepared([&table](const ScratchDir& bed) {
+                     write_plink_fileset(bed.file("tmp"), table);
+                     for (const char* ext : {"bed", "bim", "fam"}) {
+                         std::string upper = ext;
+                         for (char& ch : upper) ch = static_cast<char>(ch - 'a' + 'A');
+                         ASSERT_EQ(std::rename(bed.file(std::string("tmp.") + ext).c_str(),
+                                               bed.file("STUDY." + upper).c_str()),
+                                   0);
+                     }
+                 })
+                 .leaves("results.txt", csv.results));
 }
 
 // Each refusal: its one line after the loading banner, exit status 1, and the
@@ -107,19 +109,19 @@ TEST(ReaderEdges, RefusesWhatIsNotTextOrCutsTheRowsAndKeepsTheEarlierResults) {
         {"POS -5", "data.vcf", vcf.replace(vcf.find("\t100\t"), 5, "\t-5\t"), "phenotypes p.txt\n",
          "Malformed VCF file \"data.vcf\": line 5: POS below 1 (positions count from 1)"},
     };
+    std::vector<RunCase> refusals;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        ScratchDir dir;
-        dir.write(c.data_name, c.data);
-        dir.write("p.txt", phenotype_text(table.classes));
-        dir.write("results.txt", EARLIER);
-        const ProgramRun run = run_on(dir, c.data_name, c.extra);
-        EXPECT_EQ(run.exit_status, 1) << run.console;
-        const size_t banner = run.console.find("-------------Reading data-------------\n");
-        ASSERT_NE(banner, std::string::npos) << run.console;
-        EXPECT_EQ(run.console.substr(banner + 39), c.line + "\n");
-        EXPECT_EQ(dir.read("results.txt"), EARLIER);
+        RunCase run = run_on(c.data_name, c.extra)
+                          .file(c.data_name, c.data)
+                          .file("p.txt", phenotype_text(table.classes))
+                          .file("results.txt", EARLIER_RUN)
+                          .exits(1)
+                          .console_ends(READING + c.line + "\n")
+                          .leaves("results.txt", EARLIER_RUN);
+        run.what = c.what;
+        refusals.push_back(run);
     }
+    run_cases(refusals);
 }
 
 // What R's read.delim and pandas make of the table for programs when locus
@@ -129,9 +131,10 @@ TEST(ReaderEdges, NamesWithDoubleQuotesReadBackFromTheTableForPrograms) {
     GenotypeTable table = small_table();
     table.names = {"rs\"1", "\"q\"", "plain", "a\"\"b", "\""};
     ScratchDir dir;
-    dir.write("data.vcf", vcf_text(table));
-    dir.write("p.txt", phenotype_text(table.classes));
-    const ProgramRun run = run_on(dir, "data.vcf", "phenotypes p.txt\nalpha 1\ntsv t.tsv\n");
+    const RunOutcome run = run_case(run_on("data.vcf", "phenotypes p.txt\nalpha 1\ntsv t.tsv\n")
+                                        .file("data.vcf", vcf_text(table))
+                                        .file("p.txt", phenotype_text(table.classes)),
+                                    dir);
     ASSERT_EQ(run.exit_status, 0) << run.console;
     const std::string tsv = dir.read("t.tsv");
     ASSERT_NE(tsv.find("\"\""), std::string::npos) << tsv;

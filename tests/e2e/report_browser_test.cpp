@@ -137,6 +137,7 @@ TEST(ReportBrowser, EveryPageLoadsWithEveryPairAndIsNotBlank) {
         {"NaN on the front, names with <, & and \"", NAN_FRONT_DATA, "4.2", 2, 1},
         {"hundreds of front loci", many_front_loci_data(300), "0.05", 301, 0},
         {"a front of 400,689 pairs", huge_front_data(633), "0.05", 400000, 0},
+        {"a PLINK fileset with chromosomes", "", "0.05", 4, 1},
     };
     ScratchDir blank;
     blank.write("blank.html", "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body></body></html>\n");
@@ -150,12 +151,14 @@ TEST(ReportBrowser, EveryPageLoadsWithEveryPairAndIsNotBlank) {
 
     for (const PageCase& c : cases) {
         ScratchDir dir;
-        const RunOutcome run = run_case(RunCase(c.what)
-                                            .file("data.csv", c.data)
-                                            .file("parameters.txt", "dim_epi 2\nalpha " + c.alpha +
-                                                                        "\ninfile data.csv\noutfile results.txt\n"
-                                                                        "report report.html\n"),
-                                        dir);
+        // No table: the bundled example as a PLINK fileset with a map.
+        const bool mapped = c.data.empty();
+        RunCase start = RunCase(c.what).file("parameters.txt", "dim_epi 2\nalpha " + c.alpha + "\ninfile " +
+                                                                   (mapped ? "study.bed" : "data.csv") +
+                                                                   "\noutfile results.txt\nreport report.html\n");
+        if (mapped) start.prepared([](const ScratchDir& d) { write_mapped_example(d.path(), "study"); });
+        else start.file("data.csv", c.data);
+        const RunOutcome run = run_case(start, dir);
         ASSERT_EQ(run.exit_status, 0) << c.what << "\n" << run.console;
         std::vector<Row> front, final_rows;
         read_results(run.results, front, final_rows);
@@ -193,6 +196,7 @@ TEST(ReportBrowser, EveryPageLoadsWithEveryPairAndIsNotBlank) {
                                           std::sregex_iterator());
         EXPECT_EQ(static_cast<size_t>(points), rows) << c.what;
         EXPECT_LT(dir.read("report.html").size(), 3000000u) << c.what;
+        EXPECT_EQ(dom.console.find("<svg class=\"genome-view\"") != std::string::npos, mapped) << c.what;
         const std::string probe = text_overlaps(chromium, dir, "report.html");
         EXPECT_EQ(probe.find("OVERLAP"), std::string::npos) << c.what << "\n" << probe;
         EXPECT_GT(measured_texts(probe), 5u) << c.what << "\n" << probe;

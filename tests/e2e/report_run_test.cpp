@@ -18,11 +18,20 @@ std::string parameters(const std::string& alpha, const std::string& extra = "") 
 
 struct DataCase {
     const char* what;
-    std::string data;
+    std::string data;  // data.csv; empty: the mapped example as a PLINK fileset study.*
     const char* alpha;
 };
 
 std::string example_data() { return read_file(std::string(EPIFRONT_SOURCE_DIR) + "/examples/example.csv"); }
+
+// The case's data in the folder, and the parameters that read it.
+RunCase with_data(RunCase run, const DataCase& c, const std::string& extra) {
+    if (!c.data.empty()) return run.file("data.csv", c.data).file("parameters.txt", extra + parameters(c.alpha));
+    std::string text = extra + parameters(c.alpha);
+    text.replace(text.find("infile data.csv"), 15, "infile study.bed");
+    return run.prepared([](const ScratchDir& dir) { write_mapped_example(dir.path(), "study"); })
+        .file("parameters.txt", text);
+}
 
 TEST(ReportRun, ConsoleAndResultsAreTheSameWithAndWithoutTheReport) {
     const DataCase cases[] = {
@@ -30,29 +39,51 @@ TEST(ReportRun, ConsoleAndResultsAreTheSameWithAndWithoutTheReport) {
         {"one locus", "a,class\n1,0\n2,1\n", "0.05"},
         {"NaN on the front, names with <, & and \"", NAN_FRONT_DATA, "4.2"},
         {"hundreds of front loci", many_front_loci_data(200), "0.05"},
+        {"a PLINK fileset with chromosomes", "", "0.05"},
     };
     for (const DataCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const RunOutcome without = run_case(RunCase("without the report")
-                                                .file("data.csv", c.data)
-                                                .file("parameters.txt", parameters(c.alpha))
-                                                .leaves_no("report.html"));
+        ScratchDir plain;
+        const RunOutcome without =
+            run_case(with_data(RunCase("without the report"), c, "tsv table.tsv\n").leaves_no("report.html"), plain);
+        const std::string table = plain.read("table.tsv");
         // Standard error, for a person, names the report after the results
-        // in the closing summary.
+        // and the table in the closing summary.
         std::string expected_errors = without.errors;
-        const std::string results_line = "Results: results.txt\n";
-        const size_t at = expected_errors.find(results_line);
+        const std::string table_line = "Table for programs: table.tsv\n";
+        const size_t at = expected_errors.find(table_line);
         ASSERT_NE(at, std::string::npos) << without.errors;
-        expected_errors.insert(at + results_line.size(), "Report: report.html\n");
-        run_case(RunCase("with the report")
-                     .file("data.csv", c.data)
-                     // The key may come anywhere in the file.
-                     .file("parameters.txt", "report report.html\n" + parameters(c.alpha))
+        expected_errors.insert(at + table_line.size(), "Report: report.html\n");
+        // The key may come anywhere in the file.
+        run_case(with_data(RunCase("with the report"), c, "report report.html\ntsv table.tsv\n")
                      .console_is(masked_console(without.console))
                      .errors_is(expected_errors)
                      .leaves("results.txt", without.results)
+                     .leaves("table.tsv", table)
                      .file_starts("report.html", "<!DOCTYPE html>"));
     }
+}
+
+// The genome view when the data file names chromosomes and positions, one
+// sentence when it does not.
+TEST(ReportRun, TheGenomeViewComesWithAMap) {
+    run_case(with_data(RunCase("a PLINK fileset"), DataCase{"", "", "0.05"}, "report report.html\n")
+                 .file_has("report.html", "<svg class=\"genome-view\"")
+                 .file_has("report.html", "text-anchor=\"middle\">X</text>")
+                 .file_has("report.html", "Each screened pair (21, every pair of the front's 7 loci)")
+                 // rs18 x rs64 (the 18th and 64th locus), which passes the
+                 // screen, named with the places write_mapped_example gives them.
+                 .file_has("report.html", "<title>rs18 \u00d7 rs64 (1:" + std::to_string(1000000 + 150000 * 17 + 977 * 17) +
+                                              " \u00d7 4:" + std::to_string(1000000 + 150000 * 3 + 977 * 63) +
+                                              "): p = 6.57308e-12, passes the screen</title>"));
+    run_case(RunCase("a CSV table")
+                 .file("data.csv", example_data())
+                 .file("parameters.txt", parameters("0.05", "report report.html\n"))
+                 .file_has("report.html", "no chromosomes and positions (a CSV table has none), so there is no "
+                                          "genome view")
+                 .checked_also([](const RunOutcome&, const ScratchDir& dir) {
+                     EXPECT_EQ(dir.read("report.html").find("<svg class=\"genome-view\""), std::string::npos);
+                 }));
 }
 
 // The share of logistic fits that pruning left out, over every pair of the

@@ -195,10 +195,10 @@ TEST(EndToEnd, MalformedDataIsRefusedBeforeScoring) {
     run_cases(table);
 }
 
-// A failure on a scoring thread (here: threads that cannot start in a small
-// address space) ends the run with one line and exit status 1, before the
-// results file is touched, instead of aborting the process.
-TEST(EndToEnd, AThreadThatFailsEndsTheRunWithOneLine) {
+// More threads than the address space has room for (200 threads in a few
+// tens of megabytes): the scan goes on with the threads it got and gives the
+// results of a run without the limit.
+TEST(EndToEnd, ThreadsThatCannotBeHadLeaveTheWorkToThoseThatCould) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizer needs more address space than the limit leaves";
 #elif defined(__has_feature)
@@ -206,28 +206,24 @@ TEST(EndToEnd, AThreadThatFailsEndsTheRunWithOneLine) {
     GTEST_SKIP() << "the sanitizer needs more address space than the limit leaves";
 #endif
 #endif
-    // 1770 pairs in blocks of one pair for 200 threads; each thread's stack
-    // alone takes megabytes of address space.
-    run_case(RunCase("200 threads in 300 MB of address space")
-                 .prepared([](const ScratchDir& d) {
-                     ASSERT_EQ(run_command("'" + std::string(EPIFRONT_GENERATE_BIN) +
-                                           "' --loci 60 --samples 200 --seed 3 > '" + d.file("data.csv") + "'")
-                                   .exit_status,
-                               0);
-                 })
-                 .file("parameters.txt", parameters("0.05") + "threads 200\n")
-                 .file("results.txt", EARLIER)
-                 .with_shell_limit("ulimit -v 300000")
-                 .merging_errors_into_console()
-                 .exits(1)
-                 .console_lacks("Nondominated sorting...")
-                 .leaves("results.txt", EARLIER)
-                 .checked_also([](const RunOutcome& run, const ScratchDir&) {
-                     const size_t last = run.console.rfind('\n', run.console.size() - 2);
-                     const std::string last_line = run.console.substr(last + 1);
-                     EXPECT_TRUE(last_line == "Resource temporarily unavailable\n" || last_line == "Out of memory\n")
-                         << run.console;
-                 }));
+    // 1770 pairs in blocks of one pair for 200 threads.
+    const auto generated = [](const ScratchDir& d) {
+        ASSERT_EQ(run_command("'" + std::string(EPIFRONT_GENERATE_BIN) + "' --loci 60 --samples 200 --seed 3 > '" +
+                              d.file("data.csv") + "'")
+                      .exit_status,
+                  0);
+    };
+    const RunOutcome unlimited = run_case(
+        RunCase("200 threads without a limit").prepared(generated).file("parameters.txt", parameters("0.05") + "threads 200\n"));
+    for (const char* limit : {"60000", "300000"}) {
+        run_case(RunCase(std::string("200 threads in ") + limit + " KiB of address space")
+                     .prepared(generated)
+                     .file("parameters.txt", parameters("0.05") + "threads 200\n")
+                     .file("results.txt", EARLIER)
+                     .with_shell_limit(std::string("ulimit -v ") + limit)
+                     .console_is(masked_console(unlimited.console))
+                     .leaves("results.txt", unlimited.results));
+    }
 }
 
 }  // namespace

@@ -86,6 +86,14 @@ RunCase& RunCase::exits(int status) {
     exit_status = status;
     return *this;
 }
+RunCase& RunCase::fails() {
+    any_failing_status = true;
+    return *this;
+}
+RunCase& RunCase::any_exit_status() {
+    status_unchecked = true;
+    return *this;
+}
 RunCase& RunCase::masking_input_echo() {
     mask_input_echo = true;
     return *this;
@@ -149,6 +157,12 @@ RunCase& RunCase::file_has(const std::string& name, const std::string& text) {
 RunCase& RunCase::file_starts(const std::string& name, const std::string& text) {
     TextCheck check;
     check.head = text;
+    files_after.emplace_back(name, check);
+    return *this;
+}
+RunCase& RunCase::file_lacks(const std::string& name, const std::string& text) {
+    TextCheck check;
+    check.lacks.push_back(text);
     files_after.emplace_back(name, check);
     return *this;
 }
@@ -279,7 +293,13 @@ FolderSnapshot prepare_case(const RunCase& c, const ScratchDir& dir) {
 
 void check_outcome(const RunCase& c, const RunOutcome& outcome, const ScratchDir& dir,
                    const FolderSnapshot& before) {
-    EXPECT_EQ(outcome.exit_status, c.exit_status) << "console:\n" << outcome.console << "errors:\n" << outcome.errors;
+    if (c.status_unchecked) {
+    } else if (c.any_failing_status) {
+        EXPECT_NE(outcome.exit_status, 0) << "console:\n" << outcome.console << "errors:\n" << outcome.errors;
+    } else {
+        EXPECT_EQ(outcome.exit_status, c.exit_status) << "console:\n" << outcome.console << "errors:\n"
+                                                      << outcome.errors;
+    }
     expect_text(c.console, masked_console(outcome.console, c.mask_input_echo), "the console");
     expect_text(c.errors, outcome.errors, "standard error");
     if (c.note_lines) {
@@ -310,7 +330,7 @@ RunOutcome run_case(const RunCase& c, const ScratchDir& dir) {
         ScratchDir oracle_dir;
         prepare_case(c, oracle_dir);
         const RunOutcome oracle = run_program_of(c, oracle_dir, EPIFRONT_REFERENCE_BIN);
-        EXPECT_EQ(oracle.exit_status, c.exit_status) << "the oracle:\n" << oracle.console;
+        EXPECT_EQ(oracle.exit_status, outcome.exit_status) << "the oracle:\n" << oracle.console;
         EXPECT_EQ(masked_console(outcome.console, c.mask_input_echo), masked_console(oracle.console, c.mask_input_echo))
             << "the console against the oracle's";
         EXPECT_EQ(outcome.results, oracle.results) << "the results file against the oracle's";

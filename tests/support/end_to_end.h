@@ -19,7 +19,8 @@
 //         .leaves("results.txt", EARLIER),
 //
 //   - Inputs: .file(name, bytes) writes a file; .prepared(fn) does what bytes
-//     cannot (folders, links, FIFOs, generated data, modes); .arguments(),
+//     cannot (folders, links, FIFOs, generated data, modes); .run_by(path)
+//     runs another program than epifront (the oracle, mpirun); .arguments(),
 //     .environment(), .time_limit(), .with_shell_limit(),
 //     .as_unprivileged_user(), .merging_errors_into_console() shape the start.
 //   - Streams: .console_*() checks standard output with the elapsed time
@@ -27,11 +28,18 @@
 //     .masking_input_echo()); .errors_*() checks standard error; .notes()
 //     the lines of standard error that begin with "Note: ". Each stream can
 //     be checked whole (_is), by its start, its end, text it holds or lacks.
+//   - .exits(n) (0 unless said), or .fails() for any status but 0;
+//     .any_exit_status() for a probe whose further checks depend on how it
+//     ended (a search for the least memory limit that a run needs).
 //   - Files: .leaves(name, bytes), .leaves_no(name), .file_has(name, text),
+//     .file_starts(name, text), .file_lacks(name, text),
 //     .keeps(name) (bytes, mode and size as before the run), .keeps_folder().
 //   - .same_as_oracle() also runs the literal reference program on the same
 //     folder contents and requires its exit status, console and results
 //     file; .checked_also(fn) adds checks no table column covers.
+//   run_cases() gives each case a fresh folder; run_case(c, dir) runs one in
+//   a folder of yours (runs one after another on the same data) and returns
+//   its outcome, from which later cases may take their expected text.
 //   Transcript fragments (the settings echo, the reading banner, the scan
 //   and closing lines, the results tables' heads) are defined below once:
 //   build expected text from them, never from a copy.
@@ -117,6 +125,8 @@ struct RunCase {
 
     // What the run must leave.
     int exit_status = 0;
+    bool any_failing_status = false;  // any status but 0, in place of exit_status
+    bool status_unchecked = false;    // a probe: later checks depend on how it ended
     bool mask_input_echo = false;
     TextCheck console, errors;
     std::optional<std::vector<std::string>> note_lines;
@@ -142,6 +152,8 @@ struct RunCase {
     RunCase& same_as_oracle();
 
     RunCase& exits(int status);
+    RunCase& fails();
+    RunCase& any_exit_status();
     RunCase& masking_input_echo();
     RunCase& console_is(const std::string& text);
     RunCase& console_starts(const std::string& text);
@@ -157,6 +169,7 @@ struct RunCase {
     RunCase& leaves(const std::string& name, const std::string& bytes);
     RunCase& file_has(const std::string& name, const std::string& text);
     RunCase& file_starts(const std::string& name, const std::string& text);
+    RunCase& file_lacks(const std::string& name, const std::string& text);
     RunCase& leaves_no(const std::string& name);
     RunCase& keeps(const std::string& name);
     RunCase& keeps_folder();

@@ -1,7 +1,12 @@
 #pragma once
 // Data sets whose reports show the edge cases of the drawing.
 
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include "common/plink_writer.h"
+#include "support/run_program.h"
 
 // Four loci and six samples whose pair (b&c, q"r) has a NaN AIC (the fit
 // diverges) and so is on the front with (b&c, <d>); every name holds a
@@ -48,4 +53,35 @@ inline std::string huge_front_data(int copies) {
         text += r.substr(8) + "\n";
     }
     return text;
+}
+
+// The bundled example as a PLINK fileset `stem`.bed/.bim/.fam in `dir`, its
+// 100 loci in order on five chromosomes ("1" to "4" and "X"), 20 to each, at
+// increasing positions: a data set whose report has a genome view.
+inline void write_mapped_example(const std::string& dir, const std::string& stem) {
+    std::istringstream lines(read_file(std::string(EPIFRONT_SOURCE_DIR) + "/examples/example.csv"));
+    std::string line;
+    std::getline(lines, line);
+    std::vector<std::string> names;
+    for (size_t at = 0, end; (end = line.find(',', at)) != std::string::npos; at = end + 1)
+        names.push_back(line.substr(at, end - at));
+    std::vector<std::vector<int>> codes;
+    std::vector<int> classes;
+    while (std::getline(lines, line)) {
+        if (line.empty()) continue;
+        std::vector<int> row;
+        for (size_t at = 0; at < line.size(); at += 2) row.push_back(line[at] - '0');
+        classes.push_back(row.back());
+        row.pop_back();
+        codes.push_back(row);
+    }
+    const int loci = static_cast<int>(names.size()), samples = static_cast<int>(classes.size());
+    write_plink_bed(dir + "/" + stem + ".bed", loci, samples,
+                    [&](int locus, int sample) { return codes[static_cast<size_t>(sample)][static_cast<size_t>(locus)]; });
+    std::string bim;
+    for (int k = 0; k < loci; ++k)
+        bim += std::string(k / 20 == 4 ? "X" : std::to_string(k / 20 + 1)) + "\t" + names[static_cast<size_t>(k)] +
+               "\t0\t" + std::to_string(1000000 + 150000 * (k % 20) + 977 * k) + "\tA\tG\n";
+    write_text_file(dir + "/" + stem + ".bim", bim);
+    write_text_file(dir + "/" + stem + ".fam", plink_fam_text(classes));
 }

@@ -13,12 +13,11 @@
 #include "run/checkpoint_format.h"
 #include "run/mpi/mpi_job.h"
 #include "search/scored_ranges.h"
-#include "support/run_program.h"
+#include "support/end_to_end.h"
 
 namespace {
 
 const std::string HOOK = "EPIFRONT_TEST_CHECKPOINT_MS=20";
-const std::string EARLIER = "earlier results\n";
 
 // The checkpoint's pairs scored; -1 when there is none, -2 when it is torn.
 int64_t checkpoint_scored(const ScratchDir& dir) {
@@ -45,9 +44,9 @@ TEST(MpiRun, AJobKilledOrLosingARankResumesWithAnyNumberOfProcesses) {
                   .exit_status,
               0);
     const std::string base = "dim_epi 2\nalpha 0.05\ninfile data.csv\noutfile results.txt\nthreads 1\nprogress 0\n";
-    dir.write("parameters.txt", base);
-    ASSERT_EQ(run_in(dir.path(), EPIFRONT_BIN).exit_status, 0);
-    const std::string expected = dir.read("results.txt");
+    const RunOutcome uninterrupted = run_case(RunCase("one process").file("parameters.txt", base), dir);
+    ASSERT_EQ(uninterrupted.exit_status, 0);
+    const std::string expected = uninterrupted.results;
     dir.write("parameters.txt", base + "checkpoint scan.ckpt\n");
     dir.write("results.txt", EARLIER);
 
@@ -79,14 +78,14 @@ TEST(MpiRun, AJobKilledOrLosingARankResumesWithAnyNumberOfProcesses) {
     ASSERT_LT(scored, int64_t{1100} * 1099 / 2) << "the scan ended before the last kill; make it longer";
 
     BackgroundJob last(dir.path(), 3, HOOK, EPIFRONT_SHORT_INTERVALS_BIN);
-    EXPECT_EQ(last.wait_for_end(std::chrono::seconds(120)), 0) << read_file(last.console_path);
-    EXPECT_NE(read_file(last.console_path)
-                  .find("Resuming from the checkpoint \"scan.ckpt\": " + std::to_string(scored) + " of 604450 pairs "
-                        "already scored\n"),
-              std::string::npos)
-        << read_file(last.console_path);
-    EXPECT_EQ(dir.read("results.txt"), expected);
-    EXPECT_FALSE(dir.exists("scan.ckpt"));
+    const int status = last.wait_for_end(std::chrono::seconds(120));
+    check_outcome(RunCase("resumed on 3 processes")
+                      .console_has("Resuming from the checkpoint \"scan.ckpt\": " + std::to_string(scored) +
+                                   " of 604450 pairs already scored\n")
+                      .leaves("results.txt", expected)
+                      .leaves_no("scan.ckpt"),
+                  RunOutcome{status, read_file(last.console_path), read_file(dir.file("mpirun-stderr.txt")), ""}, dir,
+                  FolderSnapshot{});
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "run/mpi/mpi_job.h"
-#include "support/run_program.h"
+#include "support/end_to_end.h"
 #include "support/vcf_writer.h"
 
 namespace {
@@ -38,13 +38,12 @@ std::string job_args(int processes) {
     return MPIRUN_OPTIONS + "-np " + std::to_string(processes) + " '" + EPIFRONT_BIN + "'";
 }
 
-// Runs mpirun in `dir` with standard output alone as the console: mpirun's
-// own notices go to its standard error, which is kept for failure messages.
-ProgramRun run_job(const std::string& dir, const std::string& args, std::string* notices = nullptr) {
-    const ProgramRun run =
-        run_command("cd '" + dir + "' && '" MPIEXEC_BIN "' " + args + " 2>mpirun-stderr.txt");
-    if (notices) *notices = read_file(dir + "/mpirun-stderr.txt");
-    return run;
+// A job of `processes` ranks started by mpirun in the case's folder, with
+// mpirun's own notices on its standard error.
+RunCase job_of(int processes, const std::string& more_args = "") {
+    return RunCase(std::to_string(processes) + " processes")
+        .run_by(MPIEXEC_BIN)
+        .arguments(job_args(processes) + more_args);
 }
 
 void generate(const ScratchDir& dir, const std::string& args, const std::string& name = "data.csv") {
@@ -86,51 +85,49 @@ TEST(MpiRun, VcfWithFiltersReproducesTheSingleProcessRun) {
     dir.write("data.vcf", vcf_text(table));
     convert_vcf(dir.file("data.vcf"), dir.file("data.vcf.gz"), "wz");
     dir.write("data.pheno", phenotype_text(table.classes));
-    dir.write("parameters.txt",
-              "dim_epi 2\nalpha 1\ninfile data.vcf.gz\noutfile results.txt\nthreads 2\nphenotypes data.pheno\n"
-              "maf 0.05\ngeno 0.06\n");
-    const ProgramRun alone = run_in(dir.path(), EPIFRONT_BIN);
+    const RunOutcome alone = run_case(
+        RunCase("one process")
+            .file("parameters.txt", "dim_epi 2\nalpha 1\ninfile data.vcf.gz\noutfile results.txt\nthreads 2\n"
+                                    "phenotypes data.pheno\nmaf 0.05\ngeno 0.06\n"),
+        dir);
     ASSERT_EQ(alone.exit_status, 0) << alone.console;
     ASSERT_NE(alone.console.find("Loci left out: "), std::string::npos) << alone.console;
-    const std::string expected_results = dir.read("results.txt");
     for (int processes : {2, 3}) {
-        dir.write("results.txt", "");
-        std::string notices;
-        const ProgramRun job = run_job(dir.path(), job_args(processes), &notices);
-        EXPECT_EQ(job.exit_status, 0) << processes << " processes\n" << notices;
-        EXPECT_EQ(mask_elapsed_time(job.console), mask_elapsed_time(alone.console)) << processes << " processes";
-        EXPECT_EQ(dir.read("results.txt"), expected_results) << processes << " processes";
+        run_case(job_of(processes)
+                     .file("results.txt", "")
+                     .console_is(masked_console(alone.console))
+                     .leaves("results.txt", alone.results),
+                 dir);
     }
 }
 
 TEST(MpiRun, EveryProcessCountReproducesTheSingleProcessRun) {
     for (const DataCase& c : CASES) {
+        SCOPED_TRACE(c.what);
         ScratchDir dir;
         generate(dir, c.generator_args);
-        dir.write("parameters.txt", settings(c.alpha, "1"));
-        const ProgramRun single = run_in(dir.path(), single_process_bin());
+        const RunOutcome single =
+            run_case(RunCase("one process").run_by(single_process_bin()).file("parameters.txt", settings(c.alpha, "1")),
+                     dir);
         ASSERT_EQ(single.exit_status, 0) << c.what << "\n" << single.console;
-        const std::string expected_console = mask_elapsed_time(single.console);
-        const std::string expected_results = dir.read("results.txt");
 
         for (int processes : {1, 2, 3, 5}) {
             // Two threads per process: the threads' blocks and the
             // processes' ranges both split the scan.
-            dir.write("parameters.txt", settings(c.alpha, processes == 5 ? "1" : "2"));
-            dir.write("results.txt", "");
-            std::string notices;
-            const ProgramRun job = run_job(dir.path(), job_args(processes), &notices);
-            EXPECT_EQ(job.exit_status, 0) << c.what << ", " << processes << " processes\n" << notices;
-            EXPECT_EQ(mask_elapsed_time(job.console), expected_console) << c.what << ", " << processes << " processes";
-            EXPECT_EQ(dir.read("results.txt"), expected_results) << c.what << ", " << processes << " processes";
+            run_case(job_of(processes)
+                         .file("parameters.txt", settings(c.alpha, processes == 5 ? "1" : "2"))
+                         .file("results.txt", "")
+                         .console_is(masked_console(single.console))
+                         .leaves("results.txt", single.results),
+                     dir);
         }
 
         // Started without mpirun, the MPI build is a job of one process.
-        dir.write("results.txt", "");
-        const ProgramRun alone = run_in(dir.path(), EPIFRONT_BIN);
-        EXPECT_EQ(alone.exit_status, 0) << c.what << " without mpirun";
-        EXPECT_EQ(mask_elapsed_time(alone.console), expected_console) << c.what << " without mpirun";
-        EXPECT_EQ(dir.read("results.txt"), expected_results) << c.what << " without mpirun";
+        run_case(RunCase("without mpirun")
+                     .file("results.txt", "")
+                     .console_is(masked_console(single.console))
+                     .leaves("results.txt", single.results),
+                 dir);
     }
 }
 
@@ -143,22 +140,24 @@ TEST(MpiRun, EveryProcessCountReproducesTheSingleProcessRun) {
 TEST(MpiRun, CompleteCaseAicTableAndNotesAsOneProcess) {
     ScratchDir dir;
     generate(dir, "--loci 30 --samples 300 --seed 27 --missing 0.2 --planted 4,19");
-    dir.write("parameters.txt", settings("1e4", "2") + "aic_missing drop\ntsv results.tsv\n");
-    const ProgramRun alone = run_in(dir.path(), EPIFRONT_BIN, "extra");
+    const RunOutcome alone = run_case(RunCase("one process")
+                                          .file("parameters.txt",
+                                                settings("1e4", "2") + "aic_missing drop\ntsv results.tsv\n")
+                                          .arguments("extra"),
+                                      dir);
     ASSERT_EQ(alone.exit_status, 0) << alone.console;
-    const std::string expected_results = dir.read("results.txt"), expected_table = dir.read("results.tsv");
+    const std::string expected_table = dir.read("results.tsv");
     ASSERT_NE(alone.errors.find("Note: epifront takes no arguments and ignores \"extra\""), std::string::npos)
         << alone.errors;
     for (int processes : {2, 3}) {
-        dir.write("results.txt", "");
-        dir.write("results.tsv", "");
-        std::string notices;
-        const ProgramRun job = run_job(dir.path(), job_args(processes) + " extra", &notices);
-        EXPECT_EQ(job.exit_status, 0) << processes << " processes\n" << notices;
-        EXPECT_EQ(mask_elapsed_time(job.console), mask_elapsed_time(alone.console)) << processes << " processes";
-        EXPECT_EQ(dir.read("results.txt"), expected_results) << processes << " processes";
-        EXPECT_EQ(dir.read("results.tsv"), expected_table) << processes << " processes";
-        EXPECT_EQ(notices, alone.errors) << processes << " processes";
+        run_case(job_of(processes, " extra")
+                     .file("results.txt", "")
+                     .file("results.tsv", "")
+                     .console_is(masked_console(alone.console))
+                     .leaves("results.txt", alone.results)
+                     .leaves("results.tsv", expected_table)
+                     .errors_is(alone.errors),
+                 dir);
     }
 }
 
@@ -174,17 +173,23 @@ TEST(MpiRun, RunsThatEndBeforeTheScanEndAsTheSingleProcessRunDoes) {
         {"missing data file", "dim_epi 2\nalpha 0.05\ninfile absent.csv\noutfile results.txt\n", 1},
     };
     for (const EarlyEnd& c : cases) {
+        SCOPED_TRACE(c.what);
         ScratchDir dir;
         generate(dir, "--loci 12 --samples 60 --seed 27");
-        dir.write("parameters.txt", c.parameters);
-        dir.write("results.txt", "earlier results\n");
-        const ProgramRun single = run_in(dir.path(), single_process_bin());
-        ASSERT_EQ(single.exit_status, c.exit_status) << c.what << "\n" << single.console;
+        const RunOutcome single = run_case(RunCase("one process")
+                                               .run_by(single_process_bin())
+                                               .file("parameters.txt", c.parameters)
+                                               .file("results.txt", EARLIER)
+                                               .exits(c.exit_status),
+                                           dir);
+        ASSERT_EQ(single.exit_status, c.exit_status) << single.console;
         for (int processes : {2, 5}) {
-            const ProgramRun job = run_job(dir.path(), job_args(processes));
-            EXPECT_EQ(job.exit_status, c.exit_status) << c.what << ", " << processes << " processes";
-            EXPECT_EQ(job.console, single.console) << c.what << ", " << processes << " processes";
-            EXPECT_EQ(dir.read("results.txt"), "earlier results\n") << c.what;
+            run_case(job_of(processes)
+                         .exits(c.exit_status)
+                         .console_is(single.console)
+                         .console_lacks("The total time")
+                         .leaves("results.txt", EARLIER),
+                     dir);
         }
     }
 }
@@ -209,26 +214,25 @@ std::string last_console_line(const std::string& console) {
 TEST(MpiRun, RankZeroWritesTheReportAndChangesNothingElse) {
     ScratchDir dir;
     generate(dir, "--loci 30 --samples 8 --seed 1 --rare 1,2,14 --duplicate 3:20 --missing 0.1");
-    dir.write("parameters.txt", settings("1e6", "2"));
-    const ProgramRun plain = run_job(dir.path(), job_args(3));
+    const RunOutcome plain = run_case(job_of(3).file("parameters.txt", settings("1e6", "2")), dir);
     ASSERT_EQ(plain.exit_status, 0) << plain.console;
-    const std::string expected_results = dir.read("results.txt");
 
-    dir.write("parameters.txt", settings("1e6", "2") + "report report.html\n");
-    const ProgramRun reported = run_job(dir.path(), job_args(3));
-    EXPECT_EQ(reported.exit_status, 0) << reported.console;
-    EXPECT_EQ(mask_elapsed_time(reported.console), mask_elapsed_time(plain.console));
-    EXPECT_EQ(dir.read("results.txt"), expected_results);
-    EXPECT_NE(dir.read("report.html").find("2 per process, 3 processes"), std::string::npos);
-    // Each process counts only its own fits: no share is claimed for the job.
-    EXPECT_EQ(dir.read("report.html").find("pruning"), std::string::npos);
+    run_case(job_of(3)
+                 .file("parameters.txt", settings("1e6", "2") + "report report.html\n")
+                 .console_is(masked_console(plain.console))
+                 .leaves("results.txt", plain.results)
+                 .file_has("report.html", "2 per process, 3 processes")
+                 // Each process counts only its own fits: no share is claimed for the job.
+                 .file_lacks("report.html", "pruning"),
+             dir);
 
-    dir.write("parameters.txt", settings("1e6", "2") + "report missing/report.html\n");
-    const ProgramRun refused = run_job(dir.path(), job_args(3));
-    EXPECT_EQ(refused.exit_status, 1);
-    EXPECT_EQ(last_console_line(refused.console), "Cannot write the report file \"missing/report.html\"");
-    EXPECT_EQ(refused.console.find("Reading data"), std::string::npos);
-    EXPECT_EQ(dir.read("results.txt"), expected_results);
+    run_case(job_of(3)
+                 .file("parameters.txt", settings("1e6", "2") + "report missing/report.html\n")
+                 .exits(1)
+                 .console_ends("\nCannot write the report file \"missing/report.html\"\n")
+                 .console_lacks("Reading data")
+                 .leaves("results.txt", plain.results),
+             dir);
 }
 
 // Rank 0 runs in folder a/, ranks 1 and 2 in folder b/, which is set up
@@ -254,32 +258,34 @@ TEST(MpiRun, ARankThatCannotLoadTheSameDataEndsTheJobWithOneLine) {
         {"other genotypes", params, "--loci 10 --samples 300 --seed 29", "", "Its data set differs from rank 0's"},
     };
     for (const RankFault& c : cases) {
-        ScratchDir dir;
-        const std::string a = dir.file("a"), b = dir.file("b");
-        ASSERT_EQ(std::system(("mkdir '" + a + "' '" + b + "'").c_str()), 0);
-        generate(dir, data_args, "a/data.csv");
-        write_file(a + "/parameters.txt", params);
-        if (!c.b_parameters.empty()) write_file(b + "/parameters.txt", c.b_parameters);
-        if (!c.b_data_args.empty()) generate(dir, c.b_data_args, "b/data.csv");
-        if (!c.b_data_text.empty()) write_file(b + "/data.csv", c.b_data_text);
+        SCOPED_TRACE(c.what);
+        ScratchDir a, b;
+        generate(a, data_args);
+        a.write("parameters.txt", params);
+        if (!c.b_parameters.empty()) b.write("parameters.txt", c.b_parameters);
+        if (!c.b_data_args.empty()) generate(b, c.b_data_args);
+        if (!c.b_data_text.empty()) b.write("data.csv", c.b_data_text);
 
-        const ProgramRun single = run_in(a, single_process_bin());
+        const RunOutcome single = run_case(RunCase("one process in a/").run_by(single_process_bin()), a);
         ASSERT_EQ(single.exit_status, 0) << single.console;
         std::string cause = c.expected_cause;
         if (cause.empty()) {
             // The plain program's own line for the same fault.
-            const ProgramRun plain_in_b = run_in(b, single_process_bin());
+            const RunOutcome plain_in_b =
+                run_case(RunCase("one process in b/").run_by(single_process_bin()).exits(1), b);
             cause = c.b_parameters.empty() ? plain_in_b.console.substr(0, plain_in_b.console.find('\n'))
                                            : last_console_line(plain_in_b.console);
         }
 
-        write_file(a + "/results.txt", "earlier results\n");
-        const std::string args = MPIRUN_OPTIONS + "-np 1 -wdir '" + a + "' '" + EPIFRONT_BIN + "' : -np 2 -wdir '" +
-                                 b + "' '" + EPIFRONT_BIN + "'";
-        const ProgramRun job = run_job(dir.path(), args);
-        EXPECT_NE(job.exit_status, 0) << c.what;
-        EXPECT_EQ(job.console, loading_transcript(single.console) + "Rank 1: " + cause + "\n") << c.what;
-        EXPECT_EQ(read_file(a + "/results.txt"), "earlier results\n") << c.what;
+        run_case(RunCase("rank 0 in a/, ranks 1 and 2 in b/")
+                     .run_by(MPIEXEC_BIN)
+                     .arguments(MPIRUN_OPTIONS + "-np 1 -wdir '" + a.path() + "' '" + EPIFRONT_BIN + "' : -np 2 -wdir '" +
+                                b.path() + "' '" + EPIFRONT_BIN + "'")
+                     .file("results.txt", EARLIER)
+                     .fails()
+                     .console_is(loading_transcript(single.console) + "Rank 1: " + cause + "\n")
+                     .leaves("results.txt", EARLIER),
+                 a);
     }
 }
 
@@ -290,7 +296,7 @@ TEST(MpiRun, ARankThatCannotLoadTheSameDataEndsTheJobWithOneLine) {
 void write_long_scan(const ScratchDir& dir) {
     generate(dir, "--loci 4000 --samples 1000 --seed 30 --missing 0.01");
     dir.write("parameters.txt", settings("0.05", "1"));
-    dir.write("results.txt", "earlier results\n");
+    dir.write("results.txt", EARLIER);
 }
 
 // Waits for the job's first progress line, then sends `signal` to `rank`,
@@ -312,10 +318,9 @@ TEST(MpiRun, AKilledRankEndsTheJobAndLeavesTheResultsFile) {
 
     const int status = job.wait_for_end(std::chrono::seconds(60));
     ASSERT_NE(status, -1) << "the job did not end after losing a rank";
-    EXPECT_NE(status, 0);
-    const std::string console = read_file(job.console_path);
-    EXPECT_EQ(console.find("Nondominated sorting..."), std::string::npos) << console;
-    EXPECT_EQ(dir.read("results.txt"), "earlier results\n");
+    check_outcome(RunCase("rank 2 killed").fails().console_lacks("Nondominated sorting...").leaves("results.txt", EARLIER),
+                  RunOutcome{status, read_file(job.console_path), read_file(dir.file("mpirun-stderr.txt")), ""}, dir,
+                  FolderSnapshot{});
 }
 
 // A rank that stops answering (here: stopped by a signal, as a node that
@@ -332,7 +337,7 @@ TEST(MpiRun, ARankThatFallsSilentEndsTheJobAndLeavesTheResultsFile) {
     ScratchDir dir;
     generate(dir, "--loci 4000 --samples 1000 --seed 31 --missing 0.01");
     dir.write("parameters.txt", settings("0.05", "1"));
-    dir.write("results.txt", "earlier results\n");
+    dir.write("results.txt", EARLIER);
     const int64_t combinations = int64_t{4000} * 3999 / 2;
 
     BackgroundJob job(dir.path(), 3);
@@ -342,18 +347,19 @@ TEST(MpiRun, ARankThatFallsSilentEndsTheJobAndLeavesTheResultsFile) {
     const int status = job.wait_for_end(std::chrono::seconds(EPIFRONT_MPI_SILENCE_SECONDS + 60));
     if (status == -1) kill(victim, SIGKILL);
     ASSERT_NE(status, -1) << "the job did not end after a rank fell silent";
-    EXPECT_NE(status, 0);
-    const std::string console = read_file(job.console_path);
-    EXPECT_EQ(last_console_line(console), "Rank 2: Lost: nothing heard from it for " +
-                                              std::to_string(EPIFRONT_MPI_SILENCE_SECONDS) + " seconds");
     // Ranks 0 and 1 hold the first two thirds of the pairs; line k is due
     // once k - 1 pairs are scored.
     const int64_t due = (combinations * 2 / 3 + 1) / 50 * 50;
-    EXPECT_NE(console.find("\n" + std::to_string(due) + "th/ " + std::to_string(combinations) + " combinations;\n"),
-              std::string::npos)
-        << "line " << due << " missing:\n" << console.substr(console.size() > 2000 ? console.size() - 2000 : 0);
-    EXPECT_EQ(console.find("Nondominated sorting..."), std::string::npos);
-    EXPECT_EQ(dir.read("results.txt"), "earlier results\n");
+    check_outcome(RunCase("rank 2 stopped")
+                      .fails()
+                      .console_ends("\nRank 2: Lost: nothing heard from it for " +
+                                    std::to_string(EPIFRONT_MPI_SILENCE_SECONDS) + " seconds\n")
+                      .console_has("\n" + std::to_string(due) + "th/ " + std::to_string(combinations) +
+                                   " combinations;\n")
+                      .console_lacks("Nondominated sorting...")
+                      .leaves("results.txt", EARLIER),
+                  RunOutcome{status, read_file(job.console_path), read_file(dir.file("mpirun-stderr.txt")), ""}, dir,
+                  FolderSnapshot{});
 }
 
 }  // namespace
