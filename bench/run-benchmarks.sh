@@ -6,8 +6,12 @@
 #
 #   1. pairs per second, epifront vs PLINK 1.9 --epistasis, 1,000 loci at
 #      2,000 and 10,000 samples, on 1 thread and on all cores (goal: ratio
-#      >= 30 at 2,000 samples, >= 60 at 10,000), and vs PLINK 1.9
-#      --fast-epistasis on the same data (goal: ratio >= 0.5);
+#      >= 40 at 2,000 samples, >= 100 at 10,000), and vs PLINK 1.9
+#      --fast-epistasis on the same data (goal: ratio >= 1.0);
+#   1b. the same with unequal classes, 1 case to 3 and to 5 controls, 1,000
+#      loci x 2,000 samples, vs --epistasis (goal: ratio >= 30), with the
+#      share of the fits left out (goal: >= 99%), and on public array data
+#      given with --array (goal: ratio >= 30);
 #   2. epifront vs epifront-reference, 1 thread, on a smaller data set
 #      (goal: ratio >= 20);
 #   3. scaling: pairs/s on all cores vs cores x the 1-thread pairs/s
@@ -19,7 +23,12 @@
 #   6. with --huge only: 200,000 loci x 2,000 samples end to end (goal: under
 #      30 minutes on 15 cores, or the same pairs/s per core);
 #   7. the HTML report: the same run with and without `report`, all cores,
-#      results compared (goal: ratio <= 1.1).
+#      results compared (goal: ratio <= 1.1);
+#   8. with --scaling only: all cores on --scaling-loci loci x 2,000 samples
+#      against 1 thread (goal: >= 12 on 15 cores) and against as many
+#      independent one-thread processes run at once, the machine's own
+#      ceiling (goal: >= 0.9); the one-thread rates are taken on the first
+#      3,000 loci, since a pair costs the same whatever the locus count.
 #
 # Every time is the wall time of the whole process, reading the data
 # included, taken with date +%s.%N around the run; peak memory is the
@@ -47,6 +56,11 @@
 #                     removed at the end)
 #   --keep            keep the scratch directory
 #   --seed S          seed of the generated data sets (default 20240)
+#   --ratios "A:B .." case:control ratios of figure 1b (default "1:3 1:5")
+#   --array CSV       public array data (after QC) for figure 1b: a CSV as
+#                     epifront reads it, its first 1,000 loci are used
+#   --scaling         run figure 8
+#   --scaling-loci N  loci of figure 8 (default 20000)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -66,6 +80,10 @@ skip_share=0
 work=""
 keep=0
 seed=20240
+ratios="1:3 1:5"
+array=""
+scaling=0
+scaling_loci=20000
 
 usage() { sed -n '/^#   bench/,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2; exit 2; }
 while [ $# -gt 0 ]; do
@@ -86,6 +104,10 @@ while [ $# -gt 0 ]; do
         --work) work=$2; shift ;;
         --keep) keep=1 ;;
         --seed) seed=$2; shift ;;
+        --ratios) ratios=$2; shift ;;
+        --array) array=$2; shift ;;
+        --scaling) scaling=1 ;;
+        --scaling-loci) scaling_loci=$2; shift ;;
         -h|--help) usage ;;
         *) echo "unknown option: $1" >&2; usage ;;
     esac
@@ -279,8 +301,8 @@ for samples in $sample_sizes; do
 
     if [ -n "$plink" ]; then
         prefix=$(plink_fileset "$csv")
-        goal=">= 30"
-        [ "$samples" -ge 10000 ] && goal=">= 60"
+        goal=">= 40"
+        [ "$samples" -ge 10000 ] && goal=">= 100"
         run_plink "$prefix" --epistasis --threads 1
         p1=$rate p1_wall=$wall p1_runs=$runs
         run_plink "$prefix" --epistasis
@@ -293,13 +315,56 @@ for samples in $sample_sizes; do
         run_plink "$prefix" --fast-epistasis
         fn=$rate fn_wall=$wall fn_runs=$runs fn_threads=$plink_threads
         echo "plink --fast-epistasis: 1 thread ${f1_wall} s (best of $f1_runs), $fn_threads threads ${fn_wall} s (best of $fn_runs)"
-        ratio_line "pairs/s vs plink --fast-epistasis (which fits no model), $samples samples, 1 thread: epifront $e1, plink $f1" "$e1" "$f1" ">= 0.5"
-        ratio_line "pairs/s vs plink --fast-epistasis, $samples samples, all cores: epifront $en, plink $fn ($fn_threads threads)" "$en" "$fn" ">= 0.5"
+        ratio_line "pairs/s vs plink --fast-epistasis (which fits no model), $samples samples, 1 thread: epifront $e1, plink $f1" "$e1" "$f1" ">= 1.0"
+        ratio_line "pairs/s vs plink --fast-epistasis, $samples samples, all cores: epifront $en, plink $fn ($fn_threads threads)" "$en" "$fn" ">= 1.0"
     fi
     ideal=$(calc '%.0f' "$cores * $e1")
     ratio_line "scaling, $loci loci x $samples samples: epifront $en pairs/s on $cores threads vs $cores x $e1 = $ideal" "$en" "$ideal" ">= 0.85"
     echo
 done
+
+# --- 1b: unequal classes and array data -----------------------------------
+
+# versus_epistasis TEXT CSV: epifront and PLINK --epistasis on 1 thread and
+# all cores, and the share of fits left out (epifront-scan-counts, all cores).
+versus_epistasis() {
+    local what=$1 csv=$2 loci_count
+    loci_count=$(head -n 1 "$csv" | awk -F, '{ print NF - 1 }')
+    echo "== $what: $loci_count loci, $(($(wc -l <"$csv") - 1)) samples; load average $(cut -d ' ' -f 1 /proc/loadavg)"
+    run_epifront epifront "$epifront" "$csv" 1
+    e1=$rate e1_wall=$wall e1_dir=$dir
+    run_epifront epifront "$epifront" "$csv" 0
+    en=$rate en_wall=$wall en_dir=$dir
+    compare_results "$e1_dir" "$en_dir"
+    echo "epifront: 1 thread ${e1_wall} s, $cores threads ${en_wall} s; results of both $same"
+    if [ -n "$plink" ]; then
+        prefix=$(plink_fileset "$csv")
+        loci=$loci_count run_plink "$prefix" --epistasis --threads 1
+        p1=$rate p1_wall=$wall
+        loci=$loci_count run_plink "$prefix" --epistasis
+        pn=$rate pn_wall=$wall pn_threads=$plink_threads
+        echo "plink --epistasis: 1 thread ${p1_wall} s, $pn_threads threads ${pn_wall} s"
+        ratio_line "pairs/s vs plink --epistasis, $what, 1 thread: epifront $e1, plink $p1" "$e1" "$p1" ">= 30"
+        ratio_line "pairs/s vs plink --epistasis, $what, all cores: epifront $en, plink $pn ($pn_threads threads)" "$en" "$pn" ">= 30"
+    fi
+    if [ $skip_share -eq 0 ] && [ -x "$scan_counts" ]; then
+        "$scan_counts" "$csv" 0 | tee "$work/share.txt"
+        skipped=$(sed -n 's/^pruned: .* skipped (\([0-9.]*\)%).*/\1/p' "$work/share.txt")
+        ratio_line "fits left out, $what: ${skipped}%" "$skipped" 100 ">= 0.99"
+    fi
+    echo
+}
+
+for ratio in $ratios; do
+    n_cases=$((2000 * ${ratio%:*} / (${ratio%:*} + ${ratio#*:})))
+    csv=$(generate 1000 2000 --cases "$n_cases" --controls $((2000 - n_cases)))
+    versus_epistasis "null data, cases:controls $ratio ($n_cases cases)" "$csv"
+done
+if [ -n "$array" ]; then
+    csv=$work/array-1000.csv
+    cut -d, -f "1-1000,$(($(head -n 1 "$array" | awk -F, '{ print NF }')))" "$array" >"$csv"
+    versus_epistasis "array data $(basename "$array"), first 1000 loci" "$csv"
+fi
 
 # --- 2: the oracle ---------------------------------------------------------
 
@@ -425,6 +490,36 @@ if [ $huge -eq 1 ]; then
     goal_rate=$(calc '%.0f' "$(pairs_of 200000) / 1800 / 15")
     ratio_line "huge run pairs/s per core: $(calc '%.0f' "$(pairs_of $huge_loci) / $wall / $cores") vs the goal's $goal_rate" \
         "$(pairs_of $huge_loci) / $wall / $cores" "$goal_rate" ">= 1"
+    echo
+fi
+
+# --- 8: threads against processes -----------------------------------------
+
+if [ $scaling -eq 1 ]; then
+    big=$(generate "$scaling_loci" 2000)
+    small=$(generate 3000 2000)
+    echo "== scaling: $scaling_loci loci x 2000 samples on $cores threads; load average $(cut -d ' ' -f 1 /proc/loadavg)"
+    dir=$(epifront_dir scaling "$big" 0)
+    timed_once "$dir" "$epifront"
+    big_rate=$(calc '%.0f' "$(pairs_of "$scaling_loci") / $wall")
+    echo "epifront, $cores threads: $wall s, $big_rate pairs/s"
+    run_epifront single "$epifront" "$small" 1
+    single_rate=$rate
+    echo "epifront, 1 thread, 3000 loci: $wall s, $single_rate pairs/s"
+    # As many one-thread processes at once as there are cores.
+    start=$(date +%s.%N)
+    for ((i = 0; i < cores; ++i)); do
+        d=$work/independent-$i
+        mkdir -p "$d"
+        printf 'dim_epi = 2\nalpha = 0.05\ninfile %s\noutfile results.txt\nthreads 1\n' "$small" >"$d/parameters.txt"
+        (cd "$d" && "$epifront" >/dev/null 2>&1) &
+    done
+    wait
+    end=$(date +%s.%N)
+    independent_rate=$(calc '%.0f' "$cores * $(pairs_of 3000) / ($end - $start)")
+    echo "$cores independent one-thread processes, 3000 loci each: $(calc '%.1f' "$end - $start") s, $independent_rate pairs/s together"
+    ratio_line "scaling, $scaling_loci loci: $cores threads $big_rate pairs/s vs 1 thread $single_rate" "$big_rate" "$single_rate" ">= 12"
+    ratio_line "scaling, $scaling_loci loci: $cores threads vs $cores independent processes $independent_rate pairs/s" "$big_rate" "$independent_rate" ">= 0.9"
     echo
 fi
 

@@ -54,6 +54,9 @@ p.band-list { font-size: 0.95em; margin: 0.3em 0; }
 .stair { fill: none; stroke: #1f5fa8; stroke-width: 1.6; }
 .front-point { fill: #1f5fa8; stroke: #fff; stroke-width: 1; }
 .front-point.significant { fill: #d62728; stroke: #3b0a0a; stroke-width: 1.3; }
+.front-point.unfit { stroke: #e08a00; stroke-width: 2.4; }
+.table-key { display: block; font-weight: 400; font-size: 0.92em; color: #444; max-width: 60em; }
+tr.unfit td.fit { color: #7a4b00; font-weight: 600; }
 .sig-point { fill: #fff; fill-opacity: 0.6; stroke: #d62728; stroke-width: 2; }
 .diagonal { fill: none; stroke: #ccc; stroke-dasharray: 4 4; }
 .chromosome-line { fill: none; stroke: #cfcfcf; stroke-width: 0.8; }

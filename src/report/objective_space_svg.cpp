@@ -8,6 +8,7 @@
 
 #include "base/text.h"
 #include "report/markup.h"
+#include "report/report_tables.h"
 
 namespace {
 
@@ -109,9 +110,10 @@ std::string pair_name(const std::string& first, const std::string& second) {
     return first + " \u00d7 " + second;
 }
 
-std::string pair_tooltip(const std::string& first, const std::string& second, double k2, double aic) {
+std::string pair_tooltip(const std::string& first, const std::string& second, double k2, double aic,
+                         const std::string& more = "") {
     return "<title>" + html_escape(pair_name(first, second)) + ": K2 " + format_number(k2) + ", AIC " +
-           format_number(aic) + "</title>";
+           format_number(aic) + more + "</title>";
 }
 
 void draw_bands(std::string& svg, const Axis& x, const Axis& y) {
@@ -229,10 +231,11 @@ void draw_front_points(std::string& svg, const std::vector<ReportPair>& front, c
                        const Axis& x, const Axis& y) {
     for (const size_t k : shown) {
         const ReportPair& p = front[k];
+        const std::string fit = fit_failed(p) ? std::string(", fit: ") + fit_description(p.facts->fit) : "";
         svg += "<circle class=\"" + std::string(p.significant ? "front-point significant" : "front-point") +
-               "\" cx=\"" + svg_number(place(x, p.k2)) + "\" cy=\"" + svg_number(place(y, p.aic)) + "\" r=\"" +
-               (p.significant ? "5.5" : "4") + "\">" + pair_tooltip(p.first, p.second, p.k2, p.aic) +
-               "</circle>";
+               (fit_failed(p) ? " unfit" : "") + "\" cx=\"" + svg_number(place(x, p.k2)) + "\" cy=\"" +
+               svg_number(place(y, p.aic)) + "\" r=\"" + (p.significant ? "5.5" : "4") + "\">" +
+               pair_tooltip(p.first, p.second, p.k2, p.aic, fit) + "</circle>";
     }
 }
 
@@ -373,7 +376,8 @@ std::string band_lists(const ReportContent& content, const std::vector<size_t>& 
                 html += (n > 0 ? "; " : "") + html_escape(pair_name(p.first, p.second)) + " (K2 " +
                         format_number(p.k2) + ", AIC " + format_number(p.aic) +
                         (named[n] == best_k2 ? ", the smallest K2" : "") +
-                        (named[n] == best_aic ? ", the smallest AIC" : "") + ")";
+                        (named[n] == best_aic ? ", the smallest AIC" : "") +
+                        (fit_failed(p) ? std::string(", fit: ") + fit_description(p.facts->fit) : "") + ")";
             }
             if (static_cast<int64_t>(named.size()) < total)
                 html += "; and " + with_thousands(total - static_cast<int64_t>(named.size())) + " more";
@@ -401,6 +405,10 @@ std::string caption(const ReportContent& content, const std::vector<size_t>& sho
         text += "<span class=\"key\">" + swatch("<path class=\"null-line\" d=\"M1 7h12\"/>") +
                 " the AIC of the model without the pair (the intercept alone, over all samples), where a pair with "
                 "no association lies</span> ";
+    if (std::any_of(shown.begin(), shown.end(), [&](size_t k) { return fit_failed(content.front[k]); }))
+        text += "<span class=\"key\">" + swatch("<circle class=\"front-point unfit\" cx=\"7\" cy=\"7\" r=\"4\"/>") +
+                " a pair whose logistic fit did not converge (its AIC is not that of a fitted model; the table "
+                "says how the fit ended)</span> ";
     if (every_pair && !content.sample.empty()) {
         text += "<span class=\"key\">" + swatch("<path class=\"cloud\" d=\"M7 7h0\"/>") +
                 " every other pair of the scan (" + with_thousands(static_cast<int64_t>(content.sample.size())) +

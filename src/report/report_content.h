@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "stats/pair_facts.h"
+
 // A pair of loci with its two objective values (smaller is better for both).
 struct ReportPair {
     std::string first;
@@ -22,7 +24,15 @@ struct ReportPair {
     // positions (see ReportGenome); -1 when it does not.
     int first_locus = -1;
     int second_locus = -1;
+    // What drives the pair (samples called, frequencies, each locus alone,
+    // the product term, how its fit ended), for the pairs the page shows.
+    std::optional<PairFacts> facts;
 };
+
+// Whether the scan's logistic fit of a pair stopped short of a maximum (a
+// singular design, separated classes, passes run out, a step that did not
+// settle), so that its AIC is not that of a fitted model.
+inline bool fit_failed(const ReportPair& pair) { return pair.facts && pair.facts->fit != FitStatus::converged; }
 
 // A pair that passes the screen, with both its test and its objective values
 // (scored for the report, so that it can be placed in the objective space).

@@ -1,5 +1,9 @@
 #include "report/report_tables.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 #include "base/text.h"
 #include "report/markup.h"
 
@@ -16,7 +20,32 @@ std::string head(const std::vector<const char*>& titles) {
 
 const char* const EVERY_PAIR_ELSEWHERE = "The results file and the table for programs hold every pair.";
 
+std::string share(double value) {
+    if (!std::isfinite(value)) return format_number(value);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", value);
+    return text;
+}
+
+std::string facts_cells(const PairFacts& f) {
+    return "<td class=\"num\">" + with_thousands(f.n_called) + "</td><td class=\"num\">" + share(f.maf1) +
+           "</td><td class=\"num\">" + share(f.maf2) + "</td>" + number_cell(f.p_locus1) + number_cell(f.p_locus2) +
+           (std::isnan(f.p_interaction) ? std::string("<td class=\"num\">NA</td>") : number_cell(f.p_interaction)) +
+           "<td class=\"fit\">" + fit_description(f.fit) + "</td>";
+}
+
 }  // namespace
+
+const char* fit_description(FitStatus status) {
+    switch (status) {
+        case FitStatus::converged: return "converged";
+        case FitStatus::pass_limit: return "passes ran out";
+        case FitStatus::separation: return "separation";
+        case FitStatus::singular: return "singular";
+        case FitStatus::diverged: return "diverged";
+    }
+    return "";
+}
 
 std::string render_front_table(const std::vector<ReportPair>& front, const std::vector<size_t>& shown) {
     std::string html = "<table class=\"results\" id=\"front-table\"><caption>The nondominated results: " +
@@ -28,14 +57,28 @@ std::string render_front_table(const std::vector<ReportPair>& front, const std::
                 EVERY_PAIR_ELSEWHERE;
     else
         html += ", in scan order";
+    const bool with_facts = std::any_of(shown.begin(), shown.end(), [&](size_t k) { return front[k].facts.has_value(); });
+    if (with_facts)
+        html += "<br><span class=\"table-key\">Called: samples called at both loci. MAF: the minor-allele "
+                "frequency of each locus over its called samples. p (locus): each locus alone, the chi-square test "
+                "of its genotype against the class. p (interaction): the likelihood-ratio test of the product term "
+                "(NA where it is not defined). Fit: how the logistic fit of the AIC ended; an AIC whose fit did not "
+                "converge is not that of a fitted model.</span>";
     html += "</caption>";
-    html += head({"#", "Locus 1", "Locus 2", "K2 score", "AIC score", "Passes the screen"});
+    std::vector<const char*> titles = {"#", "Locus 1", "Locus 2", "K2 score", "AIC score", "Passes the screen"};
+    if (with_facts)
+        titles.insert(titles.end(), {"Called", "MAF 1", "MAF 2", "p (locus 1)", "p (locus 2)", "p (interaction)", "Fit"});
+    html += head(titles);
     html += "<tbody>";
     for (const size_t k : shown) {
         const ReportPair& p = front[k];
-        html += std::string(p.significant ? "<tr class=\"significant\">" : "<tr>") + "<td class=\"num\">" +
+        std::string classes = std::string(p.significant ? "significant" : "") + (fit_failed(p) ? " unfit" : "");
+        if (!classes.empty() && classes[0] == ' ') classes.erase(0, 1);
+        html += (classes.empty() ? std::string("<tr>") : "<tr class=\"" + classes + "\">") + "<td class=\"num\">" +
                 std::to_string(k + 1) + "</td>" + cell(p.first) + cell(p.second) + number_cell(p.k2) +
-                number_cell(p.aic) + "<td>" + (p.significant ? "yes" : "") + "</td></tr>";
+                number_cell(p.aic) + "<td>" + (p.significant ? "yes" : "") + "</td>";
+        if (with_facts) html += p.facts ? facts_cells(*p.facts) : "<td colspan=\"7\"></td>";
+        html += "</tr>";
     }
     if (front.empty()) html += "<tr><td colspan=\"6\">No pair of loci: the data set has fewer than two.</td></tr>";
     return html + "</tbody></table>";

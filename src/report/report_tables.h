@@ -9,8 +9,12 @@
 
 #include "report/report_content.h"
 
+// How a logistic fit ended, for a reader: "converged", "passes ran out",
+// "separation", "singular", "diverged".
+const char* fit_description(FitStatus status);
+
 // `shown`: indices into `front`, ascending. The first column numbers each
-// row as the results file does.
+// row as the results file does; the pairs' facts follow when they have them.
 std::string render_front_table(const std::vector<ReportPair>& front, const std::vector<size_t>& shown);
 
 // `significant`: the pairs shown, of `total` that pass the screen.

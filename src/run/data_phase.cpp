@@ -3,6 +3,7 @@
 #include "base/combinations.h"
 #include "run/console.h"
 #include "run/run_notes.h"
+#include "run/setting_checks.h"
 
 namespace {
 
@@ -24,7 +25,10 @@ PhaseOutcome data_phase(const RunPlan& plan, RunState& state) {
     if (!load_genotype_data(plan.settings.infile, plan.data, state.data, state.load_report, error, &state.trailing))
         return RunFailure{error};
     echo_data_set(state.data, state.load_report);
-    if (!state.job_worker) print_to_stderr(data_notes(state.data, plan.settings.infile, state.trailing));
+    if (!state.job_worker) {
+        print_to_stderr(data_notes(state.data, plan.settings.infile, state.trailing));
+        print_to_stderr(filter_notes(state.data, state.load_report.loci_read, plan.settings));
+    }
     if (state.distributed) {
         const std::string not_ready = state.distributed->ready(state.data);
         if (!not_ready.empty()) return RunFailure{not_ready};

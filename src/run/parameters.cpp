@@ -41,6 +41,7 @@ bool read_parameters(const std::string& path, Parameters& params, ParameterFileF
             if (!piece.empty() && piece.back() == '\r') piece.pop_back();
         }
         apply_parameter_line(piece, params);
+        seen.lines.push_back(piece);
         seen.infile_line = seen.infile_line || starts_with(piece, "infile");
         seen.outfile_line = seen.outfile_line || starts_with(piece, "outfile");
     }

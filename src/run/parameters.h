@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 // Read from the working directory.
 inline constexpr const char* PARAMETER_FILE = "parameters.txt";
@@ -43,6 +44,9 @@ struct ParameterFileFacts {
     bool opened = false;
     bool infile_line = false;   // some line starts with the key infile
     bool outfile_line = false;  // some line starts with the key outfile
+    // Every line as read (a line longer than a piece is several), in order,
+    // without its line end: line k + 1 of the file is lines[k].
+    std::vector<std::string> lines;
 };
 
 // Reads the settings file at `path` into `params`, keeping the defaults for

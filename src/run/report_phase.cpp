@@ -16,6 +16,7 @@
 #include "search/pair_sample.h"
 #include "stats/k2_score.h"
 #include "stats/null_model_aic.h"
+#include "stats/pair_facts.h"
 
 #ifndef EPIFRONT_VERSION
 #define EPIFRONT_VERSION "unknown"
@@ -98,7 +99,8 @@ std::vector<size_t> shown_passed_pairs(const ScreenRecord& screen) {
 
 ReportContent gather_report_content(const Parameters& params, const GenotypeData& data,
                                     const LogFactorialTable& log_factorials, const std::vector<ScoredPair>& front,
-                                    const ScreenRecord& screen, const RunFacts& facts) {
+                                    const ScreenRecord& screen, const RunFacts& facts,
+                                    const std::function<PairFacts(int first, int second)>& facts_of) {
     ReportContent content;
     content.run = run_facts(params, data, screen.threshold, facts);
     auto on_front = [&](int64_t index) {
@@ -116,6 +118,13 @@ ReportContent gather_report_content(const Parameters& params, const GenotypeData
         shown.first_locus = pair.first;
         shown.second_locus = pair.second;
         content.front.push_back(shown);
+    }
+
+    // The facts of the front pairs the page shows, as the table for
+    // programs gives them.
+    for (const size_t k : select_shown_front(content.front, MAX_SHOWN_PAIRS)) {
+        ReportPair& pair = content.front[k];
+        pair.facts = facts_of(pair.first_locus, pair.second_locus);
     }
 
     // The passed pairs that the page shows, scored by the results phase.
@@ -153,7 +162,17 @@ PhaseOutcome report_phase(const RunPlan& plan, RunState& state) {
         facts.fits_skipped = state.counts.fits_skipped;
     }
     facts.load_lines = state.load_report.lines;
-    state.page = gather_report_content(plan.settings, state.data, state.log_factorials, state.front, state.screen, facts);
+    // A pair's facts from the table for programs when it has them.
+    const auto facts_of = [&](int first, int second) {
+        const auto row = std::lower_bound(state.tsv_rows.begin(), state.tsv_rows.end(), std::make_pair(first, second),
+                                          [](const TsvRow& r, const std::pair<int, int>& key) {
+                                              return std::make_pair(r.first, r.second) < key;
+                                          });
+        if (row != state.tsv_rows.end() && row->first == first && row->second == second) return row->facts;
+        return pair_facts(state.data, first, second, plan.aic_missing);
+    };
+    state.page = gather_report_content(plan.settings, state.data, state.log_factorials, state.front, state.screen,
+                                       facts, facts_of);
     state.page->run.wall_seconds = static_cast<double>(monotonic_milliseconds() - state.start_ms) / 1000.0;
     return std::nullopt;
 }

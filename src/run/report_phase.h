@@ -7,6 +7,7 @@
 // or not at all with the other outputs.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "search/post_processing.h"
 #include "stats/aic_score.h"
 #include "stats/k2_score.h"
+#include "stats/pair_facts.h"
 
 // Other pairs drawn for context, at most.
 inline constexpr int64_t REPORT_SAMPLE_PAIRS = 20000;
@@ -38,10 +40,11 @@ struct RunFacts {
 };
 
 // `front` in ascending combination index; `screen` with its tested pairs
-// and scored passed pairs kept.
+// and scored passed pairs kept; `facts_of` gives the facts of a front pair.
 ReportContent gather_report_content(const Parameters& params, const GenotypeData& data,
                                     const LogFactorialTable& log_factorials, const std::vector<ScoredPair>& front,
-                                    const ScreenRecord& screen, const RunFacts& facts);
+                                    const ScreenRecord& screen, const RunFacts& facts,
+                                    const std::function<PairFacts(int first, int second)>& facts_of);
 
 // Indices into `screen.passed` of the pairs that the page lists, ascending;
 // only these need their scores for the page.

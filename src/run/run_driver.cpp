@@ -10,6 +10,7 @@
 #include "run/closing_phase.h"
 #include "run/console.h"
 #include "run/data_phase.h"
+#include "run/failure_echo.h"
 #include "run/outputs_phase.h"
 #include "run/report_phase.h"
 #include "run/results_phase.h"
@@ -23,6 +24,8 @@ namespace {
 // The one place where a run that ends early says why.
 int end_early(const RunFailure& failure) {
     print_line(failure.line);
+    const std::string for_errors = failure_line_for_errors(failure.line, output_and_errors_are_one_file());
+    if (!for_errors.empty()) print_to_stderr({for_errors});
     return failure.exit_status;
 }
 

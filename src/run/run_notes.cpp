@@ -3,6 +3,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "run/setting_checks.h"
+
 #include "base/text.h"
 #include "run/settings_table.h"
 
@@ -56,6 +58,7 @@ std::vector<std::string> settings_notes(const Parameters& params, const Paramete
                                 k.what + "); the keys are " + key_list() +
                                 ", in lower case, each at the start of its line");
     }
+    for (const std::string& note : near_miss_key_notes(facts.lines)) notes.push_back(note);
     const std::string& infile = params.infile;
     if (ends_with(infile, ".bim") || ends_with(infile, ".fam")) {
         notes.push_back(NOTE + std::string("infile ") + quoted(infile) +

@@ -6,6 +6,7 @@
 
 #include "run/console.h"
 #include "run/run_notes.h"
+#include "run/setting_checks.h"
 
 namespace {
 
@@ -41,5 +42,6 @@ PhaseOutcome settings_phase(RunPlan& plan, RunState& state) {
     if (!opened) print_line(unopened_parameter_file_line(PARAMETER_FILE));
     echo_settings(params);
     print_to_stderr(settings_notes(params, state.parameter_file, file_exists));
-    return make_run_plan(params, plan);
+    if (PhaseOutcome failure = make_run_plan(params, plan)) return failure;
+    return refuse_filter_values(state.parameter_file.lines);
 }

@@ -10,7 +10,8 @@
 // error of about half an ulp.
 //
 // 1. The first pass starts from θ = 0 in both, and its sums are exact and
-//    equal (aic_first_pass_sums), so E and S have the same bits after it.
+//    equal (aic_first_pass_sums), so E and S have the same bits after it
+//    when S takes the fit's inverse; with its own, step 4 bounds the gap.
 //
 // 2. A later pass starts from θE and θS with |θE - θS|∞ <= δ. Per cell, with
 //    x the design row (entries 0..9, |x|1 = (1 + g1)(1 + g2) <= 16),
@@ -452,6 +453,41 @@ bool ball_holds(const Trajectory& t, const PassValues& v, double gap, double& ra
     return step + gap_in_ball <= radius;
 }
 
+// The first pass with S's cofactor inverse of the exact first-pass matrix A
+// (the fit's sums are exact, so AE = AS = A and ΔA = 0): θE = fl(ME b) and
+// θS = fl(MS b) differ by at most (β c + α ρ) ||b|| + 8u (||ME|| + ||MS||) ||b||
+// (step 4 with β = α). Writes θS, δ and the error of the coefficient sum;
+// false when the inverse is not safely bounded, and the fit's own is taken.
+bool bounded_first_pass(const double sums[AIC_LANES], Trajectory& t) {
+    double a[16], m[16];
+    aic_pass_matrix(sums, a);
+    if (!cofactor_inverse_4x4(a, m)) return false;
+    const double* b = sums + XTZ_0;
+    aic_theta_from_inverse(m, b, t.theta);
+    double row_sums[4] = {0.0, 0.0, 0.0, 0.0};
+    for (int c = 0; c < 4; ++c) {
+        double column[4] = {0.0, 0.0, 0.0, 0.0};  // column c of A M
+        for (int k = 0; k < 4; ++k)
+            for (int r = 0; r < 4; ++r) column[r] += a[k * 4 + r] * m[c * 4 + k];
+        column[c] -= 1.0;
+        for (int r = 0; r < 4; ++r) row_sums[r] += std::fabs(column[r]);
+    }
+    const double residual = std::max(std::max(row_sums[0], row_sums[1]), std::max(row_sums[2], row_sums[3]));
+    const double norm_a = norm_inf(a), norm_m = norm_inf(m);
+    const double rho = residual + 16.0 * U * norm_a * norm_m;
+    if (!(rho <= 0.5)) return false;
+    const double alpha = norm_m / (1.0 - rho);
+    if (!(0x1p13 * U * norm_a * alpha <= 0.5)) return false;
+    const double norm_me = 2.0 * alpha;
+    const double c = 0x1p13 * U * norm_a * norm_me;
+    double norm_b = 0.0;
+    for (int r = 0; r < 4; ++r) norm_b = std::max(norm_b, std::fabs(b[r]));
+    t.theta_error = 1.0001 * ((alpha * c + alpha * rho) * norm_b + 8.0 * U * (norm_me + norm_m) * norm_b);
+    t.coefficient_sum = aic_coefficient_sum(t.theta);
+    t.sum_error = 1.001 * (4.0 * t.theta_error + 16.0 * U * (t.coefficient_sum + 4.0 * t.theta_error));
+    return std::isfinite(t.theta_error) && std::isfinite(t.coefficient_sum);
+}
+
 // What a trajectory must settle: the passes the fit runs and where its last
 // pass starts, for the deviance bound; or only that no pass of the fit meets
 // a NaN, when the saturated bound alone decides.
@@ -462,7 +498,8 @@ enum class Question { passes, finiteness };
 // every pass from there on starts in it, so the last one does, whichever it
 // is, and the deviance bound is taken over the ball. For the finiteness
 // question the ball settles everything as soon as it holds.
-bool certify_trajectory(const uint32_t counts[AIC_JOINT_CODES], Trajectory& t, Question question) {
+bool certify_trajectory(const uint32_t counts[AIC_JOINT_CODES], Trajectory& t, Question question,
+                        bool exact_first_pass = false) {
     for (int c = 0; c < AIC_CELLS; ++c) {
         t.n0[c] = counts[c * 2];
         t.n1[c] = counts[c * 2 + 1];
@@ -488,20 +525,35 @@ bool certify_trajectory(const uint32_t counts[AIC_JOINT_CODES], Trajectory& t, Q
         t.z_scale[r] *= 1.0 + 0x1p-40;
     }
 
-    // Pass 1: the same bits in E and S, and so the same decision.
+    // Pass 1: the same sums in E and S. For the passes question S takes the
+    // fit's own inverse, so that both have the same bits and the same
+    // decision; for finiteness the cheaper bounded inverse will do.
     double sums[AIC_LANES];
     if (!aic_first_pass_sums(counts, t.theta, sums)) return false;
-    aic_newton_step(sums, t.theta);
-    t.coefficient_sum = aic_coefficient_sum(t.theta);
     t.passes = 1;
-    const double first_change = t.coefficient_sum;  // |sum - 0.0|, exact
-    if (!(first_change > AIC_CONVERGENCE_THRESHOLD)) return true;
+    if (question == Question::finiteness && !exact_first_pass && bounded_first_pass(sums, t)) {
+        if (t.coefficient_sum + t.sum_error <= AIC_CONVERGENCE_THRESHOLD) return true;
+        // Whether or not the fit stops here it meets no NaN so far; the
+        // passes below follow it on.
+    } else {
+        aic_newton_step(sums, t.theta);
+        t.coefficient_sum = aic_coefficient_sum(t.theta);
+        t.theta_error = 0.0;
+        t.sum_error = 0.0;
+        const double first_change = t.coefficient_sum;  // |sum - 0.0|, exact
+        if (!(first_change > AIC_CONVERGENCE_THRESHOLD)) return true;
+    }
 
     for (;;) {
         if (!(std::isfinite(t.coefficient_sum))) return false;
         PassValues v;
+        if (!s_pass(t, v)) return false;
+        double radius, ball_eta_error[AIC_CELLS];
+        // For finiteness alone a ball that holds ends the trajectory, so it
+        // is tried first, its radius set by the gap the pass starts with.
+        if (question == Question::finiteness && ball_holds(t, v, t.theta_error, radius, ball_eta_error)) return true;
         double theta_error;
-        if (!s_pass(t, v) || !gap_bound(t, v, t.theta_error, theta_error, t.eta_error)) return false;
+        if (!gap_bound(t, v, t.theta_error, theta_error, t.eta_error)) return false;
         const double previous_sum = t.coefficient_sum;
         const double next_sum = aic_coefficient_sum(v.theta_next);
         const double change = std::fabs(next_sum - previous_sum);
@@ -510,8 +562,7 @@ bool certify_trajectory(const uint32_t counts[AIC_JOINT_CODES], Trajectory& t, Q
         const double margin = 1.001 * (sum_error + t.sum_error) + 4.0 * U * (change + 1.0);
         const bool goes_on = change - margin > AIC_CONVERGENCE_THRESHOLD;
         const bool stops = change + margin <= AIC_CONVERGENCE_THRESHOLD || t.passes + 1 >= AIC_PASS_LIMIT;
-        if (!stops && (question == Question::finiteness || !goes_on)) {
-            double radius, ball_eta_error[AIC_CELLS];
+        if (!stops && !goes_on && question == Question::passes) {
             if (ball_holds(t, v, theta_error, radius, ball_eta_error)) {
                 // Every pass from this one on starts in the ball: its η and
                 // the ball's Δη are what the deviance bound reads.
@@ -520,7 +571,7 @@ bool certify_trajectory(const uint32_t counts[AIC_JOINT_CODES], Trajectory& t, Q
                 t.passes += 1;
                 return true;
             }
-            if (!goes_on && question == Question::passes) return false;
+            return false;
         }
         for (int r = 0; r < AIC_THETA_SIZE; ++r) t.theta[r] = v.theta_next[r];
         t.coefficient_sum = next_sum;
@@ -603,8 +654,10 @@ AicBound aic_lower_bound(const uint32_t counts[AIC_JOINT_CODES], const XLogXTabl
     if (!certify_trajectory(counts, t, Question::passes)) {
         // The passes are not known, but the saturated bound needs only that
         // no pass meets a NaN.
-        Trajectory finite;
-        if (!table_covers(counts, table) || !certify_trajectory(counts, finite, Question::finiteness)) return bound;
+        Trajectory finite, exact;
+        if (!table_covers(counts, table) || (!certify_trajectory(counts, finite, Question::finiteness) &&
+                                             !certify_trajectory(counts, exact, Question::finiteness, true)))
+            return bound;
         bound.certified = true;
         bound.lower = saturated_bound(counts, *table);
         return bound;
@@ -620,8 +673,12 @@ bool aic_certainly_exceeds(const uint32_t counts[AIC_JOINT_CODES], double thresh
     // The saturated bound holds whatever passes the fit runs, so where it
     // decides, the trajectory has only a NaN to rule out.
     Trajectory t;
-    if (table_covers(counts, table) && saturated_bound(counts, *table) > threshold)
-        return certify_trajectory(counts, t, Question::finiteness);
+    if (table_covers(counts, table) && saturated_bound(counts, *table) > threshold) {
+        if (certify_trajectory(counts, t, Question::finiteness)) return true;
+        // The cheaper first pass can cost a trajectory its margin.
+        Trajectory exact;
+        return certify_trajectory(counts, exact, Question::finiteness, true);
+    }
     if (!certify_trajectory(counts, t, Question::passes)) return false;
     return deviance_bound(t) > threshold;
 }

@@ -28,16 +28,12 @@ std::string completed(const std::string& alpha = "0.05", const std::string& in =
     return settings_echo("2", alpha, in, "results.txt") + loaded(2, 4) + SCORING + CLOSING;
 }
 
-std::string echo(const std::string& dim, const std::string& alpha, const std::string& in, const std::string& out) {
-    return settings_echo(dim, alpha, in, out);
-}
-
 std::string settings(const std::string& infile, const std::string& outfile = "results.txt") {
     return "dim_epi 2\nalpha 0.05\ninfile " + infile + "\noutfile " + outfile + "\n";
 }
 
 std::string refused_at_loading(const std::string& in, const std::string& line) {
-    return echo("2", "0.05", in, "results.txt") + READING + line + "\n";
+    return settings_echo("2", "0.05", in, "results.txt") + READING + line + "\n";
 }
 
 std::string repeated(const std::string& text, size_t times) {
@@ -91,7 +87,7 @@ void open_folder_to_nobody(const ScratchDir& dir) {
 TEST(HostileInput, ParameterFiles) {
     const std::string long_path(999 - 7, 'a');  // a read takes 999 characters, 7 of them "infile "
     const std::string cannot_open =
-        "Cannot open the parameter file \"parameters.txt\"\n" + echo("2", "0", "", "") +
+        "Cannot open the parameter file \"parameters.txt\"\n" + settings_echo("2", "0", "", "") +
         "Cannot write the results file \"\"\n";
     const std::vector<RunCase> cases = {
         hostile("binary lines are ignored, binary bytes after a key skipped",
@@ -260,54 +256,54 @@ TEST(HostileInput, ResultsFiles) {
              d.write("data.csv", SEPARATING);
              make_folder(d, "sub");
          },
-         1, echo("2", "0.05", "data.csv", "sub") + "Cannot write the results file \"sub\"\n"),
+         1, settings_echo("2", "0.05", "data.csv", "sub") + "Cannot write the results file \"sub\"\n"),
         hostile("the results file is on a full disk",
          [](const ScratchDir& d) {
              d.write("parameters.txt", settings("data.csv", "/dev/full"));
              d.write("data.csv", SEPARATING);
          },
-         1, echo("2", "0.05", "data.csv", "/dev/full") + loaded(2, 4) +
-             "\nComputing K2 score and AIC score...\nNondominated sorting...\n"
+         1, settings_echo("2", "0.05", "data.csv", "/dev/full") + loaded(2, 4) +
+             SCORING + "Nondominated sorting...\n"
              "Cannot write the results file \"/dev/full\": No space left on device\n"),
         hostile("the results file is the data file",
          [](const ScratchDir& d) {
              d.write("parameters.txt", settings("data.csv", "data.csv"));
              d.write("data.csv", SEPARATING);
          },
-         1, echo("2", "0.05", "data.csv", "data.csv") + same("data.csv", "data.csv")).keeps("data.csv"),
+         1, settings_echo("2", "0.05", "data.csv", "data.csv") + same("data.csv", "data.csv")).keeps("data.csv"),
         hostile("the results file is the data file by another path",
          [](const ScratchDir& d) {
              d.write("parameters.txt", settings("data.csv", "./sub/../data.csv"));
              d.write("data.csv", SEPARATING);
              make_folder(d, "sub");
          },
-         1, echo("2", "0.05", "data.csv", "./sub/../data.csv") + same("./sub/../data.csv", "data.csv")).keeps("data.csv"),
+         1, settings_echo("2", "0.05", "data.csv", "./sub/../data.csv") + same("./sub/../data.csv", "data.csv")).keeps("data.csv"),
         hostile("the results file is a hard link to the data file",
          [](const ScratchDir& d) {
              d.write("parameters.txt", settings("data.csv", "link.txt"));
              d.write("data.csv", SEPARATING);
              make_hard_link(d, "data.csv", "link.txt");
          },
-         1, echo("2", "0.05", "data.csv", "link.txt") + same("link.txt", "data.csv")).keeps("data.csv"),
+         1, settings_echo("2", "0.05", "data.csv", "link.txt") + same("link.txt", "data.csv")).keeps("data.csv"),
         hostile("the results file is the .bim of the fileset",
          [](const ScratchDir& d) {
              d.write("parameters.txt", settings("x.bed", "x.bim"));
              write_fileset(d);
          },
-         1, echo("2", "0.05", "x.bed", "x.bim") + same("x.bim", "x.bim")).keeps("x.bed").keeps("x.bim").keeps("x.fam"),
+         1, settings_echo("2", "0.05", "x.bed", "x.bim") + same("x.bim", "x.bim")).keeps("x.bed").keeps("x.bim").keeps("x.fam"),
         hostile("the results file is a symbolic link to the .fam of the fileset",
          [](const ScratchDir& d) {
              d.write("parameters.txt", settings("x.bed", "fam.txt"));
              write_fileset(d);
              make_symlink(d, "x.fam", "fam.txt");
          },
-         1, echo("2", "0.05", "x.bed", "fam.txt") + same("fam.txt", "x.fam")).keeps("x.bed").keeps("x.bim").keeps("x.fam"),
+         1, settings_echo("2", "0.05", "x.bed", "fam.txt") + same("fam.txt", "x.fam")).keeps("x.bed").keeps("x.bim").keeps("x.fam"),
         hostile("the results file is the .bed of the fileset",
          [](const ScratchDir& d) {
              d.write("parameters.txt", settings("x.bed", "x.bed"));
              write_fileset(d);
          },
-         1, echo("2", "0.05", "x.bed", "x.bed") + same("x.bed", "x.bed")).keeps("x.bed").keeps("x.bim").keeps("x.fam"),
+         1, settings_echo("2", "0.05", "x.bed", "x.bed") + same("x.bed", "x.bed")).keeps("x.bed").keeps("x.bim").keeps("x.fam"),
     };
     run_cases(cases);
 }
@@ -327,7 +323,7 @@ TEST(HostileInput, UnwritableResultsFile) {
              ASSERT_EQ(::chmod(d.file("results.txt").c_str(), 0444), 0);
              open_folder_to_nobody(d);
          },
-         1, echo("2", "0.05", "data.csv", "results.txt") + "Cannot write the results file \"results.txt\"\n").as_unprivileged_user(),
+         1, settings_echo("2", "0.05", "data.csv", "results.txt") + "Cannot write the results file \"results.txt\"\n").as_unprivileged_user(),
     });
 }
 
@@ -381,7 +377,7 @@ TEST(HostileInput, LinesOfFiftyMegabytesCostNoMemoryOfTheirSize) {
 // anything is allocated, with what it needs (at least the 2 bits of every
 // genotype) against what the machine has.
 TEST(HostileInput, ADataSetLargerThanMemoryIsRefusedWithWhatItNeeds) {
-    const std::string head = echo("2", "0.05", "huge.csv", "results.txt") + READING +
+    const std::string head = settings_echo("2", "0.05", "huge.csv", "results.txt") + READING +
                              "The data file \"huge.csv\" holds 4000000 loci and 1000000 samples, which need ";
     run_case(RunCase("4000000 loci and 1000000 samples")
                  .file("parameters.txt", settings("huge.csv"))

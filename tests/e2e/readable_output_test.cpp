@@ -263,7 +263,8 @@ TEST(ReadableOutput, TsvIsWrittenOnlyByARunThatSucceeds) {
                             .file("t.tsv", "earlier table\n")
                             .exits(1)
                             .console_ends("\n" + c.last_line + "\n")
-                            .errors_is("")
+                            // The reason once more on standard error, and nothing else.
+                            .errors_is(c.last_line + "\n")
                             .leaves("t.tsv", "earlier table\n")
                             .leaves("data.csv", SEPARATING));
     }
@@ -322,7 +323,9 @@ TEST(ReadableOutput, EachLikelyMistakeGetsItsNoteAndChangesNothingElse) {
          1,
          {"Note: parameters.txt has no line starting with \"outfile\" (the results file); the keys are dim_epi, "
           "alpha, infile, outfile, threads, tsv, aic_missing, progress, checkpoint, phenotypes, maf, geno, "
-          "report and aic_nan, in lower case, each at the start of its line"}},
+          "report and aic_nan, in lower case, each at the start of its line",
+          "Note: line 3 of parameters.txt, \"Outfile results.txt\", sets nothing: keys are lower case; write "
+          "\"outfile results.txt\""}},
         {"text after the number",
          {{"parameters.txt", plain}, {"data.csv", "a,b,class\n0,0,0\n0.7,0,0\n1,1x,1\n1,1,1\n"}},
          "",
@@ -378,14 +381,18 @@ TEST(ReadableOutput, EachLikelyMistakeGetsItsNoteAndChangesNothingElse) {
                             .same_as_oracle()
                             .exits(c.status)
                             .notes(c.notes)
-                            // Besides the notes, only the closing summary of a completed run.
+                            // Besides the notes, only the closing summary of a
+                            // completed run, or the line that ends a failed one.
                             .checked_also([status](const RunOutcome& run, const ScratchDir&) {
                                 const std::vector<std::string> rest = lines_besides_notes(run.errors);
+                                ASSERT_FALSE(rest.empty());
                                 if (status == 0) {
-                                    ASSERT_FALSE(rest.empty());
                                     EXPECT_EQ(rest[0].rfind("Pairs scored: ", 0), 0u) << rest[0];
                                 } else {
-                                    EXPECT_TRUE(rest.empty()) << run.errors;
+                                    ASSERT_EQ(rest.size(), 1u) << run.errors;
+                                    const std::vector<std::string> console = lines_of(run.console);
+                                    ASSERT_FALSE(console.empty());
+                                    EXPECT_EQ(rest[0], console.back()) << run.errors;
                                 }
                             }));
     }

@@ -5,7 +5,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/end_to_end.h"
 #include "support/report_data.h"
@@ -84,6 +90,89 @@ TEST(ReportRun, TheGenomeViewComesWithAMap) {
                  .checked_also([](const RunOutcome&, const ScratchDir& dir) {
                      EXPECT_EQ(dir.read("report.html").find("<svg class=\"genome-view\""), std::string::npos);
                  }));
+}
+
+std::vector<std::string> tab_fields(const std::string& line) {
+    std::vector<std::string> fields;
+    size_t at = 0;
+    for (size_t end; (end = line.find('\t', at)) != std::string::npos; at = end + 1)
+        fields.push_back(line.substr(at, end - at));
+    fields.push_back(line.substr(at));
+    return fields;
+}
+
+// A number of the table for programs (17 digits) as the page writes it.
+std::string as_results_file_writes(const std::string& field) {
+    if (field == "NA") return "NA";
+    std::ostringstream text;
+    text << std::stod(field);
+    return text.str();
+}
+
+std::string as_share(const std::string& field) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", std::stod(field));
+    return text;
+}
+
+// The front table of the page holds, for each pair it lists, the facts
+// that the table for programs gives the same pair.
+TEST(ReportRun, TheFrontTableShowsThePairFactsOfTheTableForPrograms) {
+    const DataCase cases[] = {
+        {"the mapped example", "", "0.05"},
+        {"NaN on the front, names with <, & and \"", NAN_FRONT_DATA, "4.2"},
+    };
+    for (const DataCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        run_case(with_data(RunCase(c.what), c, "report report.html\ntsv table.tsv\n"), dir);
+        std::map<std::pair<std::string, std::string>, std::vector<std::string>> facts_of;
+        std::istringstream lines(dir.read("table.tsv"));
+        std::string line;
+        std::getline(lines, line);
+        const std::vector<std::string> header = tab_fields(line);
+        ASSERT_EQ(header[8], "n_called");
+        while (std::getline(lines, line)) {
+            const std::vector<std::string> f = tab_fields(line);
+            if (f[4] != "1") continue;  // on the front
+            facts_of[{f[0], f[1]}] = f;
+        }
+        const std::string page = dir.read("report.html");
+        const std::regex row("<tr[^>]*><td class=\"num\">[0-9]+</td><td>([^<]*)</td><td>([^<]*)</td>"
+                             "(?:<td[^>]*>[^<]*</td>){3}<td class=\"num\">([^<]*)</td><td class=\"num\">([^<]*)</td>"
+                             "<td class=\"num\">([^<]*)</td><td class=\"num\">([^<]*)</td><td class=\"num\">([^<]*)"
+                             "</td><td class=\"num\">([^<]*)</td><td class=\"fit\">([^<]*)</td></tr>");
+        size_t rows = 0;
+        for (std::sregex_iterator it(page.begin(), page.end(), row), end; it != end; ++it, ++rows) {
+            auto unescape = [](std::string t) {
+                for (const auto& r : {std::pair<std::string, std::string>{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""},
+                                      {"&#39;", "'"}, {"&amp;", "&"}})
+                    for (size_t at; (at = t.find(r.first)) != std::string::npos;) t.replace(at, r.first.size(), r.second);
+                return t;
+            };
+            std::string first = unescape((*it)[1]), second = unescape((*it)[2]);
+            // The table for programs quotes a name with a double quote.
+            auto tsv_name = [](const std::string& n) {
+                if (n.find('"') == std::string::npos) return n;
+                std::string q = "\"";
+                for (const char ch : n) q += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+                return q + "\"";
+            };
+            const auto found = facts_of.find({tsv_name(first), tsv_name(second)});
+            ASSERT_NE(found, facts_of.end()) << first << " " << second;
+            const std::vector<std::string>& f = found->second;
+            std::string called = (*it)[3];
+            called.erase(std::remove(called.begin(), called.end(), ','), called.end());
+            EXPECT_EQ(called, f[8]);
+            EXPECT_EQ((*it)[4].str(), as_share(f[9]));
+            EXPECT_EQ((*it)[5].str(), as_share(f[10]));
+            EXPECT_EQ((*it)[6].str(), as_results_file_writes(f[15]));
+            EXPECT_EQ((*it)[7].str(), as_results_file_writes(f[16]));
+            EXPECT_EQ((*it)[8].str(), as_results_file_writes(f[17]));
+            EXPECT_EQ((*it)[9].str(), f[18] == "pass_limit" ? "passes ran out" : f[18]);
+        }
+        EXPECT_EQ(rows, facts_of.size());
+    }
 }
 
 // The share of logistic fits that pruning left out, over every pair of the

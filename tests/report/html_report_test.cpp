@@ -88,6 +88,45 @@ TEST(HtmlReport, RunSummaryShowsWhatProducedTheResults) {
     EXPECT_NE(pruned.find("4 per process, 3 processes"), std::string::npos);
 }
 
+// The facts of each pair beside its scores; a fit that did not converge is
+// marked in the table and the drawing.
+TEST(HtmlReport, TheFrontTableShowsEachPairsFactsAndMarksFailedFits) {
+    ReportContent content = small_report();
+    PairFacts facts;
+    facts.n_called = 1234;
+    facts.maf1 = 0.123456;
+    facts.maf2 = 0.5;
+    facts.p_locus1 = 0.0123456789;
+    facts.p_locus2 = 1e-7;
+    facts.p_interaction = NAN;
+    facts.fit = FitStatus::separation;
+    content.front[1].facts = facts;
+    facts.fit = FitStatus::converged;
+    facts.p_interaction = 0.25;
+    content.front[0].facts = facts;
+    const std::string page = render_report(content);
+    EXPECT_NE(page.find("<th>Called</th><th>MAF 1</th><th>MAF 2</th><th>p (locus 1)</th><th>p (locus 2)</th>"
+                        "<th>p (interaction)</th><th>Fit</th>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<td class=\"num\">30</td><td></td><td class=\"num\">1,234</td><td class=\"num\">0.123</td>"
+                        "<td class=\"num\">0.5</td><td class=\"num\">0.0123457</td><td class=\"num\">1e-07</td>"
+                        "<td class=\"num\">0.25</td><td class=\"fit\">converged</td></tr>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<tr class=\"significant unfit\"><td class=\"num\">2</td>"), std::string::npos);
+    EXPECT_NE(page.find("<td class=\"num\">NA</td><td class=\"fit\">separation</td></tr>"), std::string::npos);
+    // A pair without facts keeps its row, with the facts' cells empty.
+    EXPECT_NE(page.find("<td class=\"num\">21</td><td></td><td colspan=\"7\"></td></tr>"), std::string::npos);
+    const std::string drawing = drawing_of(page.substr(page.find("<svg class=\"objective-space\"")));
+    EXPECT_EQ(count_of(drawing, "<circle class=\"front-point significant unfit\""), 1u);
+    EXPECT_EQ(count_of(drawing, " unfit\""), 1u);
+    EXPECT_NE(drawing.find("AIC 25, fit: separation</title>"), std::string::npos);
+    EXPECT_NE(page.find("a pair whose logistic fit did not converge"), std::string::npos);
+    // Without facts, no column and no key.
+    const std::string plain = render_report(small_report());
+    EXPECT_EQ(plain.find("<th>Called</th>"), std::string::npos);
+    EXPECT_EQ(plain.find("did not converge"), std::string::npos);
+}
+
 // However large the front and the screen, the page draws and lists a bounded
 // number of pairs and says where the rest are.
 TEST(HtmlReport, AHugeFrontGivesAPageOfBoundedSize) {

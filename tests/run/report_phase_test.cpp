@@ -10,6 +10,7 @@
 #include "base/combinations.h"
 #include "search/post_processing.h"
 #include "search/pair_sample.h"
+#include "stats/pair_facts.h"
 #include "search/scoring_pass.h"
 #include "support/random_genotypes.h"
 
@@ -54,7 +55,10 @@ TEST(ReportPhase, GathersWhatTheRunFound) {
 
         RunFacts facts;
         facts.threads = 3;
-        const ReportContent content = gather_report_content(params, data, log_factorials, front, record, facts);
+        const ReportContent content =
+            gather_report_content(params, data, log_factorials, front, record, facts, [&](int first, int second) {
+                return pair_facts(data, first, second, AicMissing::keep);
+            });
 
         std::set<std::pair<std::string, std::string>> passing;
         for (const SignificantPair& p : significant)
