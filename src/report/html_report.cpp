@@ -60,7 +60,7 @@ tr.unfit td.fit { color: #7a4b00; font-weight: 600; }
 .sig-point { fill: #fff; fill-opacity: 0.6; stroke: #d62728; stroke-width: 2; }
 .diagonal { fill: none; stroke: #ccc; stroke-dasharray: 4 4; }
 .chromosome-line { fill: none; stroke: #cfcfcf; stroke-width: 0.8; }
-.genome-cell { fill: none; stroke-width: 3; stroke-linecap: square; }
+.genome-cell { fill: none; stroke-linecap: square; }
 .genome-front { stroke: #1f5fa8; stroke-width: 1.4; }
 .genome-pass { fill: none; stroke: #d62728; stroke-width: 2; }
 .cell { stroke: #fff; stroke-width: 0.5; }

@@ -115,4 +115,14 @@ bool close_results_file(ResultsFile& file) {
     return file.error.empty();
 }
 
+bool finish_results_file(ResultsFile& file) {
+    if (!file.output.stream) return file.error.empty();
+    if (!file.error.empty()) {
+        abandon_results_file(file);
+        return false;
+    }
+    if (!finish_atomic_output(file.output)) file.error = file.output.error;
+    return file.error.empty();
+}
+
 void abandon_results_file(ResultsFile& file) { abandon_atomic_output(file.output); }

@@ -38,5 +38,11 @@ void write_row(ResultsFile& file, const std::string& first, const std::string& s
 // untouched) when any of it could not be written.
 bool close_results_file(ResultsFile& file);
 
+// Writes the whole file to disk beside its place, for a run that puts its
+// files in place together (base/atomic_output.h, place_atomic_outputs);
+// false (with `error` set, nothing left behind) when any of it could not be
+// written.
+bool finish_results_file(ResultsFile& file);
+
 // Drops what was written; the earlier file stays as it was.
 void abandon_results_file(ResultsFile& file);

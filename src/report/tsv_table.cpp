@@ -51,17 +51,24 @@ std::string format_tsv_row(const std::string& first_name, const std::string& sec
            (row.significant ? '1' : '0') + '\t' + facts_fields(row.facts);
 }
 
-bool write_tsv_table(const std::string& path, const std::vector<std::string>& locus_names,
-                     const std::vector<TsvRow>& rows, std::string& error) {
-    AtomicOutput output;
+bool finish_tsv_table(const std::string& path, const std::vector<std::string>& locus_names,
+                      const std::vector<TsvRow>& rows, AtomicOutput& output) {
     if (open_atomic_output(output, path, "tsv file")) {
         write_atomic_output(output, tsv_header() + '\n');
         for (const TsvRow& row : rows)
             if (!write_atomic_output(output, format_tsv_row(locus_names[row.first], locus_names[row.second], row) +
                                                  '\n'))
                 break;
-        if (commit_atomic_output(output)) return true;
+        if (finish_atomic_output(output)) return true;
     }
+    abandon_atomic_output(output);
+    return false;
+}
+
+bool write_tsv_table(const std::string& path, const std::vector<std::string>& locus_names,
+                     const std::vector<TsvRow>& rows, std::string& error) {
+    AtomicOutput output;
+    if (finish_tsv_table(path, locus_names, rows, output) && place_atomic_output(output)) return true;
     abandon_atomic_output(output);
     error = output.error;
     return false;

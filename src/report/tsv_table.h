@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/atomic_output.h"
 #include "stats/pair_facts.h"
 
 struct TsvRow {
@@ -40,6 +41,12 @@ std::string tsv_name(const std::string& name);
 // facts of its pair. A position and a chromosome without a map, and a
 // p_interaction that is not defined, are "NA".
 std::string format_tsv_row(const std::string& first_name, const std::string& second_name, const TsvRow& row);
+
+// Writes the header and the rows to `output` beside `path`, whole and on
+// disk, for a run that puts its files in place together; false (with
+// `output.error` set, nothing left behind) when it cannot.
+bool finish_tsv_table(const std::string& path, const std::vector<std::string>& locus_names,
+                      const std::vector<TsvRow>& rows, AtomicOutput& output);
 
 // Writes the header and the rows, with their names from `locus_names`, to
 // `path` in place of any earlier file. False with `error` set ("Cannot write

@@ -26,6 +26,21 @@ CheckpointIdentity checkpoint_identity(const GenotypeData& data, const Parameter
     return identity;
 }
 
+PhaseOutcome lock_checkpoint(const std::string& path, CheckpointLock& lock) {
+    if (path.empty()) return std::nullopt;
+    std::string holder;
+    int error = 0;
+    switch (take_place_lock(path, lock.lock, holder, error)) {
+        case LockOutcome::TAKEN: return std::nullopt;
+        case LockOutcome::HELD:
+            return RunFailure{"The checkpoint " + quoted(path) + " is in use by another run" +
+                              (holder.empty() ? std::string() : " (process " + holder + ")") +
+                              ": let it end, or give this run a checkpoint of its own"};
+        case LockOutcome::FAILED: break;
+    }
+    return RunFailure{"Cannot lock the checkpoint " + quoted(path) + ": " + std::strerror(error)};
+}
+
 CheckpointLoad load_checkpoint(const std::string& path, const CheckpointIdentity& identity, int64_t combinations,
                                Checkpoint& out, std::string& line) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

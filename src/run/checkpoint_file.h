@@ -6,12 +6,29 @@
 
 #include <string>
 
+#include "base/file_lock.h"
 #include "data/genotype_data.h"
 #include "run/checkpoint_format.h"
 #include "run/parameters.h"
+#include "run/run_failure.h"
 
 // The fingerprint that a checkpoint of this data and these settings carries.
 CheckpointIdentity checkpoint_identity(const GenotypeData& data, const Parameters& params);
+
+// The checkpoint of one run at a time: two runs that shared one would
+// overwrite each other's saves. Held from before loading to the end of the
+// process; given back (and its lock file removed) when this is destroyed.
+struct CheckpointLock {
+    PlaceLock lock;
+    CheckpointLock() = default;
+    CheckpointLock(const CheckpointLock&) = delete;
+    CheckpointLock& operator=(const CheckpointLock&) = delete;
+    ~CheckpointLock() { release_place_lock(lock); }
+};
+
+// Takes the lock of the checkpoint at `path` (nothing without one); the
+// refusal when another run holds it or it cannot be made.
+PhaseOutcome lock_checkpoint(const std::string& path, CheckpointLock& lock);
 
 enum class CheckpointLoad { ABSENT, RESUME, REFUSED };
 

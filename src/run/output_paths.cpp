@@ -5,10 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 
+#include "base/atomic_output.h"
 #include "base/file_paths.h"
 #include "base/text.h"
 #include "report/results_file.h"
@@ -16,21 +15,6 @@
 namespace {
 
 using P = Parameters;
-
-// Both paths name one place, whether or not a file is there yet.
-bool same_place(const std::string& a, const std::string& b) {
-    if (same_file(a, b)) return true;
-    char folder_a[PATH_MAX], folder_b[PATH_MAX];
-    return name_of(a) == name_of(b) && ::realpath(folder_of(a).c_str(), folder_a) &&
-           ::realpath(folder_of(b).c_str(), folder_b) && std::strcmp(folder_a, folder_b) == 0;
-}
-
-// A file written whole is compared as the user wrote it and as what is on
-// disk; a checkpoint, which may not exist yet, by where it would be.
-bool same_output(OutputKind kind, const std::string& a, const std::string& b) {
-    if (kind == OutputKind::checkpoint) return same_place(a, b);
-    return a == b || same_file(a, b);
-}
 
 // Whether new files can be made in the checkpoint's folder, found out by
 // making one: permissions, a read-only mount and a missing folder alike.
@@ -69,13 +53,16 @@ std::string output_problem(const OutputFile& output, const Parameters& settings,
     }
     for (const char* label : output.not_the_same_as) {
         const std::string& other = settings.*output_file(label)->path;
-        if (!other.empty() && same_output(output.kind, path, other))
+        if (!other.empty() && same_place(path, other))
             return named + " is the " + label + " " + quoted(other);
     }
     if (output.kind == OutputKind::written_whole && !results_file_writable(path))
         return "Cannot write the " + std::string(output.label) + " " + quoted(path);
     for (const std::string& data_file : data_files)
-        if (same_output(output.kind, path, data_file)) return named + " is the data file " + quoted(data_file);
+        if (same_place(path, data_file)) return named + " is the data file " + quoted(data_file);
+    // The settings would be lost to the output, and the run could not be
+    // made again.
+    if (same_place(path, PARAMETER_FILE)) return named + " is the settings file " + quoted(PARAMETER_FILE);
     if (output.kind == OutputKind::checkpoint)
         if (const int error = probe_folder(path))
             return "Cannot write the checkpoint " + quoted(path) + ": " + std::strerror(error);
@@ -94,6 +81,11 @@ const std::vector<OutputFile>& output_files() {
         {"checkpoint", &P::checkpoint, false, OutputKind::checkpoint, {"results file", "tsv file"}},
     };
     return outputs;
+}
+
+void remove_stale_output_temporaries(const Parameters& settings) {
+    for (const OutputFile& output : output_files())
+        if (!(settings.*output.path).empty()) remove_stale_temporaries(settings.*output.path);
 }
 
 PhaseOutcome check_output_paths(const Parameters& settings, const std::vector<std::string>& data_files) {

@@ -29,6 +29,13 @@ struct OutputFile {
 // In the order they are checked.
 const std::vector<OutputFile>& output_files();
 
+// Removes what runs that were killed left of the outputs of `settings`: the
+// temporaries of processes that no longer exist (base/atomic_output.h).
+void remove_stale_output_temporaries(const Parameters& settings);
+
 // The first problem of the output paths that `settings` give, or nothing.
-// `data_files` are the run's data files, which no output may be.
+// `data_files` are the run's data files, which no output may be, nor
+// parameters.txt. Paths are compared by what they will name
+// (base/file_paths.h: through links, ./, ../, absolute spellings and hard
+// links, whether or not a file is there yet).
 PhaseOutcome check_output_paths(const Parameters& settings, const std::vector<std::string>& data_files);

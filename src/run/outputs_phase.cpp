@@ -1,15 +1,14 @@
 #include "run/outputs_phase.h"
 
-#include "run/report_phase.h"
+#include "run/outputs_in_place.h"
 
 PhaseOutcome outputs_phase(const RunPlan& plan, RunState& state) {
-    if (!close_results_file(state.results)) return RunFailure{state.results.error};
-    std::string error;
-    if (!plan.settings.tsv.empty() && !write_tsv_table(plan.settings.tsv, state.data.locus_names, state.tsv_rows, error))
-        return RunFailure{error};
-    if (state.page) {
-        const std::string failure = write_report(plan.settings.report, *state.page);
-        if (!failure.empty()) return RunFailure{failure};
-    }
-    return std::nullopt;
+    const Parameters& settings = plan.settings;
+    const bool with_tsv = !settings.tsv.empty() && state.results.error.empty();
+    return put_outputs_in_place(
+        state.results,
+        with_tsv ? std::optional<TsvOutput>(TsvOutput{settings.tsv, &state.data.locus_names, &state.tsv_rows})
+                 : std::nullopt,
+        state.page ? std::optional<ReportOutput>(ReportOutput{settings.report, &*state.page}) : std::nullopt,
+        1 + !settings.tsv.empty() + !settings.report.empty());
 }

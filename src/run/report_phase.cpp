@@ -177,11 +177,17 @@ PhaseOutcome report_phase(const RunPlan& plan, RunState& state) {
     return std::nullopt;
 }
 
+bool finish_report(const std::string& path, const ReportContent& content, AtomicOutput& output) {
+    if (open_atomic_output(output, path, "report file") && write_atomic_output(output, render_report(content)) &&
+        finish_atomic_output(output))
+        return true;
+    abandon_atomic_output(output);
+    return false;
+}
+
 std::string write_report(const std::string& path, const ReportContent& content) {
     AtomicOutput output;
-    if (open_atomic_output(output, path, "report file") && write_atomic_output(output, render_report(content)) &&
-        commit_atomic_output(output))
-        return std::string();
+    if (finish_report(path, content, output) && place_atomic_output(output)) return std::string();
     abandon_atomic_output(output);
     return output.error;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/atomic_output.h"
 #include "data/genotype_data.h"
 #include "report/report_content.h"
 #include "run/parameters.h"
@@ -53,6 +54,11 @@ std::vector<size_t> shown_passed_pairs(const ScreenRecord& screen);
 // The page's content, when a report is asked for and the results file took
 // its tables.
 PhaseOutcome report_phase(const RunPlan& plan, RunState& state);
+
+// Writes the page beside `path`, whole and on disk, for a run that puts its
+// files in place together; false (with `output.error` set, nothing left
+// behind) when it cannot.
+bool finish_report(const std::string& path, const ReportContent& content, AtomicOutput& output);
 
 // Writes the page at `path`, whole or not at all: the console line of the
 // failure, or "" when it is written.

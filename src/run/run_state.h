@@ -15,6 +15,7 @@
 #include "report/report_content.h"
 #include "report/results_file.h"
 #include "report/tsv_table.h"
+#include "run/checkpoint_file.h"
 #include "run/checkpoint_format.h"
 #include "run/live_progress.h"
 #include "run/parameters.h"
@@ -33,6 +34,7 @@ struct RunState {
 
     // settings
     ParameterFileFacts parameter_file;
+    CheckpointLock checkpoint_lock;  // held to the end of the run
 
     // data
     GenotypeData data;

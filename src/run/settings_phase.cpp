@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "run/checkpoint_file.h"
 #include "run/console.h"
+#include "run/output_paths.h"
 #include "run/run_notes.h"
 #include "run/setting_checks.h"
 
@@ -43,5 +45,8 @@ PhaseOutcome settings_phase(RunPlan& plan, RunState& state) {
     echo_settings(params);
     print_to_stderr(settings_notes(params, state.parameter_file, file_exists));
     if (PhaseOutcome failure = make_run_plan(params, plan)) return failure;
-    return refuse_filter_values(state.parameter_file.lines);
+    if (PhaseOutcome refusal = refuse_filter_values(state.parameter_file.lines)) return refusal;
+    if (PhaseOutcome failure = lock_checkpoint(params.checkpoint, state.checkpoint_lock)) return failure;
+    remove_stale_output_temporaries(params);
+    return std::nullopt;
 }

@@ -202,6 +202,8 @@ struct Trajectory {
     double n = 0.0;
     double weight_scale[4];  // Σ_cells N x_r |x|1: ||ΔA|| per unit of per-sample error
     double curve_scale[4];   // Σ_cells N x_r |x|1²: the same per unit of δ, for w's slope
+    // Entry by entry: Σ_cells N x_r x_c and Σ_cells N x_r x_c |x|1 (column-major).
+    double pair_scale[16], pair_curve[16];
     double z_scale[4];       // Σ_cells N x_r
     double theta[AIC_THETA_SIZE] = {0.0, 0.0, 0.0, 0.0};
     double theta_error = 0.0;  // δ: |θE - θS|∞ <= theta_error
@@ -218,6 +220,7 @@ struct Trajectory {
 // of it depends on δ.
 struct PassValues {
     double theta_next[AIC_THETA_SIZE];
+    double ms_abs[16];  // |MS|, column-major
     double theta_max = 0.0;  // ||θS||∞ at the pass's start
     double eta_abs[AIC_CELLS];  // |ηS| of the cells that occur, 0 for the others
     double p_error = 0.0;       // S's p is within this of σ(ηS)
@@ -326,6 +329,7 @@ bool s_pass(Trajectory& t, PassValues& v) {
     const double residual = std::max(std::max(row_sums[0], row_sums[1]), std::max(row_sums[2], row_sums[3]));
     v.norm_as = norm_inf(as);
     v.norm_ms = norm_inf(ms);
+    for (int i = 0; i < 16; ++i) v.ms_abs[i] = std::fabs(ms[i]);
     v.rho = residual + 16.0 * U * v.norm_as * v.norm_ms;
     if (!(v.rho <= 0.5)) return false;  // also false for NaN
     v.alpha = v.norm_ms / (1.0 - v.rho);
@@ -403,35 +407,62 @@ bool gap_bound(const Trajectory& t, const PassValues& v, double delta, double& t
     // The old comparison of the right-hand sides, only to bound ||bE||.
     const double dz = DERIVATIVE_Z * 16.0 * D + (reach + 1.0) * (22.0 * U + 3.0 * P);
     const double z_unit = dz * (1.0 + F) + sum_z;
-    double rho_a = 0.0, rho_as = 0.0, rho_b = 0.0, rho_bs = 0.0, delta_a = 0.0, delta_h = 0.0, delta_b = 0.0,
-           step_curve = 0.0;
+    // Row by row: what AE^-1 and AS^-1 are applied to (their entries' bounds).
+    double through_e[4], through_s[4];
+    double delta_a = 0.0, delta_b = 0.0, max_e = 0.0, max_s = 0.0;
     for (int r = 0; r < 4; ++r) {
         const double ws = t.weight_scale[r], cs = t.curve_scale[r], zs = t.z_scale[r];
         const double ra = ws * e_weight + cs * e_weight_curve, ras = ws * s_weight + cs * s_weight_curve;
-        rho_a = std::max(rho_a, ra);
-        rho_as = std::max(rho_as, ras);
-        rho_b = std::max(rho_b, zs * e_z + ws * e_z_weight);
-        rho_bs = std::max(rho_bs, zs * s_z + ws * s_z_weight);
+        const double rb = zs * e_z + ws * e_z_weight, rbs = zs * s_z + ws * s_z_weight;
         delta_a = std::max(delta_a, ra + ras + 0.1 * delta * cs);
-        delta_h = std::max(delta_h, ra + 0.05 * delta * cs);
         delta_b = std::max(delta_b, zs * z_unit);
-        step_curve = std::max(step_curve, v.step_curve[r]);
+        // (AE - H̄) d, (AS - AE) applied to the step (the roundings' share
+        // plus Σ N Δw x (x·step), Δw <= 0.1 |x|1 δ), and E's roundings.
+        through_e[r] = (ra + 0.05 * delta * cs) * delta + (ra + ras) * v.step + 0.1 * delta * v.step_curve[r] + rb +
+                       ra * theta_e;
+        through_s[r] = rbs + ras * v.theta_max;
+        max_e = std::max(max_e, through_e[r]);
+        max_s = std::max(max_s, through_s[r]);
     }
 
+    // AE = AS (I + K), K = AS^-1 (AE - AS), with |AE - AS| entry by entry
+    // within the per-sample errors of w (E's and S's, and 0.1 |x|1 δ between
+    // the exact ones) times N x_r x_c: ||K|| <= γ = || |MS| Ê || + α ρ ΔA, and
+    // once γ <= 1/2, β = α / (1 - γ) >= ||AE^-1|| and ||AE^-1 - AS^-1|| =
+    // ||AS^-1 (AS - AE) AE^-1|| <= γ β. The entries see each cell's own |x|1
+    // where the norm ΔA sees the largest row.
     const double alpha = v.alpha;
-    if (!(alpha * delta_a <= 0.5)) return false;
-    const double beta = alpha / (1.0 - alpha * delta_a);  // >= ||AE^-1||
+    const double per_pair = e_weight + s_weight, per_curve = e_weight_curve + s_weight_curve + 0.1 * delta;
+    double gamma = 0.0;
+    for (int k = 0; k < 4; ++k) {
+        double row = 0.0;  // row k of |MS| Ê
+        for (int c = 0; c < 4; ++c) {
+            double entry = 0.0;
+            for (int r = 0; r < 4; ++r)
+                entry += v.ms_abs[r * 4 + k] * (per_pair * t.pair_scale[c * 4 + r] + per_curve * t.pair_curve[c * 4 + r]);
+            row += entry;
+        }
+        gamma = std::max(gamma, row);
+    }
+    gamma = 1.0001 * gamma + alpha * v.rho * delta_a;
+    if (!(gamma <= 0.5)) return false;
+    const double beta = alpha / (1.0 - gamma);  // >= ||AE^-1||
     const double norm_ae = v.norm_as + delta_a;
     if (!(0x1p13 * U * norm_ae * beta <= 0.5)) return false;
     const double norm_me = 2.0 * beta;
     const double c = 0x1p13 * U * norm_ae * norm_me;  // >= ||AE ME - I||
     const double norm_be = v.norm_bs + delta_b;
-    // (AE^-1 - AS^-1) gS = AE^-1 (AS - AE) AS^-1 gS, and (AS - AE) applied
-    // to the step is the roundings' share plus Σ N Δw x (x·step), Δw <= 0.1 |x|1 δ.
-    const double step_change = (rho_a + rho_as) * v.step + 0.1 * delta * step_curve;
-    theta_error = 1.0001 * (beta * delta_h * delta + beta * step_change +
-                            beta * (rho_b + rho_a * theta_e) + alpha * (rho_bs + rho_as * v.theta_max) +
-                            beta * c * norm_be + alpha * v.rho * v.norm_bs +
+    // AE^-1 = MS + (AE^-1 - MS) and AS^-1 = MS + (AS^-1 - MS), with MS taken
+    // entry by entry (|MS| applied to the rows' bounds) and the rest in norm:
+    // ||AE^-1 - MS|| <= γ β + α ρ, ||AS^-1 - MS|| <= α ρ.
+    double through_ms = 0.0;
+    for (int k = 0; k < 4; ++k) {
+        double row = 0.0;
+        for (int r = 0; r < 4; ++r) row += v.ms_abs[r * 4 + k] * (through_e[r] + through_s[r]);
+        through_ms = std::max(through_ms, row);
+    }
+    theta_error = 1.0001 * (1.0001 * through_ms + (gamma * beta + alpha * v.rho) * max_e +
+                            alpha * v.rho * max_s + beta * c * norm_be + alpha * v.rho * v.norm_bs +
                             8.0 * U * (norm_me * norm_be + v.norm_ms * v.norm_bs));
     return std::isfinite(theta_error);
 }
@@ -524,6 +555,28 @@ bool certify_trajectory(const uint32_t counts[AIC_JOINT_CODES], Trajectory& t, Q
         t.curve_scale[r] *= 1.0 + 0x1p-40;
         t.z_scale[r] *= 1.0 + 0x1p-40;
     }
+    // Moments Σ N g1^i g2^j up to order 3, exact (integers below 2^53); with
+    // |x|1 = (1 + g1)(1 + g2) the curve entries are sums of four of them.
+    double rows[4][4] = {}, moment[4][4] = {};
+    for (int v1 = 0; v1 < 4; ++v1)
+        for (int v2 = 0; v2 < 4; ++v2) {
+            const double n = t.total[v1 * 4 + v2], g = CODE_POWER[1][v2];
+            rows[v1][0] += n;
+            rows[v1][1] += n * g;
+            rows[v1][2] += n * g * g;
+            rows[v1][3] += n * g * g * g;
+        }
+    for (int v1 = 0; v1 < 4; ++v1) {
+        const double g = CODE_POWER[1][v1], power[4] = {1.0, g, g * g, g * g * g};
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) moment[i][j] += power[i] * rows[v1][j];
+    }
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            const int i = POWER_1[r] + POWER_1[c], j = POWER_2[r] + POWER_2[c];
+            t.pair_scale[c * 4 + r] = moment[i][j];
+            t.pair_curve[c * 4 + r] = (moment[i][j] + moment[i + 1][j]) + (moment[i][j + 1] + moment[i + 1][j + 1]);
+        }
 
     // Pass 1: the same sums in E and S. For the passes question S takes the
     // fit's own inverse, so that both have the same bits and the same

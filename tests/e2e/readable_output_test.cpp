@@ -244,10 +244,11 @@ TEST(ReadableOutput, TsvIsWrittenOnlyByARunThatSucceeds) {
         std::string last_line;
     };
     const Case cases[] = {
+        // All outputs or none: the results file is not replaced either.
         {"results file on a full disk", "outfile /dev/full\ntsv t.tsv\n",
-         "Cannot write the results file \"/dev/full\": No space left on device"},
+         "Cannot write the results file \"/dev/full\": No space left on device; no output was replaced"},
         {"tsv on a full disk", "outfile results.txt\ntsv /dev/full\n",
-         "Cannot write the tsv file \"/dev/full\": No space left on device"},
+         "Cannot write the tsv file \"/dev/full\": No space left on device; no output was replaced"},
         {"tsv folder missing", "outfile results.txt\ntsv no/such/t.tsv\n",
          "Cannot write the tsv file \"no/such/t.tsv\""},
         {"tsv is the results file", "outfile results.txt\ntsv results.txt\n",
@@ -261,11 +262,13 @@ TEST(ReadableOutput, TsvIsWrittenOnlyByARunThatSucceeds) {
                             .file("data.csv", SEPARATING)
                             .file("parameters.txt", "alpha 0.9\ninfile data.csv\n" + c.settings)
                             .file("t.tsv", "earlier table\n")
+                            .file("results.txt", EARLIER)
                             .exits(1)
                             .console_ends("\n" + c.last_line + "\n")
                             // The reason once more on standard error, and nothing else.
                             .errors_is(c.last_line + "\n")
                             .leaves("t.tsv", "earlier table\n")
+                            .leaves("results.txt", EARLIER)
                             .leaves("data.csv", SEPARATING));
     }
     run_cases(table);

@@ -257,9 +257,11 @@ TEST(ReportRun, AReportThatCannotBeWrittenFailsTheRun) {
     run_case(RunCase("the report on a full disk")
                  .file("data.csv", NAN_FRONT_DATA)
                  .file("parameters.txt", parameters("4.2", "report /dev/full\n"))
+                 .file("results.txt", EARLIER)
                  .exits(1)
-                 .console_ends("Post processing...\nCannot write the report file \"/dev/full\": No space left on device\n")
-                 .file_has("results.txt", "The final results:"));
+                 .console_ends("Post processing...\nCannot write the report file \"/dev/full\": No space left on device; "
+                               "no output was replaced\n")
+                 .leaves("results.txt", EARLIER));
 }
 
 }  // namespace

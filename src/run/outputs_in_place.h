@@ -1,0 +1,32 @@
+#pragma once
+// The files of a run, all or none: each is written whole beside its place
+// first, and only once every one of them is on disk are they put in place,
+// together. A run that fails on a full disk or a write error leaves every
+// earlier output as it was, and its line says so.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "report/report_content.h"
+#include "report/results_file.h"
+#include "report/tsv_table.h"
+#include "run/run_failure.h"
+
+// What the run writes besides the results file, when asked for.
+struct TsvOutput {
+    std::string path;
+    const std::vector<std::string>* locus_names = nullptr;
+    const std::vector<TsvRow>* rows = nullptr;
+};
+struct ReportOutput {
+    std::string path;
+    const ReportContent* content = nullptr;
+};
+
+// Finishes the results file (already written), writes the tsv table and the
+// report beside their places, then puts them all in place. On a failure
+// nothing is replaced; when the run asked for more than the results file
+// (`outputs_asked`), the failure's line says so.
+PhaseOutcome put_outputs_in_place(ResultsFile& results, const std::optional<TsvOutput>& tsv,
+                                  const std::optional<ReportOutput>& report, int outputs_asked);
