@@ -3,7 +3,7 @@
 # does nothing when they are all present. Packages given as arguments are
 # wanted as well (scripts/fuzz.sh asks for clang and its fuzzer runtime).
 set -e
-PACKAGES="g++ cmake make libeigen3-dev libgsl-dev libgtest-dev libbenchmark-dev libhts-dev $*"
+PACKAGES="g++ cmake make libeigen3-dev libgsl-dev libgtest-dev libbenchmark-dev libhts-dev man-db groff-base $*"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <unordered_map>
 
 #include "base/text.h"
@@ -117,7 +116,12 @@ size_t draw_plane(std::string& svg, const Placement& placement) {
 size_t draw_screened(std::string& svg, const ReportContent& content, const Placement& placement, double top) {
     const ReportScreen& screen = content.screen;
     const size_t u = screen.locus_indices.size();
-    std::map<std::pair<long, long>, double> cells;  // fraction of the scale; -1 for NaN
+    // One slot per cell of the plane (and its rim): the fraction of the
+    // scale, -1 for NaN, below -1 for an empty cell. A flat grid, since the
+    // screen of a large front tests tens of millions of pairs.
+    const long columns = static_cast<long>(std::lround(WIDTH / CELL)) + 2;
+    const long rows = static_cast<long>(std::lround(HEIGHT / CELL)) + 2;
+    std::vector<double> cells(static_cast<size_t>(columns * rows), -2.0);
     size_t k = 0, drawn = 0;
     for (size_t a = 0; a < u; ++a)
         for (size_t b = a + 1; b < u; ++b, ++k) {
@@ -127,19 +131,20 @@ size_t draw_screened(std::string& svg, const ReportContent& content, const Place
             const double y = y_of(placement, content.genome, screen.locus_indices[b]);
             const double v = minus_log10(p);
             const double fraction = std::isnan(p) ? -1.0 : v == INFINITY ? 1.0 : std::min(1.0, std::max(0.0, v / top));
-            const std::pair<long, long> key{std::lround(x / CELL), std::lround(y / CELL)};
-            const auto found = cells.find(key);
-            if (found == cells.end()) cells.emplace(key, fraction);
-            else found->second = std::max(found->second, fraction);
+            const long column = std::lround(x / CELL), row = std::lround(y / CELL);
+            double& cell = cells[static_cast<size_t>(row * columns + column)];
+            cell = std::max(cell, fraction);
             ++drawn;
         }
     std::vector<std::string> paths(COLOUR_STEPS + 1);
-    for (const auto& cell : cells) {
-        const int step = cell.second < 0 ? COLOUR_STEPS
-                                         : std::min(COLOUR_STEPS - 1, static_cast<int>(cell.second * COLOUR_STEPS));
-        paths[static_cast<size_t>(step)] += "M" + svg_number(static_cast<double>(cell.first.first) * CELL) + " " +
-                                            svg_number(static_cast<double>(cell.first.second) * CELL) + "h0";
-    }
+    for (long row = 0; row < rows; ++row)
+        for (long column = 0; column < columns; ++column) {
+            const double cell = cells[static_cast<size_t>(row * columns + column)];
+            if (cell < -1.5) continue;
+            const int step = cell < 0 ? COLOUR_STEPS : std::min(COLOUR_STEPS - 1, static_cast<int>(cell * COLOUR_STEPS));
+            paths[static_cast<size_t>(step)] += "M" + svg_number(static_cast<double>(column) * CELL) + " " +
+                                                svg_number(static_cast<double>(row) * CELL) + "h0";
+        }
     // A few pairs get larger squares, to be seen; many keep to their cells.
     const double size = std::min(8.0, std::max(CELL, 0.5 * SIDE / std::sqrt(std::max<double>(1.0, 2.0 * drawn))));
     for (int step = 0; step <= COLOUR_STEPS; ++step) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -25,8 +26,9 @@ struct ReportPair {
     int first_locus = -1;
     int second_locus = -1;
     // What drives the pair (samples called, frequencies, each locus alone,
-    // the product term, how its fit ended), for the pairs the page shows.
-    std::optional<PairFacts> facts;
+    // the product term, how its fit ended), for the pairs the page shows;
+    // held apart, since a front can hold millions of pairs without them.
+    std::shared_ptr<const PairFacts> facts;
 };
 
 // Whether the scan's logistic fit of a pair stopped short of a maximum (a

@@ -57,7 +57,7 @@ std::string render_front_table(const std::vector<ReportPair>& front, const std::
                 EVERY_PAIR_ELSEWHERE;
     else
         html += ", in scan order";
-    const bool with_facts = std::any_of(shown.begin(), shown.end(), [&](size_t k) { return front[k].facts.has_value(); });
+    const bool with_facts = std::any_of(shown.begin(), shown.end(), [&](size_t k) { return front[k].facts != nullptr; });
     if (with_facts)
         html += "<br><span class=\"table-key\">Called: samples called at both loci. MAF: the minor-allele "
                 "frequency of each locus over its called samples. p (locus): each locus alone, the chi-square test "

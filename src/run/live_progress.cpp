@@ -8,6 +8,7 @@
 
 #include "base/clock.h"
 #include "base/text.h"
+#include "run/run_log.h"
 #include "base/write_all.h"
 
 namespace {
@@ -100,6 +101,8 @@ void LiveProgress::end() {
 void LiveProgress::note(const std::string& line) {
     std::lock_guard<std::mutex> guard(lock_);
     write_to_standard_error((showing_ ? CLEAR_LINE : std::string()) + line + "\n");
+    // The log gets the note, not the terminal's erasing of the live line.
+    copy_to_run_log(line + "\n");
 }
 
 void LiveProgress::draw_locked() {

@@ -56,7 +56,7 @@ std::string output_problem(const OutputFile& output, const Parameters& settings,
         if (!other.empty() && same_place(path, other))
             return named + " is the " + label + " " + quoted(other);
     }
-    if (output.kind == OutputKind::written_whole && !results_file_writable(path))
+    if (output.kind != OutputKind::checkpoint && !results_file_writable(path))
         return "Cannot write the " + std::string(output.label) + " " + quoted(path);
     for (const std::string& data_file : data_files)
         if (same_place(path, data_file)) return named + " is the data file " + quoted(data_file);
@@ -79,6 +79,9 @@ const std::vector<OutputFile>& output_files() {
         // Removed at the end of the run, so it may name none of the outputs
         // either.
         {"checkpoint", &P::checkpoint, false, OutputKind::checkpoint, {"results file", "tsv file"}},
+        // Emptied when the run starts: it may be no other output.
+        {"log file", &P::log, false, OutputKind::written_as_it_goes,
+         {"results file", "tsv file", "report file", "checkpoint"}},
     };
     return outputs;
 }

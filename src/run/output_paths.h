@@ -13,6 +13,7 @@
 enum class OutputKind {
     written_whole,  // written beside its place and put there at the end (base/atomic_output.h)
     checkpoint,     // saved again and again during the scan and removed at its end
+    written_as_it_goes,  // the log: created at the start, a line added as each is printed
 };
 
 struct OutputFile {

@@ -124,7 +124,7 @@ ReportContent gather_report_content(const Parameters& params, const GenotypeData
     // programs gives them.
     for (const size_t k : select_shown_front(content.front, MAX_SHOWN_PAIRS)) {
         ReportPair& pair = content.front[k];
-        pair.facts = facts_of(pair.first_locus, pair.second_locus);
+        pair.facts = std::make_shared<const PairFacts>(facts_of(pair.first_locus, pair.second_locus));
     }
 
     // The passed pairs that the page shows, scored by the results phase.

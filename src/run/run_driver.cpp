@@ -14,7 +14,6 @@
 #include "run/outputs_phase.h"
 #include "run/report_phase.h"
 #include "run/results_phase.h"
-#include "run/run_notes.h"
 #include "run/scan_phase.h"
 #include "run/settings_phase.h"
 #include "run/tsv_phase.h"
@@ -31,15 +30,16 @@ int end_early(const RunFailure& failure) {
 
 }  // namespace
 
-int run_epifront(const DistributedScan* distributed, const std::vector<std::string>& arguments,
-                 const RunTimings& timings) {
+int run_epifront(const DistributedScan* distributed, const CommandLine& line,
+                 const std::vector<std::string>& command_words, const RunTimings& timings) {
     RunState state;
     state.start_ms = monotonic_milliseconds();
     state.distributed = distributed;
     state.checkpoint_interval_ms = timings.checkpoint_interval_ms;
+    state.command_line = &line;
+    state.command_words = command_words;
     // A p-value is computed for any statistic; GSL must return, not abort.
     gsl_set_error_handler_off();
-    print_to_stderr(argument_notes(arguments));
 
     RunPlan plan;
     // The settings, echoed and checked once: the plan of the run.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "run/checkpoint_keeper.h"
+#include "run/command_line.h"
 #include "run/run_phases.h"
 
 // What a test may shorten to reach every moment of a run in seconds; the
@@ -14,10 +15,10 @@ struct RunTimings {
     int64_t checkpoint_interval_ms = CHECKPOINT_INTERVAL_MS;
 };
 
-// One whole run in the working directory: settings, loading, the scan, the
-// results file, with the console transcript on standard output and, on
-// standard error, the notes on likely mistakes (the command-line `arguments`,
-// which it ignores, among them) and the closing summary. Returns the process
-// exit status.
-int run_epifront(const DistributedScan* distributed = nullptr, const std::vector<std::string>& arguments = {},
-                 const RunTimings& timings = {});
+// One whole run in the working directory: settings (from the parameter file
+// and the flags of `line`), loading, the scan, the results file, with the
+// console transcript on standard output and, on standard error, the notes on
+// likely mistakes and the closing summary; the log, when one is asked for,
+// gets `command_words` (argv) in its head. Returns the process exit status.
+int run_epifront(const DistributedScan* distributed, const CommandLine& line,
+                 const std::vector<std::string>& command_words, const RunTimings& timings = {});

@@ -17,14 +17,6 @@ std::string stem(const std::string& path) { return path.substr(0, path.size() - 
 
 }  // namespace
 
-std::vector<std::string> argument_notes(const std::vector<std::string>& arguments) {
-    if (arguments.empty()) return {};
-    std::string ignored;
-    for (const std::string& argument : arguments) ignored += (ignored.empty() ? "" : " ") + quoted(argument);
-    return {NOTE + std::string("epifront takes no arguments and ignores ") + ignored +
-            "; the settings come from parameters.txt in the current folder (epifront --help lists them)"};
-}
-
 std::vector<std::string> settings_notes(const Parameters& params, const ParameterFileFacts& facts,
                                         const std::function<bool(const std::string&)>& file_exists) {
     std::vector<std::string> notes;

@@ -13,10 +13,6 @@
 #include "run/parameters.h"
 #include "search/nondominated_front.h"
 
-// Command-line arguments that the program ignores (all of them but --help,
-// -h and --version, which end the run before any note).
-std::vector<std::string> argument_notes(const std::vector<std::string>& arguments);
-
 // The settings as read: alpha above 1, a path that begins with "=", no
 // infile or outfile line at all, and a data path that names a part of a
 // PLINK fileset other than the .bed. `file_exists` answers for a path.

@@ -16,6 +16,7 @@
 #include "report/results_file.h"
 #include "report/tsv_table.h"
 #include "run/checkpoint_file.h"
+#include "run/command_line.h"
 #include "run/checkpoint_format.h"
 #include "run/live_progress.h"
 #include "run/parameters.h"
@@ -33,6 +34,8 @@ struct RunState {
     bool job_worker = false;
 
     // settings
+    const CommandLine* command_line = nullptr;  // the flags over parameters.txt
+    std::vector<std::string> command_words;     // argv, for the log's head
     ParameterFileFacts parameter_file;
     CheckpointLock checkpoint_lock;  // held to the end of the run
 

@@ -66,32 +66,38 @@ std::string lower_case(std::string text) {
 
 }  // namespace
 
-PhaseOutcome refuse_filter_values(const std::vector<std::string>& lines) {
+PhaseOutcome refuse_filter_value(const std::string& key, const std::string& value_part, const std::string& place) {
     const struct {
         const char* key;
         double most;
         const char* example;
     } filters[] = {{"maf", 0.5, "0.05"}, {"geno", 1.0, "0.1"}};
+    for (const auto& filter : filters) {
+        if (key != filter.key) continue;
+        const std::string text = value_text(value_part);
+        double value = 0;
+        if (!plain_decimal(text, value))
+            return RunFailure{"The " + std::string(filter.key) + " value " + quoted(text) + " on " + place +
+                              " is not a plain decimal number: write one such as " + filter.key + " " +
+                              filter.example};
+        if (value > filter.most) {
+            std::ostringstream most;
+            most << filter.most;
+            return RunFailure{"The " + std::string(filter.key) + " value " + text + " on " + place +
+                              " is outside 0 to " + most.str() + (std::strcmp(filter.key, "maf") == 0
+                                  ? ": a minor-allele frequency is at most 0.5"
+                                  : ": a share of missing calls is at most 1")};
+        }
+    }
+    return std::nullopt;
+}
+
+PhaseOutcome refuse_filter_values(const std::vector<std::string>& lines) {
     for (size_t k = 0; k < lines.size(); ++k) {
         const SettingRow* row = setting_row_of_line(lines[k]);
         if (!row) continue;
-        for (const auto& filter : filters) {
-            if (std::strcmp(row->key, filter.key) != 0) continue;
-            const std::string text = value_text(lines[k].substr(std::strlen(row->key)));
-            double value = 0;
-            if (!plain_decimal(text, value))
-                return RunFailure{"The " + std::string(filter.key) + " value " + quoted(text) + " on " +
-                                  line_place(k) + " is not a plain decimal number: write one such as " +
-                                  filter.key + " " + filter.example};
-            if (value > filter.most) {
-                std::ostringstream most;
-                most << filter.most;
-                return RunFailure{"The " + std::string(filter.key) + " value " + text + " on " + line_place(k) +
-                                  " is outside 0 to " + most.str() + (std::strcmp(filter.key, "maf") == 0
-                                      ? ": a minor-allele frequency is at most 0.5"
-                                      : ": a share of missing calls is at most 1")};
-            }
-        }
+        if (PhaseOutcome refusal = refuse_filter_value(row->key, lines[k].substr(std::strlen(row->key)), line_place(k)))
+            return refusal;
     }
     return std::nullopt;
 }

@@ -17,6 +17,10 @@
 // ([0, 0.5] for maf, [0, 1] for geno).
 PhaseOutcome refuse_filter_values(const std::vector<std::string>& lines);
 
+// The same for one value (the text after the key) of the setting `key`,
+// which `place` names ("line 3 of parameters.txt", "the command line").
+PhaseOutcome refuse_filter_value(const std::string& key, const std::string& value_part, const std::string& place);
+
 // A note for each line that sets nothing but whose first word is a key in
 // other case, or a key after blanks, or within one edit of a key (a letter
 // more, less, changed, or two neighbours swapped).

@@ -49,6 +49,10 @@ const std::vector<SettingRow>& rows() {
         {"aic_nan", KeyMatch::word, &P::aic_nan, nullptr, "keep", "keep",
          "keep: a pair whose AIC is not a number stays on the front;\ndrop: it is kept off the front and the screen",
          true, true},
+        // A word, so that a line such as "logistic model ..." sets nothing.
+        {"log", KeyMatch::word, &P::log, nullptr, "none", nullptr,
+         "also write a log of the run to this path: the command line, the\nsettings in force and every line it printed",
+         false, false},
     };
     return table;
 }

@@ -1,5 +1,6 @@
 #include "run/usage.h"
 
+#include "run/build_info.h"
 #include "run/settings_table.h"
 
 #ifndef EPIFRONT_VERSION
@@ -22,10 +23,11 @@ std::vector<std::string> command_line_arguments(int argc, char** argv) {
 }
 
 std::string usage_text() {
-    return "Usage: epifront [--help | --version]\n"
+    return "Usage: epifront [--params FILE] [--KEY VALUE ...] [--out PREFIX [--html]]\n"
+           "       epifront --help | --version\n"
            "\n"
            "Searches case/control genotype data for pairs of loci whose joint genotype is\n"
-           "associated with the class. It takes no arguments: run it in a folder that holds\n"
+           "associated with the class. Without arguments, run it in a folder that holds\n"
            "parameters.txt, one setting per line, each line starting with its key, e.g.\n"
            "\n"
            "  dim_epi = 2\n"
@@ -40,9 +42,27 @@ std::string usage_text() {
            "A path follows its key after blanks, without \"=\". Notes on likely mistakes and\n"
            "a closing summary go to standard error.\n"
            "\n"
-           "Options:\n"
-           "  -h, --help   show this text\n"
-           "  --version    show the version\n";
+           "Every setting is also a flag, --KEY VALUE, read as the line \"KEY VALUE\" is and\n"
+           "applied over the parameter file's line; with flags and no parameter file, the\n"
+           "flags alone are the settings. Besides:\n"
+           "  --params FILE    read the settings from FILE instead of parameters.txt\n"
+           "  --bfile PREFIX   the PLINK fileset PREFIX.bed, .bim, .fam (infile PREFIX.bed)\n"
+           "  --vcf FILE       a VCF or bgzipped VCF file (infile FILE)\n"
+           "  --bcf FILE       a BCF file (infile FILE)\n"
+           "  --pheno FILE     the phenotype file of a VCF or BCF (phenotypes FILE)\n"
+           "  --out PREFIX     PREFIX.results.txt, PREFIX.tsv and the log PREFIX.log\n"
+           "  --html           with --out, the report as well, at PREFIX.html\n"
+           "  -h, --help       show this text\n"
+           "  --version        show the version, the commit and the SIMD level in use\n"
+           "\n"
+           "e.g. epifront --bfile study --alpha 0.05 --maf 0.01 --out results/study\n";
 }
 
-std::string version_text() { return std::string("epifront ") + EPIFRONT_VERSION + "\n"; }
+std::string program_identity() {
+    return std::string("epifront ") + EPIFRONT_VERSION + " (commit " + build_commit() + "; " + simd_level() + ")";
+}
+
+std::string version_text() {
+    return std::string("epifront ") + EPIFRONT_VERSION + "\n" + "commit " + build_commit() + "\n" +
+           "SIMD chosen at run time: " + simd_level() + "\n";
+}

@@ -1,7 +1,7 @@
 #pragma once
-// The few command-line words the program knows. Everything it needs comes
-// from parameters.txt; --help and --version print and end the run without
-// reading or writing any file.
+// --help and --version, which print and end the run without reading or
+// writing any file, whatever else the command line holds (the rest of it is
+// run/command_line.h's).
 
 #include <string>
 #include <vector>
@@ -20,5 +20,9 @@ std::vector<std::string> command_line_arguments(int argc, char** argv);
 // Usage: the settings with their defaults and an example parameters.txt.
 std::string usage_text();
 
-// "epifront <version>".
+// "epifront <version>", then the build's commit and the SIMD level that
+// the scoring chose on this processor, a line each.
 std::string version_text();
+
+// The same on one line, for the head of the log.
+std::string program_identity();

@@ -319,14 +319,14 @@ TEST(ReadableOutput, EachLikelyMistakeGetsItsNoteAndChangesNothingElse) {
          1,
          {"Note: parameters.txt has no line starting with \"infile\" (the data file); the keys are dim_epi, "
           "alpha, infile, outfile, threads, tsv, aic_missing, progress, checkpoint, phenotypes, maf, geno, "
-          "report and aic_nan, in lower case, each at the start of its line"}},
+          "report, aic_nan and log, in lower case, each at the start of its line"}},
         {"no outfile line",
          {{"parameters.txt", "alpha 0.05\ninfile data.csv\nOutfile results.txt\n"}, {"data.csv", SEPARATING}},
          "",
          1,
          {"Note: parameters.txt has no line starting with \"outfile\" (the results file); the keys are dim_epi, "
           "alpha, infile, outfile, threads, tsv, aic_missing, progress, checkpoint, phenotypes, maf, geno, "
-          "report and aic_nan, in lower case, each at the start of its line",
+          "report, aic_nan and log, in lower case, each at the start of its line",
           "Note: line 3 of parameters.txt, \"Outfile results.txt\", sets nothing: keys are lower case; write "
           "\"outfile results.txt\""}},
         {"text after the number",
@@ -360,12 +360,6 @@ TEST(ReadableOutput, EachLikelyMistakeGetsItsNoteAndChangesNothingElse) {
          1,
          {"Note: infile \"study\" is read as a comma-separated table, but \"study.bed\" exists; write infile "
           "study.bed to read the PLINK fileset"}},
-        {"an argument",
-         {{"parameters.txt", plain}, {"data.csv", SEPARATING}},
-         "parameters.txt -v",
-         0,
-         {"Note: epifront takes no arguments and ignores \"parameters.txt\" \"-v\"; the settings come from "
-          "parameters.txt in the current folder (epifront --help lists them)"}},
         {"two mistakes at once",
          {{"parameters.txt", "alpha .05\ninfile data.csv\noutfile results.txt\n"},
           {"data.csv", "a,b,sex\n0,0,1\n1,1,1\n"}},

@@ -15,6 +15,7 @@
 
 #include "support/end_to_end.h"
 #include "support/report_data.h"
+#include "support/vcf_writer.h"
 
 namespace {
 
@@ -82,6 +83,18 @@ TEST(ReportRun, TheGenomeViewComesWithAMap) {
                  .file_has("report.html", "<title>rs18 \u00d7 rs64 (1:" + std::to_string(1000000 + 150000 * 17 + 977 * 17) +
                                               " \u00d7 4:" + std::to_string(1000000 + 150000 * 3 + 977 * 63) +
                                               "): p = 6.57308e-12, passes the screen</title>"));
+    // A VCF's map: the rows of NAN_FRONT_DATA as variants 1:100 to 1:400.
+    GenotypeTable table;
+    table.names = {"v1", "v2", "v3", "v4"};
+    table.codes = {{2, 2, 2, 2}, {0, 2, 1, 1}, {0, 1, 1, 1}, {0, 0, 1, 0}, {0, 1, 1, 2}, {0, 2, 2, 2}};
+    table.classes = {1, 0, 1, 1, 0, 1};
+    run_case(RunCase("a VCF")
+                 .file("data.vcf", vcf_text(table))
+                 .file("pheno.txt", phenotype_text(table.classes))
+                 .file("parameters.txt", "alpha 4.2\ninfile data.vcf\nphenotypes pheno.txt\noutfile results.txt\n"
+                                         "report report.html\n")
+                 .file_has("report.html", "<svg class=\"genome-view\"")
+                 .file_has("report.html", "<title>v2 \u00d7 v4 (1:200 \u00d7 1:400): p = "));
     run_case(RunCase("a CSV table")
                  .file("data.csv", example_data())
                  .file("parameters.txt", parameters("0.05", "report report.html\n"))

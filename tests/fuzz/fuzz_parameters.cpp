@@ -63,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(plain_path(params.aic_missing, 11));
     FUZZ_CHECK(plain_path(params.checkpoint, 10));
     FUZZ_CHECK(plain_path(params.report, 6));
+    FUZZ_CHECK(plain_path(params.log, 3));
 
     const Parameters expected = model(data, size);
     FUZZ_CHECK(params.dim_epi == expected.dim_epi);
@@ -80,5 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(params.progress == expected.progress);
     FUZZ_CHECK(params.checkpoint == expected.checkpoint);
     FUZZ_CHECK(params.report == expected.report);
+    FUZZ_CHECK(params.log == expected.log);
     return 0;
 }

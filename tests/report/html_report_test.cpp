@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "report/report_fixture.h"
 #include "report/run_summary_html.h"
@@ -100,10 +101,10 @@ TEST(HtmlReport, TheFrontTableShowsEachPairsFactsAndMarksFailedFits) {
     facts.p_locus2 = 1e-7;
     facts.p_interaction = NAN;
     facts.fit = FitStatus::separation;
-    content.front[1].facts = facts;
+    content.front[1].facts = std::make_shared<const PairFacts>(facts);
     facts.fit = FitStatus::converged;
     facts.p_interaction = 0.25;
-    content.front[0].facts = facts;
+    content.front[0].facts = std::make_shared<const PairFacts>(facts);
     const std::string page = render_report(content);
     EXPECT_NE(page.find("<th>Called</th><th>MAF 1</th><th>MAF 2</th><th>p (locus 1)</th><th>p (locus 2)</th>"
                         "<th>p (interaction)</th><th>Fit</th>"),

@@ -103,7 +103,6 @@ TEST(CommandLine, HelpWinsThenVersionAndEverythingElseRuns) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(command_line_action(c.arguments), c.action) << testing::PrintToString(c.arguments);
-        EXPECT_EQ(argument_notes(c.arguments).size(), c.arguments.empty() ? 0u : 1u);
     }
 }
 

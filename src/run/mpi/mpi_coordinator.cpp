@@ -311,7 +311,8 @@ NondominatedFront Coordinator::scan(const GenotypeData& data, const LogFactorial
 
 }  // namespace
 
-int run_coordinator(MPI_Comm comm, int size, const std::vector<std::string>& arguments, const RunTimings& timings) {
+int run_coordinator(MPI_Comm comm, int size, const CommandLine& line, const std::vector<std::string>& command_words,
+                    const RunTimings& timings) {
     Coordinator coordinator(comm, size, timings.checkpoint_interval_ms);
     DistributedScan distributed;
     distributed.processes = size;
@@ -320,7 +321,7 @@ int run_coordinator(MPI_Comm comm, int size, const std::vector<std::string>& arg
                            const std::vector<ScoringRange>& gaps, const ScanOptions& options) {
         return coordinator.scan(data, log_factorials, gaps, options);
     };
-    const int status = run_epifront(&distributed, arguments, timings);
+    const int status = run_epifront(&distributed, line, command_words, timings);
     coordinator.release(status);
     return status;
 }

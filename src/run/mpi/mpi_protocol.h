@@ -27,6 +27,7 @@
 
 #include "data/genotype_data.h"
 #include "data/genotype_fingerprint.h"
+#include "run/command_line.h"
 #include "run/run_driver.h"
 #include "search/nondominated_front.h"
 
@@ -111,7 +112,8 @@ inline std::string mpi_error_text(int code) {
 namespace mpi_scan {
 
 // The two sides of a job, on a communicator whose errors return.
-int run_coordinator(MPI_Comm comm, int size, const std::vector<std::string>& arguments, const RunTimings& timings);
-int run_worker(MPI_Comm comm);
+int run_coordinator(MPI_Comm comm, int size, const CommandLine& line, const std::vector<std::string>& command_words,
+                    const RunTimings& timings);
+int run_worker(MPI_Comm comm, const CommandLine& line);
 
 }  // namespace mpi_scan

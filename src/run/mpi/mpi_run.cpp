@@ -7,7 +7,8 @@
 
 #include "run/mpi/mpi_protocol.h"
 
-int run_epifront_mpi(int argc, char** argv, const std::vector<std::string>& arguments, const RunTimings& timings) {
+int run_epifront_mpi(int argc, char** argv, const CommandLine& line, const std::vector<std::string>& command_words,
+                     const RunTimings& timings) {
     // Only the main thread of each rank calls MPI; scoring threads never do.
     int provided = 0;
     MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided);
@@ -20,7 +21,8 @@ int run_epifront_mpi(int argc, char** argv, const std::vector<std::string>& argu
     MPI_Comm_rank(comm, &rank);
     MPI_Comm_size(comm, &size);
 
-    const int status = rank == 0 ? mpi_scan::run_coordinator(comm, size, arguments, timings) : mpi_scan::run_worker(comm);
+    const int status = rank == 0 ? mpi_scan::run_coordinator(comm, size, line, command_words, timings)
+                                 : mpi_scan::run_worker(comm, line);
     MPI_Comm_free(&comm);
     MPI_Finalize();
     return status;

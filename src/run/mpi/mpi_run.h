@@ -4,14 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "run/command_line.h"
 #include "run/run_driver.h"
 
 // The run under mpirun: rank 0 runs the ordinary driver with the scan spread
 // over every rank of the job, each other rank scores its share in silence.
 // Started without mpirun, it is a job of one process and runs as the plain
 // program does. Returns the process exit status.
-// `arguments` are the command line's, which rank 0 notes as ignored.
-int run_epifront_mpi(int argc, char** argv, const std::vector<std::string>& arguments, const RunTimings& timings);
+// Every rank takes its settings from the same command line `line`;
+// `command_words` (argv) go to rank 0's log.
+int run_epifront_mpi(int argc, char** argv, const CommandLine& line, const std::vector<std::string>& command_words,
+                     const RunTimings& timings);
 
 // The two ways, besides main's return, that a process of a job ends.
 //

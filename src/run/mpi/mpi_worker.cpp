@@ -20,6 +20,7 @@
 #include "run/mpi/local_share.h"
 #include "run/mpi/mpi_protocol.h"
 #include "run/mpi/mpi_run.h"
+#include "run/run_log.h"
 #include "run/settings_phase.h"
 #include "search/scan_record.h"
 #include "search/scored_ranges.h"
@@ -222,11 +223,14 @@ int share_scan_phase(MPI_Comm comm, const RunPlan& plan, RunState& state) {
 
 }  // namespace
 
-int run_worker(MPI_Comm comm) {
+int run_worker(MPI_Comm comm, const CommandLine& line) {
     silence_console();
+    // Rank 0 alone keeps a log.
+    forget_console_copy();
     RunPlan plan;
     RunState state;
     state.job_worker = true;
+    state.command_line = &line;
     // The settings and the data set, beside heartbeats, checked by rank 0
     // against its own.
     load_and_report(comm, plan, state);

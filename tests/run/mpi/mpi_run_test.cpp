@@ -134,23 +134,24 @@ TEST(MpiRun, EveryProcessCountReproducesTheSingleProcessRun) {
 // Runs that rank 0 ends before its scan (a refused order, a results file
 // that cannot be written, a data file that cannot be read) end the same way,
 // with the same exit status, and the other ranks go with them.
-// The settings of readable output reach every rank: the complete-case AIC
-// is each rank's share, the table for programs and standard error (notes and
-// summary, from rank 0 alone) are those of the program started on its own.
+// The settings of readable output reach every rank, from the parameter file
+// and from the flags alike: the complete-case AIC is each rank's share, the
+// table for programs and standard error (notes and summary, from rank 0
+// alone) are those of the program started on its own.
 TEST(MpiRun, CompleteCaseAicTableAndNotesAsOneProcess) {
     ScratchDir dir;
     generate(dir, "--loci 30 --samples 300 --seed 27 --missing 0.2 --planted 4,19");
     const RunOutcome alone = run_case(RunCase("one process")
                                           .file("parameters.txt",
-                                                settings("1e4", "2") + "aic_missing drop\ntsv results.tsv\n")
-                                          .arguments("extra"),
+                                                settings("1e4", "2") + "tsv results.tsv\n")
+                                          .arguments("--aic_missing drop"),
                                       dir);
     ASSERT_EQ(alone.exit_status, 0) << alone.console;
     const std::string expected_table = dir.read("results.tsv");
-    ASSERT_NE(alone.errors.find("Note: epifront takes no arguments and ignores \"extra\""), std::string::npos)
+    ASSERT_NE(alone.errors.find("Note: parameters.txt in this folder was read as well"), std::string::npos)
         << alone.errors;
     for (int processes : {2, 3}) {
-        run_case(job_of(processes, " extra")
+        run_case(job_of(processes, " --aic_missing drop")
                      .file("results.txt", "")
                      .file("results.tsv", "")
                      .console_is(masked_console(alone.console))

@@ -1,0 +1,18 @@
+#include "run/log_of_run.h"
+
+#include "run/log_head.h"
+#include "run/run_log.h"
+#include "run/run_settings.h"
+#include "run/usage.h"
+
+PhaseOutcome start_run_log(const Parameters& params, const std::vector<std::string>& command_words) {
+    LogHead head;
+    head.program = program_identity();
+    head.command_line = command_words;
+    head.folder = working_folder();
+    head.start_time = utc_time_text();
+    head.settings = settings_lines(params);
+    std::string error;
+    if (!open_run_log(params.log, log_head_text(head), error)) return RunFailure{error};
+    return std::nullopt;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The log of one run: its head made from the command line and the settings
+// in force, and the file opened once the output paths are checked.
+
+#include <string>
+#include <vector>
+
+#include "run/parameters.h"
+#include "run/run_failure.h"
+
+// Opens the log at `params.log` with its head; from then on the console is
+// copied into it (run/run_log.h). The failure of a file that cannot be
+// created. `command_words` is argv, the program's name first.
+PhaseOutcome start_run_log(const Parameters& params, const std::vector<std::string>& command_words);
