@@ -22,6 +22,7 @@ namespace {
 // gives it back: the process ends with it.
 std::mutex live_lock;
 std::set<std::string> live_temporaries;
+bool placed_all = false;
 
 std::string temporary_stem(const std::string& target) {
     return folder_of(target) + "/." + name_of(target) + ".tmp-";
@@ -171,8 +172,11 @@ bool place_atomic_outputs(const std::vector<AtomicOutput*>& outputs, std::string
         }
         return false;
     }
+    placed_all = true;
     return true;
 }
+
+bool outputs_placed() { return placed_all; }
 
 void abandon_atomic_output(AtomicOutput& output) {
     std::lock_guard<std::mutex> guard(live_lock);

@@ -54,6 +54,10 @@ bool commit_atomic_output(AtomicOutput& output);
 // `error` in `error`; the outputs not yet placed are dropped.
 bool place_atomic_outputs(const std::vector<AtomicOutput*>& outputs, std::string& error);
 
+// True once place_atomic_outputs has put a run's outputs in place; read by
+// an interrupt after remove_live_temporaries, when it is final.
+bool outputs_placed();
+
 // Drops what was written: the temporary file is removed and `path` is left
 // as it was. Safe to call at any time, also after a commit.
 void abandon_atomic_output(AtomicOutput& output);

@@ -3,6 +3,9 @@
 #include <malloc.h>
 #include <pthread.h>
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <mutex>
 #include <system_error>
@@ -31,6 +34,18 @@ void fit_threads_to_address_space() {
         ::pthread_attr_destroy(&attributes);
     }
     (void)::mallopt(M_ARENA_MAX, 1);
+}
+
+uint64_t address_space_headroom() {
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return UINT64_MAX;
+    unsigned long long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%llu", &pages) != 1) pages = 0;
+        std::fclose(statm);
+    }
+    const uint64_t used = static_cast<uint64_t>(pages) * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+    return used < limit.rlim_cur ? limit.rlim_cur - used : 0;
 }
 
 int startable_threads(int wanted) {

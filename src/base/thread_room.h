@@ -6,6 +6,7 @@
 // that cannot be had must not end the run with a bare system message, nor
 // (in htslib's threaded decompression, which does not check) hang it.
 
+#include <cstdint>
 #include <string>
 
 // Under a finite address-space limit: threads started from now on reserve
@@ -13,6 +14,10 @@
 // passes with 256 KiB) and every thread allocates from one malloc arena.
 // Nothing changes without a limit. Called once, before any thread starts.
 void fit_threads_to_address_space();
+
+// The address space a process may still take under its limit (ulimit -v),
+// in bytes; UINT64_MAX without a limit.
+uint64_t address_space_headroom();
 
 // How many of `wanted` threads can be started now (each is started and
 // ended again at once), from 0 to `wanted`.

@@ -50,6 +50,10 @@ constexpr size_t BATCH_BYTES = size_t{1} << 20;
 constexpr size_t BATCH_LINES = 256;
 constexpr int MAX_PARSERS = 8;
 constexpr int MAX_DECOMPRESSION_THREADS = 4;
+// Address space for the reading and parsing beside decompression threads,
+// and for each thread with its blocks in flight (under a limit only).
+constexpr uint64_t DECOMPRESSION_RESERVE = uint64_t{48} << 20;
+constexpr uint64_t DECOMPRESSION_THREAD_ROOM = uint64_t{8} << 20;
 // Decompressed text taken from htslib at once.
 constexpr size_t READ_PIECE = size_t{1} << 20;
 
@@ -172,8 +176,17 @@ bool VcfReader::open() {
     // tried first; with fewer, fewer are asked for, and with none the
     // blocks are decompressed on this thread.
     if (format->compression == bgzf && threads_ > 1) {
+        // Under an address-space limit, htslib's blocks in flight must fit
+        // as well: when they cannot be had it hands out wrong text, not an
+        // error, so each thread is given room for them first.
         const int wanted = std::min(threads_, MAX_DECOMPRESSION_THREADS);
-        const int pool = std::min(wanted, startable_threads(wanted + 2) - 2);
+        const uint64_t headroom = address_space_headroom();
+        const int room = headroom == UINT64_MAX ? wanted
+                         : headroom <= DECOMPRESSION_RESERVE ? 0
+                                                             : static_cast<int>(std::min<uint64_t>(
+                                                                   wanted, (headroom - DECOMPRESSION_RESERVE) /
+                                                                               DECOMPRESSION_THREAD_ROOM));
+        const int pool = std::min(room, startable_threads(wanted + 2) - 2);
         if (pool < wanted) note_thread_shortfall(wanted, std::max(pool, 0));
         if (pool >= 1 && hts_set_threads(fp_, pool) != 0) note_thread_shortfall(wanted, 0);
         else if (pool >= 1) note_threads_at_once(pool + 1);

@@ -301,9 +301,8 @@ Labels draw_labels(std::string& svg, const std::vector<ReportPair>& front, const
         return front[a].p_value < front[b].p_value;
     });
     for (const size_t k : passing) take(k);
-    const size_t spread = MAX_FRONT_LABELS;
     if (!order.empty())
-        for (size_t s = 0; s < spread; ++s) take(order[s * (order.size() - 1) / (spread - 1)]);
+        for (size_t s = 0; s < MAX_FRONT_LABELS; ++s) take(order[s * (order.size() - 1) / (MAX_FRONT_LABELS - 1)]);
 
     std::vector<std::pair<double, double>> points;
     std::vector<double> widths;
@@ -330,13 +329,6 @@ Labels draw_labels(std::string& svg, const std::vector<ReportPair>& front, const
 std::string swatch(const char* shape) {
     return "<svg class=\"swatch\" viewBox=\"0 0 14 14\" width=\"14\" height=\"14\" aria-hidden=\"true\">" +
            std::string(shape) + "</svg>";
-}
-
-std::string what_band_holds(const char* score, const Axis& axis, Band band) {
-    const std::string title = band_title(axis, band);
-    if (band == NOT_A_NUMBER) return std::string(score) + " NaN";
-    if (band == POS_INF) return std::string(score) + " +\u221e";
-    return std::string(score) + " " + title;
 }
 
 // The front pairs drawn in a band, by name: a band holds them on one spot or
@@ -369,7 +361,7 @@ std::string band_lists(const ReportContent& content, const std::vector<size_t>& 
             for (const size_t k : rest)
                 if (named.size() < MAX_BAND_NAMES) named.push_back(k);
             html += "<p class=\"band-list\"><strong>" +
-                    html_escape(what_band_holds(axis_kind == 0 ? "AIC" : "K2", axis, band)) + "</strong>, " +
+                    html_escape(std::string(axis_kind == 0 ? "AIC " : "K2 ") + band_title(axis, band)) + "</strong>, " +
                     counted(total, "front pair", "front pairs") + ": ";
             for (size_t n = 0; n < named.size(); ++n) {
                 const ReportPair& p = front[named[n]];

@@ -2,6 +2,7 @@
 
 #include "base/combinations.h"
 #include "run/console.h"
+#include "run/interrupts.h"
 #include "run/run_notes.h"
 #include "run/setting_checks.h"
 
@@ -21,6 +22,7 @@ void echo_data_set(const GenotypeData& data, const LoadReport& report) {
 
 PhaseOutcome data_phase(const RunPlan& plan, RunState& state) {
     print_line("-------------Reading data-------------");
+    interrupt_point("loading");
     std::string error;
     if (!load_genotype_data(plan.settings.infile, plan.data, state.data, state.load_report, error, &state.trailing))
         return RunFailure{error};

@@ -44,7 +44,7 @@ const OutputFile* output_file(const char* label) {
 }
 
 std::string output_problem(const OutputFile& output, const Parameters& settings,
-                           const std::vector<std::string>& data_files) {
+                           const std::vector<std::string>& data_files, const std::string& settings_file) {
     const std::string& path = settings.*output.path;
     const std::string named = "The " + std::string(output.label) + " " + quoted(path);
     if (output.kind == OutputKind::checkpoint) {
@@ -63,6 +63,8 @@ std::string output_problem(const OutputFile& output, const Parameters& settings,
     // The settings would be lost to the output, and the run could not be
     // made again.
     if (same_place(path, PARAMETER_FILE)) return named + " is the settings file " + quoted(PARAMETER_FILE);
+    if (!settings_file.empty() && same_place(path, settings_file))
+        return named + " is the settings file " + quoted(settings_file);
     if (output.kind == OutputKind::checkpoint)
         if (const int error = probe_folder(path))
             return "Cannot write the checkpoint " + quoted(path) + ": " + std::strerror(error);
@@ -91,10 +93,11 @@ void remove_stale_output_temporaries(const Parameters& settings) {
         if (!(settings.*output.path).empty()) remove_stale_temporaries(settings.*output.path);
 }
 
-PhaseOutcome check_output_paths(const Parameters& settings, const std::vector<std::string>& data_files) {
+PhaseOutcome check_output_paths(const Parameters& settings, const std::vector<std::string>& data_files,
+                                const std::string& settings_file) {
     for (const OutputFile& output : output_files()) {
         if (!output.required && (settings.*output.path).empty()) continue;
-        const std::string problem = output_problem(output, settings, data_files);
+        const std::string problem = output_problem(output, settings, data_files, settings_file);
         if (!problem.empty()) return RunFailure{problem};
     }
     return std::nullopt;

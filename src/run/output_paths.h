@@ -39,4 +39,7 @@ void remove_stale_output_temporaries(const Parameters& settings);
 // parameters.txt. Paths are compared by what they will name
 // (base/file_paths.h: through links, ./, ../, absolute spellings and hard
 // links, whether or not a file is there yet).
-PhaseOutcome check_output_paths(const Parameters& settings, const std::vector<std::string>& data_files);
+// `settings_file` is a parameter file named on the command line (--params),
+// which no output may be either; "" for none.
+PhaseOutcome check_output_paths(const Parameters& settings, const std::vector<std::string>& data_files,
+                                const std::string& settings_file = "");

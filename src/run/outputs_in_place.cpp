@@ -1,5 +1,6 @@
 #include "run/outputs_in_place.h"
 
+#include "run/interrupts.h"
 #include "run/report_phase.h"
 
 namespace {
@@ -25,6 +26,7 @@ PhaseOutcome put_outputs_in_place(ResultsFile& results, const std::optional<TsvO
         return nothing_replaced(line, outputs);
     };
     if (!finish_results_file(results)) return fail(results.error);
+    interrupt_point("results");
     if (tsv) {
         if (!finish_tsv_table(tsv->path, *tsv->locus_names, *tsv->rows, tsv_output)) return fail(tsv_output.error);
         finished.push_back(&tsv_output);
@@ -33,6 +35,7 @@ PhaseOutcome put_outputs_in_place(ResultsFile& results, const std::optional<TsvO
         if (!finish_report(report->path, *report->content, report_output)) return fail(report_output.error);
         finished.push_back(&report_output);
     }
+    interrupt_point("report");
     std::string error;
     if (!place_atomic_outputs(finished, error)) return fail(error);
     return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "base/combinations.h"
 #include "run/console.h"
+#include "run/interrupts.h"
 #include "run/report_phase.h"
 #include "search/pair_sample.h"
 
@@ -49,6 +50,7 @@ PhaseOutcome results_phase(const RunPlan& plan, RunState& state) {
     if (open_results_file(state.results, plan.settings.outfile)) write_front_table(state.results, state.data, state.front);
     if (!state.results.error.empty()) return std::nullopt;
     print_line("Post processing...");
+    interrupt_point("post-processing");
     screen_front_loci(plan, state);
     // Both scores of the pairs that pass, once, for what needs them: all of
     // them for the table for programs, those the page lists for the report.

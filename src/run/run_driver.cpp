@@ -11,6 +11,7 @@
 #include "run/console.h"
 #include "run/data_phase.h"
 #include "run/failure_echo.h"
+#include "run/interrupts.h"
 #include "run/outputs_phase.h"
 #include "run/report_phase.h"
 #include "run/results_phase.h"
@@ -34,6 +35,8 @@ int run_epifront(const DistributedScan* distributed, const CommandLine& line,
                  const std::vector<std::string>& command_words, const RunTimings& timings) {
     RunState state;
     state.start_ms = monotonic_milliseconds();
+    // SIGINT and SIGTERM end the run alike in every phase.
+    watch_interrupts();
     state.distributed = distributed;
     state.checkpoint_interval_ms = timings.checkpoint_interval_ms;
     state.command_line = &line;

@@ -37,7 +37,7 @@ struct DistributedScan {
     // of score_pairs on a share: `options.on_progress` hears, on the calling
     // thread and in increasing order, of the gaps' pairs scored from their
     // first without a gap, and `options.record` gets every process's
-    // completed blocks; a stopped record ends it with ScanStopped.
+    // completed blocks.
     std::function<NondominatedFront(const GenotypeData& data, const LogFactorialTable& log_factorials,
                                     const std::vector<ScoringRange>& gaps, const ScanOptions& options)>
         scan;

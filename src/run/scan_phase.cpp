@@ -4,6 +4,7 @@
 
 #include "run/checkpoint_keeper.h"
 #include "run/console.h"
+#include "run/interrupts.h"
 #include "run/progress_lines.h"
 #include "search/nan_aic_front.h"
 #include "search/scan_record.h"
@@ -14,6 +15,7 @@ PhaseOutcome scan_phase(const RunPlan& plan, RunState& state) {
     print_line("Computing K2 score and AIC score...");
     state.live = std::make_unique<LiveProgress>(live_progress_wanted());
     LiveProgress& live = *state.live;
+    before_interrupt_line([&live] { live.end(); });
     const Checkpoint& start = state.start;
     const int64_t combinations = state.combinations;
     const std::vector<ScoringRange> gaps = unscored_ranges(start.scored, combinations);
@@ -38,30 +40,25 @@ PhaseOutcome scan_phase(const RunPlan& plan, RunState& state) {
         };
         keeper = std::make_unique<CheckpointKeeper>(
             plan.settings.checkpoint, state.checkpoint_interval_ms, snapshot,
-            [&](const std::string& line) { live.note(line); }, [&] { record.stop(); });
+            [&](const std::string& line) { live.note(line); }, [&] { live.end(); });
     }
+    interrupt_point("scan");
     ScanOptions options{plan.threads, on_progress, plan.aic_missing, keeper ? &record : nullptr,
                         [&](int64_t scored) { live.set_done(already + scored); }};
     // The other processes of a job keep their own counts.
     if (!state.distributed) options.counts = &state.counts;
-    NondominatedFront front;
-    try {
-        front = scan_pairs(state.data, state.log_factorials, gaps, options, state.distributed);
-    } catch (const ScanStopped&) {
-        live.end();
-        if (keeper)
-            if (PhaseOutcome interrupted = keeper->finish()) return interrupted;
-        throw;
-    }
+    NondominatedFront front = scan_pairs(state.data, state.log_factorials, gaps, options, state.distributed);
     merge_fronts(front, start.front);
     if (keeper) {
         // Whole now, so that a run stopped while it writes the results
         // resumes without scoring anything.
         std::string error;
-        if (!keeper->save_now(error)) live.note(error);
-        live.end();
-        if (PhaseOutcome interrupted = keeper->finish()) return interrupted;
+        const bool saved = keeper->save_now(error);
+        if (!saved) live.note(error);
         keeper.reset();
+        if (saved)
+            on_interrupt_say("Interrupted: the checkpoint \"" + plan.settings.checkpoint + "\" holds all " +
+                             std::to_string(combinations) + " pairs scored");
     }
     live.end();
     state.front = sorted_members(front);

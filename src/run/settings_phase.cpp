@@ -6,6 +6,7 @@
 
 #include "run/checkpoint_file.h"
 #include "run/console.h"
+#include "run/interrupts.h"
 #include "run/log_of_run.h"
 #include "run/run_log.h"
 #include "run/run_settings.h"
@@ -55,7 +56,11 @@ PhaseOutcome settings_phase(RunPlan& plan, RunState& state) {
     if (PhaseOutcome failure = make_run_plan(params, plan)) return failure;
     if (PhaseOutcome refusal = refuse_filter_values(settings.facts.lines)) return refusal;
     if (PhaseOutcome refusal = refuse_flag_filter_values(*state.command_line)) return refusal;
+    if (state.command_line->params_named)
+        if (PhaseOutcome clash = check_output_paths(params, plan.data_files, state.command_line->params_file))
+            return clash;
     if (PhaseOutcome failure = lock_checkpoint(params.checkpoint, state.checkpoint_lock)) return failure;
+    remove_on_interrupt(state.checkpoint_lock.lock.lock_path);
     remove_stale_output_temporaries(params);
     // The log, once its path is known to be usable, gets everything so far.
     if (params.log.empty()) forget_console_copy();

@@ -6,6 +6,7 @@
 #include "base/combinations.h"
 #include "stats/aic_bound.h"
 #include "stats/aic_score.h"
+#include "stats/contingency_complete.h"
 
 namespace {
 
@@ -62,7 +63,11 @@ void score_block(const BlockScoring& scoring, int64_t first, int64_t count, Bloc
     LocusPair at = pair_at(data.locus_count, first);
     for (int64_t k = 0; k < count; ++k, advance_pair(at, data.locus_count)) {
         const Combination pair{{at.first, at.second}};
-        const ContingencyTable table = build_contingency_table(data, pair);
+        const ContingencyTable table =
+            locus_has_every_call(data, scoring.margins, pair.locus[0]) &&
+                    locus_has_every_call(data, scoring.margins, pair.locus[1])
+                ? build_complete_contingency_table(data, scoring.margins, pair)
+                : build_contingency_table(data, pair);
         const double k2 = k2_score(table, scoring.log_factorials);
         counts.pairs_scored += 1;
         if (scoring.prune) {

@@ -2,7 +2,6 @@
 
 void ScanRecord::add_block(ScoringRange block, const NondominatedFront& block_front) {
     std::lock_guard<std::mutex> guard(lock_);
-    if (stopped_.load()) throw ScanStopped();
     add_scored(scored_, block);
     merge_fronts(front_, block_front);
 }
@@ -27,8 +26,3 @@ void ScanRecord::take_into(ScoredRanges& scored, NondominatedFront& front) {
     front_ = NondominatedFront{};
 }
 
-void ScanRecord::stop() {
-    // Under the lock, so that no block is half added when it takes effect.
-    std::lock_guard<std::mutex> guard(lock_);
-    stopped_.store(true);
-}

@@ -108,7 +108,9 @@ NondominatedFront score_pairs(const GenotypeData& data, const LogFactorialTable&
     std::vector<NondominatedFront> block_fronts(static_cast<size_t>(workers));
     std::vector<BlockWorkspace> workspaces(static_cast<size_t>(workers));
     std::vector<WorkerCounts> counts(static_cast<size_t>(workers));
-    const LocusMargins margins = options.prune_fits ? make_locus_margins(data) : LocusMargins{};
+    // The margins serve the joint counts of pruning and the tables of loci
+    // without missing calls.
+    const LocusMargins margins = make_locus_margins(data);
     const XLogXTable x_log_x = options.prune_fits ? make_x_log_x_table(data.sample_count) : XLogXTable{};
     const BlockScoring scoring{data, log_factorials, margins, x_log_x, options.aic_missing, options.prune_fits};
 

@@ -35,7 +35,41 @@ inline __attribute__((always_inline)) void count_cells(const GenotypeData& data,
     }
 }
 
+// The nested counts: at least one copy is plane 1, two copies both planes.
+inline __attribute__((always_inline)) void count_nested(const GenotypeData& data, Combination pair,
+                                                        long long nested[NESTED_COUNTS],
+                                                        long long nested_cases[NESTED_COUNTS]) {
+    const PairPlanes p = pair_planes(data, pair);
+    long long total[NESTED_COUNTS] = {}, in_cases[NESTED_COUNTS] = {};
+    for (int w = 0; w < data.words_per_locus; ++w) {
+        const uint64_t a[2] = {p.a1[w], p.a0[w] & p.a1[w]}, b[2] = {p.b1[w], p.b0[w] & p.b1[w]};
+        const uint64_t case_word = p.cases[w];
+        for (int i = 0; i < 2; ++i) {
+            const uint64_t a_case = a[i] & case_word;
+            for (int j = 0; j < 2; ++j) {
+                total[i * 2 + j] += __builtin_popcountll(a[i] & b[j]);
+                in_cases[i * 2 + j] += __builtin_popcountll(a_case & b[j]);
+            }
+        }
+    }
+    for (int k = 0; k < NESTED_COUNTS; ++k) {
+        nested[k] += total[k];
+        nested_cases[k] += in_cases[k];
+    }
+}
+
 }  // namespace
+
+__attribute__((target("popcnt"))) void count_nested_popcnt(const GenotypeData& data, Combination pair,
+                                                           long long nested[NESTED_COUNTS],
+                                                           long long nested_cases[NESTED_COUNTS]) {
+    count_nested(data, pair, nested, nested_cases);
+}
+
+void count_nested_portable(const GenotypeData& data, Combination pair, long long nested[NESTED_COUNTS],
+                           long long nested_cases[NESTED_COUNTS]) {
+    count_nested(data, pair, nested, nested_cases);
+}
 
 __attribute__((target("popcnt"))) void count_cells_popcnt(const GenotypeData& data, Combination pair,
                                                           long long totals[CELL_COUNT],
@@ -87,7 +121,41 @@ __attribute__((target("avx512f,avx512vpopcntdq"))) void count_cells_avx512(const
         case_counts[c] += _mm512_reduce_add_epi64(in_cases[c]);
     }
 }
+__attribute__((target("avx512f,avx512vpopcntdq"))) void count_nested_avx512(const GenotypeData& data,
+                                                                            Combination pair,
+                                                                            long long nested[NESTED_COUNTS],
+                                                                            long long nested_cases[NESTED_COUNTS]) {
+    const PairPlanes p = pair_planes(data, pair);
+    __m512i total[NESTED_COUNTS], in_cases[NESTED_COUNTS];
+    for (int k = 0; k < NESTED_COUNTS; ++k) total[k] = in_cases[k] = _mm512_setzero_si512();
+    for (int w = 0; w < data.words_per_locus; w += 8) {
+        const int left = data.words_per_locus - w;
+        const __mmask8 lanes = left >= 8 ? static_cast<__mmask8>(0xFF) : static_cast<__mmask8>((1u << left) - 1);
+        const __m512i alo = _mm512_maskz_loadu_epi64(lanes, p.a0 + w), ahi = _mm512_maskz_loadu_epi64(lanes, p.a1 + w);
+        const __m512i blo = _mm512_maskz_loadu_epi64(lanes, p.b0 + w), bhi = _mm512_maskz_loadu_epi64(lanes, p.b1 + w);
+        const __m512i y = _mm512_maskz_loadu_epi64(lanes, p.cases + w);
+        const __m512i a[2] = {ahi, _mm512_and_si512(alo, ahi)}, b[2] = {bhi, _mm512_and_si512(blo, bhi)};
+        for (int i = 0; i < 2; ++i) {
+            const __m512i a_case = _mm512_and_si512(a[i], y);
+            for (int j = 0; j < 2; ++j) {
+                total[i * 2 + j] = _mm512_add_epi64(total[i * 2 + j], _mm512_popcnt_epi64(_mm512_and_si512(a[i], b[j])));
+                in_cases[i * 2 + j] =
+                    _mm512_add_epi64(in_cases[i * 2 + j], _mm512_popcnt_epi64(_mm512_and_si512(a_case, b[j])));
+            }
+        }
+    }
+    for (int k = 0; k < NESTED_COUNTS; ++k) {
+        nested[k] += _mm512_reduce_add_epi64(total[k]);
+        nested_cases[k] += _mm512_reduce_add_epi64(in_cases[k]);
+    }
+}
 #pragma GCC diagnostic pop
+
+NestedCounter nested_counter_for(const CpuFeatures& cpu) {
+    if (cpu.avx512f && cpu.avx512_popcount) return count_nested_avx512;
+    if (cpu.popcnt) return count_nested_popcnt;
+    return count_nested_portable;
+}
 
 CellCounter cell_counter_for(const CpuFeatures& cpu) {
     if (cpu.avx512f && cpu.avx512_popcount) return count_cells_avx512;

@@ -26,3 +26,20 @@ void count_cells_avx512(const GenotypeData& data, Combination pair, long long to
 
 // The fastest twin that `cpu` can run.
 CellCounter cell_counter_for(const CpuFeatures& cpu);
+
+// Without a missing call at either locus the table follows from the loci's
+// margins and 4 counts (contingency_complete.h), 8 popcounts a word instead
+// of 18. Each twin adds to nested[] the samples of the pair whose codes are
+// (>= 1, >= 1), (>= 1, 2), (2, >= 1) and (2, 2), and those among them with
+// class 1 to nested_cases[]: code >= 1 is plane 1 alone and code 2 both
+// planes, so missing calls and padding enter none of them.
+inline constexpr int NESTED_COUNTS = 4;
+using NestedCounter = void (*)(const GenotypeData& data, Combination pair, long long nested[NESTED_COUNTS],
+                               long long nested_cases[NESTED_COUNTS]);
+void count_nested_portable(const GenotypeData& data, Combination pair, long long nested[NESTED_COUNTS],
+                           long long nested_cases[NESTED_COUNTS]);
+void count_nested_popcnt(const GenotypeData& data, Combination pair, long long nested[NESTED_COUNTS],
+                         long long nested_cases[NESTED_COUNTS]);
+void count_nested_avx512(const GenotypeData& data, Combination pair, long long nested[NESTED_COUNTS],
+                         long long nested_cases[NESTED_COUNTS]);
+NestedCounter nested_counter_for(const CpuFeatures& cpu);

@@ -91,6 +91,20 @@ TEST(OutputClash, EveryOutputAgainstEveryOtherAndTheInputsByWhatItWillName) {
     });
 }
 
+// A parameter file named on the command line is the settings file then.
+TEST(OutputClash, TheParameterFileOfTheCommandLineIsNoOutput) {
+    run_cases({
+        RunCase("tsv the --params file by another spelling")
+            .file("data.csv", SEPARATING)
+            .file("my.params", RUN + "outfile r.txt\ntsv ./sub/../my.params\n")
+            .prepared([](const ScratchDir& d) { ASSERT_EQ(::mkdir(d.file("sub").c_str(), 0755), 0); })
+            .arguments("--params my.params")
+            .exits(1)
+            .console_ends("The tsv file \"./sub/../my.params\" is the settings file \"my.params\"\n")
+            .keeps_folder(),
+    });
+}
+
 // Different places are no clash, however alike their names: the run ends
 // and writes each.
 TEST(OutputClash, AlikeNamesInDifferentPlacesAreNoClash) {

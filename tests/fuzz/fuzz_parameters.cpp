@@ -12,6 +12,7 @@
 
 #include "fuzz_file.h"
 #include "run/parameters.h"
+#include "run/setting_checks.h"
 
 namespace {
 
@@ -51,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FuzzFile file("parameters.txt");
     file.set(data, size);
     Parameters params;
-    read_parameters(file.path(), params);
+    ParameterFileFacts facts;
+    read_parameters(file.path(), params, &facts);
 
     FUZZ_CHECK(params.dim_epi >= 0);
     FUZZ_CHECK(params.threads >= 0);
@@ -63,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(plain_path(params.aic_missing, 11));
     FUZZ_CHECK(plain_path(params.checkpoint, 10));
     FUZZ_CHECK(plain_path(params.report, 6));
+    FUZZ_CHECK(plain_path(params.aic_nan, 7));
     FUZZ_CHECK(plain_path(params.log, 3));
 
     const Parameters expected = model(data, size);
@@ -79,6 +82,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(params.tsv == expected.tsv);
     FUZZ_CHECK(params.aic_missing == expected.aic_missing);
     FUZZ_CHECK(params.progress == expected.progress);
+    FUZZ_CHECK(params.aic_nan == expected.aic_nan);
+
+    // The checks beyond the reader: a refusal names a line of the file; with
+    // none, the filters hold what their ranges allow.
+    const PhaseOutcome refusal = refuse_filter_values(facts.lines);
+    if (refusal) {
+        FUZZ_CHECK(refusal->exit_status == 1 && refusal->line.find(" of parameters.txt ") != std::string::npos);
+    } else {
+        FUZZ_CHECK(!params.maf || *params.maf <= 0.5);
+        FUZZ_CHECK(!params.geno || *params.geno <= 1.0);
+    }
+    for (const std::string& note : near_miss_key_notes(facts.lines)) FUZZ_CHECK(note.rfind("Note: line ", 0) == 0);
     FUZZ_CHECK(params.checkpoint == expected.checkpoint);
     FUZZ_CHECK(params.report == expected.report);
     FUZZ_CHECK(params.log == expected.log);

@@ -97,33 +97,4 @@ TEST(ScanRecord, ProgressCountsTheSharesPairs) {
     }
 }
 
-// A record stopped while the scan runs ends it with ScanStopped, takes no
-// block after the stop, and what it holds resumes to the front of an
-// uninterrupted scan.
-TEST(ScanRecord, AStoppedRecordEndsTheScanAndHoldsWhatItTook) {
-    const GenotypeData data = random_data(60, 50, 9);
-    const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
-    const int64_t combinations = binomial_coefficient(60, 2);
-    const std::string whole = text(sorted_members(
-        score_pairs(data, log_factorials, ScoringRange{0, combinations}, ScanOptions{1, nullptr})));
-    for (int threads : {1, 3}) {
-        ScanRecord record;
-        ScanOptions options{threads, [&](int64_t) { record.stop(); }};
-        options.record = &record;
-        EXPECT_THROW(score_pairs(data, log_factorials, ScoringRange{0, combinations}, options), ScanStopped);
-        EXPECT_TRUE(record.stopped());
-        ScoredRanges scored;
-        NondominatedFront front;
-        record.copy_into(scored, front);
-        EXPECT_GT(scored_count(scored), 0);
-        EXPECT_LT(scored_count(scored), combinations) << threads;
-        EXPECT_THROW(record.add_block(ScoringRange{0, 1}, NondominatedFront{}), ScanStopped);
-
-        NondominatedFront rest = score_pairs(data, log_factorials, unscored_ranges(scored, combinations),
-                                             ScanOptions{threads, nullptr});
-        merge_fronts(rest, front);
-        EXPECT_EQ(text(sorted_members(rest)), whole) << threads;
-    }
-}
-
 }  // namespace

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "data/csv_loader.h"
 #include "data/load_genotype_data.h"
 #include "stats/interaction_test.h"
+#include "support/run_program.h"
 
 namespace {
 
@@ -251,6 +253,53 @@ TEST(PairFacts, TheMapOfTheFilesetAndNoneForATable) {
     const PairFacts unmapped = pair_facts(data, a, b, AicMissing::keep);
     EXPECT_EQ(unmapped.chrom1, "");
     EXPECT_EQ(unmapped.pos2, -1);
+}
+
+// The generator's loci of known make: the verdicts follow from how each was
+// made, and the counts from the codes themselves.
+TEST(PairFacts, TheGeneratorsConstantDuplicateAndRareLoci) {
+    ScratchDir dir;
+    const ProgramRun generated =
+        run_in(dir.path(), EPIFRONT_GENERATE_BIN,
+               "--loci 8 --samples 300 --seed 3 --missing 0.1 --constant 1 --duplicate 2:3 --rare 5 --planted 6,7 "
+               "> data.csv");
+    ASSERT_EQ(generated.exit_status, 0);
+    GenotypeData data;
+    std::string error;
+    ASSERT_TRUE(parse_genotype_csv(dir.file("data.csv"), data, error)) << error;
+    for (AicMissing missing : {AicMissing::keep, AicMissing::drop}) {
+        for (int a = 0; a < data.locus_count; ++a)
+            for (int b = a + 1; b < data.locus_count; ++b) {
+                SCOPED_TRACE(std::to_string(a) + " " + std::to_string(b) +
+                             (missing == AicMissing::drop ? " drop" : " keep"));
+                const PairFacts f = pair_facts(data, a, b, missing);
+                int64_t called = 0;
+                for (int s = 0; s < data.sample_count; ++s)
+                    called += genotype_code(data, a, s) != MISSING_GENOTYPE && genotype_code(data, b, s) != MISSING_GENOTYPE;
+                EXPECT_EQ(f.n_called, called);
+                // On the samples called at both loci, locus 1 is 0 in every
+                // sample, locus 3 a copy of locus 2, locus 5 is 0 but in one
+                // sample. (With keep, a missing call is a genotype of its
+                // own, and the loci are not of that make.)
+                const bool drop = missing == AicMissing::drop;
+                if (drop && (a == 1 || b == 1)) {
+                    EXPECT_EQ(f.fault, DesignFault::constant_locus);
+                } else if (drop && a == 2 && b == 3) {
+                    EXPECT_EQ(f.fault, DesignFault::locus_determines);
+                } else if (drop && (a == 5 || b == 5)) {
+                    EXPECT_TRUE(is_singular(f.fault)) << static_cast<int>(f.fault);
+                }
+                if (is_singular(f.fault)) {
+                    EXPECT_EQ(f.fit, FitStatus::singular);
+                    EXPECT_TRUE(std::isnan(f.p_interaction));
+                }
+            }
+        // Ordinary loci: a full-rank design whose classes overlap.
+        const PairFacts planted = pair_facts(data, 6, 7, missing);
+        EXPECT_EQ(planted.fault, DesignFault::none);
+        EXPECT_FALSE(std::isnan(planted.p_interaction));
+        EXPECT_EQ(pair_facts(data, 1, 4, missing).maf1, 0.0);
+    }
 }
 
 // Joint-code counts from (g1, g2, controls, cases) cells, codes 0..2 or 3.

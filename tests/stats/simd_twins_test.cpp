@@ -94,6 +94,56 @@ INSTANTIATE_TEST_SUITE_P(
                     Twin{"avx512", [](const CpuFeatures& cpu) { return cpu.avx512f && cpu.avx512_popcount; }}),
     twin_name);
 
+// --- Nested counts, for loci without missing calls ---
+
+NestedCounter nested_counter_named(const std::string& name) {
+    if (name == "popcnt") return count_nested_popcnt;
+    if (name == "avx512") return count_nested_avx512;
+    return count_nested_portable;
+}
+
+class NestedCounterTwin : public testing::TestWithParam<Twin> {};
+
+// On data with missing calls too: those enter no count, like the padding.
+TEST_P(NestedCounterTwin, CountsAsThePortableKernelAndAsPerSampleCounting) {
+    skip_unless_runnable(GetParam());
+    const NestedCounter twin = nested_counter_named(GetParam().name);
+    for (int samples : SAMPLE_COUNTS) {
+        const GenotypeData data = random_data(samples, 500 + static_cast<uint64_t>(samples));
+        for (const Combination pair : PAIRS) {
+            long long expected[NESTED_COUNTS] = {}, expected_cases[NESTED_COUNTS] = {};
+            for (int s = 0; s < samples; ++s) {
+                const int a = genotype_code(data, pair.locus[0], s), b = genotype_code(data, pair.locus[1], s);
+                if (a == MISSING_GENOTYPE || b == MISSING_GENOTYPE) continue;
+                // (>= 1, >= 1), (>= 1, 2), (2, >= 1), (2, 2)
+                const bool in[NESTED_COUNTS] = {a >= 1 && b >= 1, a >= 1 && b == 2, a == 2 && b >= 1, a == 2 && b == 2};
+                for (int k = 0; k < NESTED_COUNTS; ++k) {
+                    expected[k] += in[k];
+                    expected_cases[k] += in[k] && data.classes[s];
+                }
+            }
+            long long portable[NESTED_COUNTS], portable_cases[NESTED_COUNTS], counts[NESTED_COUNTS],
+                cases[NESTED_COUNTS];
+            for (int k = 0; k < NESTED_COUNTS; ++k) portable[k] = portable_cases[k] = counts[k] = cases[k] = k;
+            count_nested_portable(data, pair, portable, portable_cases);
+            twin(data, pair, counts, cases);
+            for (int k = 0; k < NESTED_COUNTS; ++k) {
+                ASSERT_EQ(portable[k], expected[k] + k) << "n=" << samples << " count " << k;
+                ASSERT_EQ(portable_cases[k], expected_cases[k] + k) << "n=" << samples << " count " << k;
+                ASSERT_EQ(counts[k], portable[k]) << GetParam().name << " n=" << samples << " count " << k;
+                ASSERT_EQ(cases[k], portable_cases[k]) << GetParam().name << " n=" << samples << " count " << k;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Twins, NestedCounterTwin,
+    testing::Values(Twin{"portable", [](const CpuFeatures&) { return true; }},
+                    Twin{"popcnt", [](const CpuFeatures& cpu) { return cpu.popcnt; }},
+                    Twin{"avx512", [](const CpuFeatures& cpu) { return cpu.avx512f && cpu.avx512_popcount; }}),
+    twin_name);
+
 // --- The AIC's sample kernels ---
 
 class AicTwin : public testing::TestWithParam<Twin> {};
@@ -200,6 +250,10 @@ TEST(CpuDispatch, EachSelectorPicksTheFastestTwinTheFeaturesAllow) {
                                              : cpu.popcnt                       ? count_cells_popcnt
                                                                                 : count_cells_portable;
         EXPECT_EQ(cell_counter_for(cpu), expected_counter) << bits;
+        const NestedCounter expected_nested = cpu.avx512f && cpu.avx512_popcount ? count_nested_avx512
+                                              : cpu.popcnt                       ? count_nested_popcnt
+                                                                                 : count_nested_portable;
+        EXPECT_EQ(nested_counter_for(cpu), expected_nested) << bits;
         const bool avx2 = cpu.avx2 && cpu.popcnt;
         EXPECT_EQ(aic_build_joint_codes_for(cpu), avx2 ? aic_build_joint_codes_avx2 : aic_build_joint_codes_portable)
             << bits;

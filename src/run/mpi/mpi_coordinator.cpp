@@ -72,7 +72,6 @@ private:
     std::vector<std::vector<char>> statuses_;
     bool statuses_collected_ = false;
     bool orders_sent_ = false;
-    bool scanning_ = false;  // from the order to go to the last front
 };
 
 bool Coordinator::poll(Message& message) {
@@ -187,9 +186,6 @@ std::string Coordinator::ready(const GenotypeData& data) {
 }
 
 void Coordinator::release(int exit_status) {
-    // A scan that was stopped (an interrupted run) leaves the other ranks
-    // scoring: only ending the job stops them.
-    if (scanning_) abort_mpi_job(exit_status);
     if (size_ == 1 || orders_sent_) return;
     send_orders(ABANDON, exit_status);
     collect_statuses();
@@ -232,7 +228,6 @@ NondominatedFront Coordinator::scan(const GenotypeData& data, const LogFactorial
     // per save, so that a save holds all but the last moments of the scan.
     const int64_t handing_interval_ms = options.record ? std::max<int64_t>(1, checkpoint_interval_ms_ / 2) : 0;
     if (size_ > 1) send_orders(GO, 0);
-    scanning_ = size_ > 1;
     for (int r = 1; r < size_; ++r) send_share(r, shares[static_cast<size_t>(r)], handing_interval_ms);
 
     // This thread listens to the others and prints progress as it comes.
@@ -250,8 +245,6 @@ NondominatedFront Coordinator::scan(const GenotypeData& data, const LogFactorial
     start_silence_clocks();
     Message message;
     for (;;) {
-        // An interrupted run ends here; its own share stops at its next block.
-        if (options.record && options.record->stopped()) throw ScanStopped();
         bool heard = false;
         // A bounded batch, so that a stream of messages cannot hold back
         // the progress lines.
@@ -279,7 +272,6 @@ NondominatedFront Coordinator::scan(const GenotypeData& data, const LogFactorial
         }
         if (!own_done && own.finished()) {
             const std::string own_failure = own.join(front);
-            if (options.record && options.record->stopped()) throw ScanStopped();
             if (!own_failure.empty()) end_job(rank_line(0, own_failure));
             own_done = true;
             scored[0] = positions[0].end - positions[0].begin;
@@ -305,7 +297,6 @@ NondominatedFront Coordinator::scan(const GenotypeData& data, const LogFactorial
         }
     }
     merge_fronts(front, others);
-    scanning_ = false;
     return front;
 }
 

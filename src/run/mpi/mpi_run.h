@@ -19,8 +19,7 @@ int run_epifront_mpi(int argc, char** argv, const CommandLine& line, const std::
 // The two ways, besides main's return, that a process of a job ends.
 //
 // Every process of the job, with `exit_status` when MPI is running, and
-// this one in any case: a rank that cannot go on, a lost link, a stopped
-// scan whose other ranks are still scoring.
+// this one in any case: a rank that cannot go on, or a lost link.
 [[noreturn]] void abort_mpi_job(int exit_status);
 // This rank alone, leaving the job in order while a thread of it still
 // loads the data set (rank 0 has abandoned the run): a load cannot be

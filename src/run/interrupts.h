@@ -1,0 +1,40 @@
+#pragma once
+// SIGINT and SIGTERM at any moment of a run, in every phase alike: the
+// handler only hands the signal to a thread of its own, which saves what the
+// current phase says must be saved (the checkpoint of a scan), removes every
+// temporary of the run's outputs (base/atomic_output.h), prints the one
+// "Interrupted" line and ends the process with status 128 + the signal.
+// Earlier outputs are never touched: a run that is interrupted while it puts
+// its files in place finishes that first (they go in together or not at
+// all).
+
+#include <functional>
+#include <string>
+
+// Installs the handlers and starts the thread. Once, at the start of a run.
+// `quiet`: the process ends without a line (the other processes of an MPI
+// job, whose rank 0 speaks for the job).
+void watch_interrupts(bool quiet = false);
+
+// What an interrupt does from now on: `last_words` saves what must be saved
+// and returns the line to print. Runs on the interrupt's thread, while the
+// run's other threads go on.
+void on_interrupt(std::function<std::string()> last_words);
+
+// The line from now on, with nothing to save.
+void on_interrupt_say(const std::string& line);
+
+// Runs just before the line is printed (to clear a live progress line).
+void before_interrupt_line(std::function<void()> clear);
+
+// A file to remove when the run is interrupted (a lock file), or "" for none.
+void remove_on_interrupt(const std::string& path);
+
+// For the tests only: once `interrupt_at_for_tests` has named `moment`
+// ("loading", "scan", "post-processing", "results", "report"), optionally
+// followed by ":INT", the process sends itself SIGTERM (or SIGINT) there and
+// waits for the interrupt to end it, so that every moment of a run can be
+// reached without timing. The program never names one; only its test-only
+// build does (tests/support/test_hooks_main.cpp).
+void interrupt_point(const char* moment);
+void interrupt_at_for_tests(const std::string& moment);

@@ -1,0 +1,51 @@
+#include "stats/contingency_complete.h"
+
+#include <cassert>
+
+#include "stats/contingency_kernels.h"
+
+bool locus_has_every_call(const GenotypeData& data, const LocusMargins& margins, int locus) {
+    const uint32_t* m = margins.counts.data() + static_cast<size_t>(locus) * 8;
+    int64_t called = 0;
+    for (int v = 1; v < 4; ++v) called += int64_t{m[v * 2]} + m[v * 2 + 1];
+    return called == data.sample_count;
+}
+
+ContingencyTable build_complete_contingency_table(const GenotypeData& data, const LocusMargins& margins,
+                                                  Combination pair) {
+    assert(locus_has_every_call(data, margins, pair.locus[0]) && locus_has_every_call(data, margins, pair.locus[1]));
+    static const NestedCounter count_nested = nested_counter_for(cpu_features());
+    long long nested[2][NESTED_COUNTS] = {};  // all samples, then the cases
+    count_nested(data, pair, nested[0], nested[1]);
+    const uint32_t* first = margins.counts.data() + static_cast<size_t>(pair.locus[0]) * 8;
+    const uint32_t* second = margins.counts.data() + static_cast<size_t>(pair.locus[1]) * 8;
+
+    ContingencyTable table;
+    long long cells[2][CELL_COUNT];  // all samples, then the cases; cell 3 g1 + g2
+    for (int k = 0; k < 2; ++k) {
+        // Samples with code g at a locus: its margin of the stored value
+        // g + 1, both classes or the cases alone.
+        const auto row = [&](int g) { return k ? first[(g + 1) * 2 + 1] : first[(g + 1) * 2] + first[(g + 1) * 2 + 1]; };
+        const auto column = [&](int g) {
+            return k ? second[(g + 1) * 2 + 1] : second[(g + 1) * 2] + second[(g + 1) * 2 + 1];
+        };
+        const long long at_least_both = nested[k][0], at_least_two = nested[k][1], two_at_least = nested[k][2],
+                        two_two = nested[k][3];
+        long long* t = cells[k];
+        t[2 * 3 + 2] = two_two;
+        t[2 * 3 + 1] = two_at_least - two_two;
+        t[1 * 3 + 2] = at_least_two - two_two;
+        t[1 * 3 + 1] = at_least_both - at_least_two - two_at_least + two_two;
+        for (int g = 1; g < 3; ++g) {
+            t[g * 3 + 0] = row(g) - t[g * 3 + 1] - t[g * 3 + 2];
+            t[0 * 3 + g] = column(g) - t[1 * 3 + g] - t[2 * 3 + g];
+        }
+        t[0] = row(0) - t[0 * 3 + 1] - t[0 * 3 + 2];
+    }
+    for (int cell = 0; cell < CELL_COUNT; ++cell) {
+        table.class_counts[0][cell] = static_cast<double>(cells[0][cell] - cells[1][cell]);
+        table.class_counts[1][cell] = static_cast<double>(cells[1][cell]);
+        table.cell_totals[cell] = static_cast<double>(cells[0][cell]);
+    }
+    return table;
+}

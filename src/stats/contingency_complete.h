@@ -1,0 +1,17 @@
+#pragma once
+// The contingency table of a pair whose loci have no missing call (common
+// after quality control or imputation), from four counts of the pair and
+// the loci's per-class margins instead of nine: with every sample in a cell,
+// a locus's margin of each code is the sum of its row of the table.
+
+#include "data/genotype_data.h"
+#include "stats/contingency_table.h"
+#include "stats/joint_counts.h"
+
+// Whether every sample has a call at `locus`, from its margins.
+bool locus_has_every_call(const GenotypeData& data, const LocusMargins& margins, int locus);
+
+// build_contingency_table(data, pair), the same table, for a pair both of
+// whose loci have every call.
+ContingencyTable build_complete_contingency_table(const GenotypeData& data, const LocusMargins& margins,
+                                                  Combination pair);
