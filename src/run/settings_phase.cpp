@@ -64,6 +64,6 @@ PhaseOutcome settings_phase(RunPlan& plan, RunState& state) {
     remove_stale_output_temporaries(params);
     // The log, once its path is known to be usable, gets everything so far.
     if (params.log.empty()) forget_console_copy();
-    else if (PhaseOutcome failure = start_run_log(params, state.command_words)) return failure;
+    else if (PhaseOutcome failure = start_run_log(plan, state.command_words)) return failure;
     return std::nullopt;
 }
