@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -25,6 +24,9 @@ std::function<std::string()> saver;
 std::string plain_line = "Interrupted: no output was replaced";
 std::function<void()> clear_line;
 std::string lock_file;
+
+// Set before the run starts and only read after.
+std::string interrupt_moment;
 
 extern "C" void hand_over(int signal_number) {
     int expected = 0;
@@ -93,9 +95,11 @@ void remove_on_interrupt(const std::string& path) {
     lock_file = path;
 }
 
+void interrupt_at_for_tests(const std::string& moment) { interrupt_moment = moment; }
+
 void interrupt_point(const char* moment) {
-    const char* wanted = std::getenv("EPIFRONT_TEST_INTERRUPT_AT");
-    if (!wanted) return;
+    if (interrupt_moment.empty()) return;
+    const char* wanted = interrupt_moment.c_str();
     const size_t length = std::strlen(moment);
     if (std::strncmp(wanted, moment, length) != 0 || (wanted[length] != '\0' && wanted[length] != ':')) return;
     ::raise(std::strcmp(wanted + length, ":INT") == 0 ? SIGINT : SIGTERM);
