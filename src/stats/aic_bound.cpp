@@ -236,6 +236,7 @@ struct PassValues {
     double slope_curve[4] = {0.0, 0.0, 0.0, 0.0}, slope_step[4] = {0.0, 0.0, 0.0, 0.0};
     double step_cube[4] = {0.0, 0.0, 0.0, 0.0};
     bool local_slope = false;  // false: the sums above are not taken, s is 0.1
+    double step_along[AIC_CELLS];  // >= |x·AS^-1 gS| of the cells that occur, 0 for the others
     // >= |1 - 2σ| at the cell's exact x·θS: the slope of ln w there.
     double log_slope[AIC_CELLS];
 };
@@ -292,22 +293,11 @@ bool s_pass(Trajectory& t, PassValues& v) {
     // (|η| + 1)(3P + 3u) of w(ηS) and z(ηS) (step 2 with P for 6u).
     v.p_error = t.exp_error + 4.0 * U;
 
-    // Per cell, the slopes at the exact x·θS, which is within 8u |x|1 ||θS||
-    // of ηS (step 2). As functions of σ, w' = σ(1 - σ)(1 - 2σ) and 1 - 2σ
-    // have slopes at most 1 and 2, so S's p, within P of σ(ηS), gives
-    // them within P and 2P, and σ' <= 1/4 moves them by at most 2u and 4u
-    // |x|1 ||θS|| more; the few roundings of p's expressions are within 8u.
-    double w_slope[AIC_CELLS], steepest = 0.0;  // Σ N |w'|
     double nw[AIC_CELLS], nz[AIC_CELLS], nr[AIC_CELLS];
     for (int c = 0; c < AIC_CELLS; ++c) {
         const double eta = t.eta[c];
         const double p = t.exp_eta[c] / (t.exp_eta[c] + 1);
         const double w = (1 - p) * p;
-        const double chain = U * NORMS.x_norm[c] * v.theta_max;
-        const double tilt = std::fabs(1.0 - 2.0 * p);
-        v.log_slope[c] = tilt * (1.0 + 8.0 * U) + 2.0 * v.p_error + 4.0 * chain + 2.0 * U;
-        w_slope[c] = w * tilt * (1.0 + 8.0 * U) + v.p_error + 2.0 * chain + U;
-        steepest += t.total[c] * w_slope[c];
         nw[c] = t.total[c] * w;
         nz[c] = t.n0[c] * ((w * eta + 0.0) - p) + t.n1[c] * ((w * eta + 1.0) - p);
         nr[c] = t.n1[c] - t.total[c] * p;  // the cell's residual, for the gradient
@@ -363,35 +353,56 @@ bool s_pass(Trajectory& t, PassValues& v) {
     v.step = step_max + step_error;
     // Per cell, |x·AS^-1 gS| <= |x·ŝ| (1 + 8u) + |x|1 (the error of ŝ), the
     // products x·ŝ being exact small integers times ŝ.
-    // Where the samples' mean |w'| is far from 0 the local slopes gain
-    // little over 0.1 and are not worth their sums.
-    v.local_slope = steepest < 0.05 * t.n;
     for (int c = 0; c < AIC_CELLS; ++c) {
+        v.step_along[c] = 0.0;
         if (!(t.total[c] > 0.0)) continue;
         double along = 0.0;
         for (int j = 0; j < 4; ++j) along += NORMS.x[j][c] * step[j];
         const double bound = std::fabs(along) * (1.0 + 8.0 * U) + NORMS.x_norm[c] * step_error;
-        for (int r = 0; r < 4; ++r) {
-            const double weighed = t.total[c] * NORMS.x_row[r][c] * bound;
-            v.step_curve[r] += weighed;
-            if (v.local_slope) {
-                v.slope_step[r] += weighed * w_slope[c];
-                v.step_cube[r] += weighed * NORMS.x_norm[c];
-            }
-        }
+        v.step_along[c] = bound;
+        for (int r = 0; r < 4; ++r) v.step_curve[r] += t.total[c] * NORMS.x_row[r][c] * bound;
     }
-    if (v.local_slope)
-        for (int c = 0; c < AIC_CELLS; ++c)
-            for (int r = 0; r < 4; ++r)
-                v.slope_curve[r] += t.total[c] * NORMS.x_row[r][c] * NORMS.x_norm[c] * w_slope[c];
+    for (double& curve : v.step_curve) curve *= 1.0 + 64.0 * U;
+    return std::isfinite(v.step) && std::isfinite(v.norm_bs);
+}
+
+// The slopes cell by cell, for a pass whose bound fails with the global
+// ones; false (and nothing changed) where the samples' mean |w'| is far
+// from 0, as the local slopes then gain little over 0.1.
+//
+// Per cell, the slopes at the exact x·θS, which is within 8u |x|1 ||θS||
+// of ηS (step 2). As functions of σ, w' = σ(1 - σ)(1 - 2σ) and 1 - 2σ have
+// slopes at most 1 and 2, so S's p, within P of σ(ηS), gives them within P
+// and 2P, and σ' <= 1/4 moves them by at most 2u and 4u |x|1 ||θS|| more;
+// the few roundings of p's expressions are within 8u.
+bool add_local_slopes(const Trajectory& t, PassValues& v) {
+    if (v.local_slope) return false;
+    double w_slope[AIC_CELLS], steepest = 0.0;  // Σ N |w'|
+    for (int c = 0; c < AIC_CELLS; ++c) {
+        const double p = t.exp_eta[c] / (t.exp_eta[c] + 1);
+        const double w = (1 - p) * p;
+        const double chain = U * NORMS.x_norm[c] * v.theta_max;
+        const double tilt = std::fabs(1.0 - 2.0 * p);
+        v.log_slope[c] = tilt * (1.0 + 8.0 * U) + 2.0 * v.p_error + 4.0 * chain + 2.0 * U;
+        w_slope[c] = w * tilt * (1.0 + 8.0 * U) + v.p_error + 2.0 * chain + U;
+        steepest += t.total[c] * w_slope[c];
+    }
+    if (!(steepest < 0.05 * t.n)) return false;
+    for (int c = 0; c < AIC_CELLS; ++c)
+        for (int r = 0; r < 4; ++r) {
+            const double weighed = t.total[c] * NORMS.x_row[r][c];
+            v.slope_curve[r] += weighed * NORMS.x_norm[c] * w_slope[c];
+            v.slope_step[r] += weighed * v.step_along[c] * w_slope[c];
+            v.step_cube[r] += weighed * v.step_along[c] * NORMS.x_norm[c];
+        }
     // Sums of at most 16 products of terms that are not negative.
     for (int r = 0; r < 4; ++r) {
-        v.step_curve[r] *= 1.0 + 64.0 * U;
         v.slope_step[r] *= 1.0 + 64.0 * U;
         v.step_cube[r] *= 1.0 + 64.0 * U;
         v.slope_curve[r] *= 1.0 + 64.0 * U;
     }
-    return std::isfinite(v.step) && std::isfinite(v.norm_bs);
+    v.local_slope = true;
+    return true;
 }
 
 // Steps 2 to 5 for one pass after the first, for any θE within `delta` of
@@ -692,9 +703,16 @@ bool certify_trajectory(const uint32_t counts[AIC_JOINT_CODES], Trajectory& t, Q
         double radius, ball_eta_error[AIC_CELLS];
         // For finiteness alone a ball that holds ends the trajectory, so it
         // is tried first, its radius set by the gap the pass starts with.
-        if (question == Question::finiteness && ball_holds(t, v, t.theta_error, radius, ball_eta_error)) return true;
+        // Each bound is tried with the global slope of w first, and again
+        // with the cells' own where that fails and they can help.
+        if (question == Question::finiteness &&
+            (ball_holds(t, v, t.theta_error, radius, ball_eta_error) ||
+             (add_local_slopes(t, v) && ball_holds(t, v, t.theta_error, radius, ball_eta_error))))
+            return true;
         double theta_error;
-        if (!gap_bound(t, v, t.theta_error, theta_error, t.eta_error)) return false;
+        if (!gap_bound(t, v, t.theta_error, theta_error, t.eta_error) &&
+            !(add_local_slopes(t, v) && gap_bound(t, v, t.theta_error, theta_error, t.eta_error)))
+            return false;
         const double previous_sum = t.coefficient_sum;
         const double next_sum = aic_coefficient_sum(v.theta_next);
         const double change = std::fabs(next_sum - previous_sum);
@@ -704,7 +722,8 @@ bool certify_trajectory(const uint32_t counts[AIC_JOINT_CODES], Trajectory& t, Q
         const bool goes_on = change - margin > AIC_CONVERGENCE_THRESHOLD;
         const bool stops = change + margin <= AIC_CONVERGENCE_THRESHOLD || t.passes + 1 >= AIC_PASS_LIMIT;
         if (!stops && !goes_on && question == Question::passes) {
-            if (ball_holds(t, v, theta_error, radius, ball_eta_error)) {
+            if (ball_holds(t, v, theta_error, radius, ball_eta_error) ||
+                (add_local_slopes(t, v) && ball_holds(t, v, theta_error, radius, ball_eta_error))) {
                 // Every pass from this one on starts in the ball: its η and
                 // the ball's Δη are what the deviance bound reads.
                 for (int c = 0; c < AIC_CELLS; ++c) t.eta_error[c] = ball_eta_error[c];
