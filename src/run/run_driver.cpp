@@ -18,6 +18,7 @@
 
 #include "base/clock.h"
 #include "base/combinations.h"
+#include "base/thread_room.h"
 #include "data/load_genotype_data.h"
 #include "report/tsv_table.h"
 #include "run/checkpoint_file.h"
@@ -287,5 +288,7 @@ int run_epifront(const DistributedScan* distributed, const CommandLine& line,
     add_review(summary, review);
     print_to_stderr(closing_summary(summary));
     print_to_stderr(review.notes);
+    const ThreadShortfall shortfall = thread_shortfall();
+    print_to_stderr(thread_notes(shortfall.asked, shortfall.started));
     return 0;
 }
