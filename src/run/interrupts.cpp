@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr unsigned QUIET_GRACE_SECONDS = 30;
+
 int wake_pipe[2] = {-1, -1};
 std::atomic<int> caught{0};
 bool quiet_process = false;
@@ -39,6 +41,14 @@ extern "C" void hand_over(int signal_number) {
     while (::read(wake_pipe[0], &byte, 1) < 0) {
     }
     const int signal_number = caught.load();
+    if (quiet_process) {
+        // mpirun hands the signal to every rank and ends the job at the
+        // first rank that ends: this one waits for rank 0 to save the
+        // checkpoint, say so and end, and ends on its own only when that
+        // does not come.
+        ::sleep(QUIET_GRACE_SECONDS);
+        std::_Exit(128 + signal_number);
+    }
     // Held to the end: no phase changes what is said from now on.
     state_lock.lock();
     std::string line = saver ? saver() : plain_line;

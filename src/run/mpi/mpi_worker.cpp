@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "data/load_genotype_data.h"
+#include "run/interrupts.h"
 #include "run/mpi/local_share.h"
 #include "run/mpi/mpi_protocol.h"
 #include "run/run_log.h"
@@ -233,6 +234,9 @@ std::string scan_share(MPI_Comm comm, const GenotypeData& data, const std::vecto
 }  // namespace
 
 int run_worker(MPI_Comm comm, const CommandLine& line) {
+    // A signal that mpirun hands on to every rank ends this one without a
+    // word: rank 0 saves the checkpoint and speaks for the job.
+    watch_interrupts(true);
     silence_console();
     // Rank 0 alone keeps a log.
     forget_console_copy();
@@ -256,6 +260,8 @@ int run_worker(MPI_Comm comm, const CommandLine& line) {
     }
     send_or_end(comm, nullptr, 0, DONE);
     release_genotype_data(data);
+    // Rank 0 hears from every rank once more before it goes on.
+    if (wait_for_order(comm).kind == FINISH) send_or_end(comm, nullptr, 0, BYE);
     return 0;
 }
 
