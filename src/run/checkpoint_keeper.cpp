@@ -2,30 +2,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 
 #include "base/clock.h"
 #include "run/checkpoint_file.h"
 #include "run/interrupts.h"
 
-namespace {
-
-// Somewhat under a minute, so that the saves come at least once a minute
-// even when one is slow or starts late.
-constexpr int64_t SAVE_INTERVAL_MS = 50 * 1000;
-}  // namespace
-
-int64_t checkpoint_interval_milliseconds() {
-    if (const char* hook = std::getenv("EPIFRONT_TEST_CHECKPOINT_MS")) {
-        const long long value = std::atoll(hook);
-        if (value > 0) return value;
-    }
-    return SAVE_INTERVAL_MS;
-}
-
-CheckpointKeeper::CheckpointKeeper(std::string path, std::function<Checkpoint()> snapshot,
+CheckpointKeeper::CheckpointKeeper(std::string path, int64_t interval_ms, std::function<Checkpoint()> snapshot,
                                    std::function<void(const std::string& line)> note, std::function<void()> ending)
     : path_(std::move(path)),
+      interval_ms_(std::max<int64_t>(1, interval_ms)),
       snapshot_(std::move(snapshot)),
       note_(std::move(note)),
       ending_(std::move(ending)) {
@@ -64,7 +49,7 @@ bool CheckpointKeeper::save(std::string& error) {
 bool CheckpointKeeper::save_now(std::string& error) { return save(error); }
 
 void CheckpointKeeper::run() {
-    const int64_t interval = checkpoint_interval_milliseconds();
+    const int64_t interval = interval_ms_;
     int64_t next_save = monotonic_milliseconds() + interval;
     std::unique_lock<std::mutex> guard(lock_);
     while (!stopping_) {

@@ -14,10 +14,11 @@
 
 #include "run/checkpoint_format.h"
 
-// At least once a minute. The tests make it far shorter through the environment
-// variable EPIFRONT_TEST_CHECKPOINT_MS (milliseconds), to reach every moment
-// of a save in a run of seconds; it is no setting of the program.
-int64_t checkpoint_interval_milliseconds();
+// Somewhat under a minute, so that the saves come at least once a minute
+// even when one is slow or starts late. The program always saves at this
+// interval; only a test-only build of it (tests/support/test_hooks_main.cpp)
+// passes a shorter one.
+inline constexpr int64_t CHECKPOINT_INTERVAL_MS = 50 * 1000;
 
 class CheckpointKeeper {
 public:
@@ -25,7 +26,7 @@ public:
     // the scan running on. `note` writes a line for a person on standard
     // error (a save that failed); `ending` runs before an interrupted process
     // says so and ends (to clear the live progress line, say).
-    CheckpointKeeper(std::string path, std::function<Checkpoint()> snapshot,
+    CheckpointKeeper(std::string path, int64_t interval_ms, std::function<Checkpoint()> snapshot,
                      std::function<void(const std::string& line)> note, std::function<void()> ending);
     // Stops the thread; an interrupt no longer saves through it.
     ~CheckpointKeeper();
@@ -41,6 +42,7 @@ private:
     bool save(std::string& error);
 
     std::string path_;
+    int64_t interval_ms_;
     std::function<Checkpoint()> snapshot_;
     std::function<void(const std::string& line)> note_;
     std::function<void()> ending_;

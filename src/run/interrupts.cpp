@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -20,6 +19,7 @@ constexpr unsigned QUIET_GRACE_SECONDS = 30;
 int wake_pipe[2] = {-1, -1};
 std::atomic<int> caught{0};
 bool quiet_process = false;
+std::atomic<bool> silent_end{false};
 
 // What the current phase says; taken by the interrupt's thread.
 std::mutex state_lock;
@@ -27,6 +27,9 @@ std::function<std::string()> saver;
 std::string plain_line = "Interrupted: no output was replaced";
 std::function<void()> clear_line;
 std::string lock_file;
+
+// Set before the run starts and only read after.
+std::string interrupt_moment;
 
 extern "C" void hand_over(int signal_number) {
     int expected = 0;
@@ -41,6 +44,7 @@ extern "C" void hand_over(int signal_number) {
     while (::read(wake_pipe[0], &byte, 1) < 0) {
     }
     const int signal_number = caught.load();
+    if (silent_end.load()) std::_Exit(128 + signal_number);
     if (quiet_process) {
         // mpirun hands the signal to every rank and ends the job at the
         // first rank that ends: this one waits for rank 0 to save the
@@ -82,6 +86,8 @@ void watch_interrupts(bool quiet) {
     });
 }
 
+void end_interrupts_silently() { silent_end.store(true); }
+
 void on_interrupt(std::function<std::string()> last_words) {
     std::lock_guard<std::mutex> guard(state_lock);
     saver = std::move(last_words);
@@ -103,9 +109,11 @@ void remove_on_interrupt(const std::string& path) {
     lock_file = path;
 }
 
+void interrupt_at_for_tests(const std::string& moment) { interrupt_moment = moment; }
+
 void interrupt_point(const char* moment) {
-    const char* wanted = std::getenv("EPIFRONT_TEST_INTERRUPT_AT");
-    if (!wanted) return;
+    if (interrupt_moment.empty()) return;
+    const char* wanted = interrupt_moment.c_str();
     const size_t length = std::strlen(moment);
     if (std::strncmp(wanted, moment, length) != 0 || (wanted[length] != '\0' && wanted[length] != ':')) return;
     ::raise(std::strcmp(wanted + length, ":INT") == 0 ? SIGINT : SIGTERM);

@@ -17,6 +17,11 @@
 // ending on its own with 128 + the signal only after half a minute.
 void watch_interrupts(bool quiet = false);
 
+// From now on a signal ends the process at once, without a word: the run
+// has said why it ends and is ending its MPI job, which signals every rank,
+// this one too.
+void end_interrupts_silently();
+
 // What an interrupt does from now on: `last_words` saves what must be saved
 // and returns the line to print. Runs on the interrupt's thread, while the
 // run's other threads go on.
@@ -31,10 +36,11 @@ void before_interrupt_line(std::function<void()> clear);
 // A file to remove when the run is interrupted (a lock file), or "" for none.
 void remove_on_interrupt(const std::string& path);
 
-// For the tests only: when the environment variable
-// EPIFRONT_TEST_INTERRUPT_AT names `moment` ("loading", "scan",
-// "post-processing", "results", "report"), optionally followed by ":INT",
-// the process sends itself SIGTERM (or SIGINT) there and waits for the
-// interrupt to end it, so that every moment of a run can be reached
-// without timing. It is no setting of the program.
+// For the tests only: once `interrupt_at_for_tests` has named `moment`
+// ("loading", "scan", "post-processing", "results", "report"), optionally
+// followed by ":INT", the process sends itself SIGTERM (or SIGINT) there and
+// waits for the interrupt to end it, so that every moment of a run can be
+// reached without timing. The program never names one; only its test-only
+// build does (tests/support/test_hooks_main.cpp).
 void interrupt_point(const char* moment);
+void interrupt_at_for_tests(const std::string& moment);

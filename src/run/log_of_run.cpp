@@ -5,13 +5,16 @@
 #include "run/run_settings.h"
 #include "run/usage.h"
 
-PhaseOutcome start_run_log(const Parameters& params, const std::vector<std::string>& command_words) {
+PhaseOutcome start_run_log(const RunPlan& plan, const std::vector<std::string>& command_words) {
+    const Parameters& params = plan.settings;
     LogHead head;
     head.program = program_identity();
     head.command_line = command_words;
     head.folder = working_folder();
     head.start_time = utc_time_text();
     head.settings = settings_lines(params);
+    // What "threads 0" came to on this machine.
+    head.settings.push_back("# threads at work: " + std::to_string(plan.threads));
     std::string error;
     if (!open_run_log(params.log, log_head_text(head), error)) return RunFailure{error};
     return std::nullopt;

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "run/parameters.h"
 #include "run/run_failure.h"
+#include "run/run_plan.h"
 
-// Opens the log at `params.log` with its head; from then on the console is
-// copied into it (run/run_log.h). The failure of a file that cannot be
-// created. `command_words` is argv, the program's name first.
-PhaseOutcome start_run_log(const Parameters& params, const std::vector<std::string>& command_words);
+// Opens the log at the plan's `log` setting with its head; from then on the
+// console is copied into it (run/run_log.h). The failure of a file that
+// cannot be created. `command_words` is argv, the program's name first.
+PhaseOutcome start_run_log(const RunPlan& plan, const std::vector<std::string>& command_words);

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "base/atomic_output.h"
+#include "base/clock.h"
 #include "base/combinations.h"
 #include "report/html_report.h"
 #include "report/markup.h"
@@ -78,52 +79,42 @@ ReportRun run_facts(const Parameters& params, const GenotypeData& data, double b
     return run;
 }
 
-// The p-value of every pair of the front's loci, in the screen's order;
-// `loci` receives those loci.
-ReportScreen screen_of(const GenotypeData& data, const std::vector<ScoredPair>& front, double bonferroni_threshold,
-                       std::vector<int>& loci) {
+// The p-value of every pair of the front's loci, in the screen's order.
+ReportScreen screen_of(const GenotypeData& data, const ScreenRecord& record) {
     ReportScreen screen;
-    loci = front_locus_union(front, data.locus_count);
-    for (const int locus : loci) screen.loci.push_back(data.locus_names[locus]);
-    screen.locus_indices = loci;
-    test_union_pairs(data, loci, [&](int, int, double, double p) { screen.p_values.push_back(p); });
-    screen.threshold = bonferroni_threshold;
+    for (const int locus : record.loci) screen.loci.push_back(data.locus_names[locus]);
+    for (const SignificantPair& pair : record.tested_pairs) screen.p_values.push_back(pair.p_value);
+    screen.locus_indices = record.loci;
+    screen.threshold = record.threshold;
     return screen;
-}
-
-// The screen's p-value of a pair of its loci; `loci` ascending.
-double screen_p_value(const ReportScreen& screen, const std::vector<int>& loci, int first, int second) {
-    const int64_t a = std::lower_bound(loci.begin(), loci.end(), first) - loci.begin();
-    const int64_t b = std::lower_bound(loci.begin(), loci.end(), second) - loci.begin();
-    return screen.p_values[static_cast<size_t>(first_pair_index(static_cast<int64_t>(loci.size()), a) + (b - a - 1))];
 }
 
 }  // namespace
 
+std::vector<size_t> shown_passed_pairs(const ScreenRecord& screen) {
+    std::vector<double> p_values;
+    for (const PassedPair& passed : screen.passed) p_values.push_back(passed.pair.p_value);
+    return select_shown_significant(p_values, MAX_SHOWN_PAIRS);
+}
+
 ReportContent gather_report_content(const Parameters& params, const GenotypeData& data,
                                     const LogFactorialTable& log_factorials, const std::vector<ScoredPair>& front,
-                                    const std::vector<SignificantPair>& significant, double bonferroni_threshold,
-                                    const RunFacts& facts) {
+                                    const ScreenRecord& screen, const RunFacts& facts,
+                                    const std::function<PairFacts(int first, int second)>& facts_of) {
     ReportContent content;
-    content.run = run_facts(params, data, bonferroni_threshold, facts);
-
-    std::vector<int64_t> significant_indices;
-    for (const SignificantPair& p : significant)
-        significant_indices.push_back(pair_index(data.locus_count, p.first, p.second));
-    std::vector<int64_t> sorted_significant = significant_indices;
-    std::sort(sorted_significant.begin(), sorted_significant.end());
+    content.run = run_facts(params, data, screen.threshold, facts);
     auto on_front = [&](int64_t index) {
         return std::binary_search(front.begin(), front.end(), ScoredPair{index, 0.0, 0.0},
                                   [](const ScoredPair& a, const ScoredPair& b) { return a.index < b.index; });
     };
 
-    std::vector<int> screen_loci;
-    content.screen = screen_of(data, front, bonferroni_threshold, screen_loci);
+    content.screen = screen_of(data, screen);
     for (const ScoredPair& member : front) {
         const LocusPair pair = pair_at(data.locus_count, member.index);
-        const bool passes = std::binary_search(sorted_significant.begin(), sorted_significant.end(), member.index);
+        const SignificantPair* tested = screened_pair(screen, pair.first, pair.second);
+        const bool passes = tested && screen.threshold > tested->p_value;
         ReportPair shown{data.locus_names[pair.first], data.locus_names[pair.second], member.k2, member.aic, passes};
-        shown.p_value = screen_p_value(content.screen, screen_loci, pair.first, pair.second);
+        if (tested) shown.p_value = tested->p_value;
         shown.first_locus = pair.first;
         shown.second_locus = pair.second;
         content.front.push_back(shown);
@@ -133,35 +124,57 @@ ReportContent gather_report_content(const Parameters& params, const GenotypeData
     // programs gives them.
     for (const size_t k : select_shown_front(content.front, MAX_SHOWN_PAIRS)) {
         ReportPair& pair = content.front[k];
-        pair.facts = std::make_shared<const PairFacts>(
-            pair_facts(data, pair.first_locus, pair.second_locus, facts.aic_missing));
+        pair.facts = std::make_shared<const PairFacts>(facts_of(pair.first_locus, pair.second_locus));
     }
 
-    // Only the pairs the page shows are scored for the drawing.
-    std::vector<double> significant_p_values;
-    for (const SignificantPair& p : significant) significant_p_values.push_back(p.p_value);
-    const std::vector<size_t> shown = select_shown_significant(significant_p_values, MAX_SHOWN_PAIRS);
-    std::vector<int64_t> shown_indices;
-    for (const size_t k : shown) shown_indices.push_back(significant_indices[k]);
-    const std::vector<ScoredPair> significant_scores =
-        score_listed_pairs(data, log_factorials, shown_indices, facts.threads, facts.aic_missing);
-    for (size_t s = 0; s < shown.size(); ++s) {
-        const SignificantPair& p = significant[shown[s]];
+    // The passed pairs that the page shows, scored by the results phase.
+    for (const size_t k : shown_passed_pairs(screen)) {
+        const PassedPair& passed = screen.passed[k];
+        const SignificantPair& p = passed.pair;
         ReportSignificantPair row{data.locus_names[p.first], data.locus_names[p.second], p.statistic, p.p_value,
-                                  significant_scores[s].k2, significant_scores[s].aic, on_front(shown_indices[s])};
+                                  passed.k2, passed.aic, passed.on_front};
         row.first_locus = p.first;
         row.second_locus = p.second;
         content.significant.push_back(row);
     }
-    content.significant_total = static_cast<int64_t>(significant.size());
+    content.significant_total = static_cast<int64_t>(screen.passed.size());
     content.genome.chromosomes = data.locus_chromosomes;
     content.genome.positions = data.locus_positions;
 
+    // Other pairs for context: the one thing here that the scan did not keep.
     std::vector<int64_t> sample = spread_pair_indices(content.run.pairs_scored, REPORT_SAMPLE_PAIRS);
     sample.erase(std::remove_if(sample.begin(), sample.end(), on_front), sample.end());
     for (const ScoredPair& p : score_listed_pairs(data, log_factorials, sample, facts.threads, facts.aic_missing))
         content.sample.push_back(ReportPoint{p.k2, p.aic});
     return content;
+}
+
+PhaseOutcome report_phase(const RunPlan& plan, RunState& state) {
+    if (plan.settings.report.empty() || !state.results.error.empty()) return std::nullopt;
+    RunFacts facts;
+    facts.threads = plan.threads;
+    facts.processes = state.distributed ? state.distributed->processes : 1;
+    facts.aic_missing = plan.aic_missing;
+    facts.loci_read = state.load_report.loci_read;
+    // The share of fits left out: known for a whole scan in this process.
+    if (!state.distributed && !state.resumed) {
+        facts.fits_done = state.counts.exact_fits;
+        facts.fits_skipped = state.counts.fits_skipped;
+    }
+    facts.load_lines = state.load_report.lines;
+    // A pair's facts from the table for programs when it has them.
+    const auto facts_of = [&](int first, int second) {
+        const auto row = std::lower_bound(state.tsv_rows.begin(), state.tsv_rows.end(), std::make_pair(first, second),
+                                          [](const TsvRow& r, const std::pair<int, int>& key) {
+                                              return std::make_pair(r.first, r.second) < key;
+                                          });
+        if (row != state.tsv_rows.end() && row->first == first && row->second == second) return row->facts;
+        return pair_facts(state.data, first, second, plan.aic_missing);
+    };
+    state.page = gather_report_content(plan.settings, state.data, state.log_factorials, state.front, state.screen,
+                                       facts, facts_of);
+    state.page->run.wall_seconds = static_cast<double>(monotonic_milliseconds() - state.start_ms) / 1000.0;
+    return std::nullopt;
 }
 
 bool finish_report(const std::string& path, const ReportContent& content, AtomicOutput& output) {

@@ -1,12 +1,13 @@
 #pragma once
-// The HTML report of a run (`report PATH`). Prints nothing, like every phase.
-// Its path is checked before the scan (report_path_refusal, run_phases.h);
-// once the run has succeeded its content is gathered (a sample of other
-// pairs and the p-value of every screened pair are computed here, after the
-// scan, with the scan's own score functions) and the page is written whole
-// or not at all.
+// The HTML report of a run (`report PATH`). Prints nothing. Its path is
+// checked before the scan with the other outputs (run/output_paths.h); once
+// the run has succeeded its content is gathered from the front and the
+// screen's record (only a sample of other pairs, for context, is scored
+// here, with the scan's own score functions) and the page is written whole
+// or not at all with the other outputs.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,10 +16,14 @@
 #include "data/genotype_data.h"
 #include "report/report_content.h"
 #include "run/parameters.h"
+#include "run/run_plan.h"
+#include "run/run_state.h"
+#include "run/screen_record.h"
 #include "search/nondominated_front.h"
 #include "search/post_processing.h"
 #include "stats/aic_score.h"
 #include "stats/k2_score.h"
+#include "stats/pair_facts.h"
 
 // Other pairs drawn for context, at most.
 inline constexpr int64_t REPORT_SAMPLE_PAIRS = 20000;
@@ -35,12 +40,20 @@ struct RunFacts {
     std::optional<int64_t> fits_skipped;
 };
 
-// `front` in ascending combination index, `significant` as the screen
-// reported them.
+// `front` in ascending combination index; `screen` with its tested pairs
+// and scored passed pairs kept; `facts_of` gives the facts of a front pair.
 ReportContent gather_report_content(const Parameters& params, const GenotypeData& data,
                                     const LogFactorialTable& log_factorials, const std::vector<ScoredPair>& front,
-                                    const std::vector<SignificantPair>& significant, double bonferroni_threshold,
-                                    const RunFacts& facts);
+                                    const ScreenRecord& screen, const RunFacts& facts,
+                                    const std::function<PairFacts(int first, int second)>& facts_of);
+
+// Indices into `screen.passed` of the pairs that the page lists, ascending;
+// only these need their scores for the page.
+std::vector<size_t> shown_passed_pairs(const ScreenRecord& screen);
+
+// The page's content, when a report is asked for and the results file took
+// its tables.
+PhaseOutcome report_phase(const RunPlan& plan, RunState& state);
 
 // Writes the page beside `path`, whole and on disk, for a run that puts its
 // files in place together; false (with `output.error` set, nothing left

@@ -1,31 +1,29 @@
 #pragma once
-// The phases of one run. Each returns what it found and prints nothing: the
-// plain driver and rank 0 of an MPI job (run_driver.cpp) turn what they
-// return into the console transcript, the other ranks of a job
-// (mpi/mpi_worker.cpp) into their status for rank 0.
+// The phases of one run, in order, each in its own file with the signature
+// `PhaseOutcome NAME_phase(const RunPlan& plan, RunState& state)`: it reads
+// the plan and the state, adds its part to the state, prints its own console
+// lines and returns a RunFailure when the run must end (run_driver.cpp
+// prints it).
 //
-//   settings   read_parameters (run/parameters.h), make_run_plan
-//              (run/run_plan.h)
-//   data       load_genotype_data (data/load_genotype_data.h) with the plan's
-//              data settings
-//   scan       scan_pairs, or score_pairs on a share of the pairs
-//   results    write_front_table, write_screen_table, then collect_tsv_rows
-//              (run/tsv_rows.h) for the table for programs
-//   report     gather_report_content and write_report (run/report_phase.h),
-//              when `report` is set
+//   settings_phase.h          parameters.txt, the echo, the plan
+//   data_phase.h              the data set
+//   checkpoint_start_phase.h  what an earlier run left in the checkpoint
+//   scan_phase.h              the front of every pair
+//   results_phase.h           the results file's tables and the screen's record
+//   tsv_phase.h               the rows of the table for programs
+//   report_phase.h            the report's content
+//   outputs_phase.h           every output put in place
+//   closing_phase.h           the elapsed time and the closing summary
+//
+// An MPI job (run/mpi/) runs the same phases on rank 0 with the scan spread
+// over the job through DistributedScan.
 
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "data/genotype_data.h"
-#include "data/load_genotype_data.h"
-#include "report/results_file.h"
-#include "run/parameters.h"
-#include "run/run_plan.h"
 #include "search/nondominated_front.h"
-#include "search/post_processing.h"
 #include "search/scoring_pass.h"
 #include "stats/k2_score.h"
 
@@ -52,21 +50,3 @@ struct DistributedScan {
 NondominatedFront scan_pairs(const GenotypeData& data, const LogFactorialTable& log_factorials,
                              const std::vector<ScoringRange>& gaps, const ScanOptions& options,
                              const DistributedScan* distributed);
-
-// What the screen found: how many pairs of the front's loci it tested and
-// how many passed, and, when asked for, the pairs that pass in the order of
-// the screen (with a lax alpha they may be nearly all of the tested pairs).
-struct ScreenOutcome {
-    int64_t front_loci = 0;
-    int64_t tested = 0;
-    int64_t passed_count = 0;
-    std::vector<SignificantPair> passed;
-};
-
-// The results file's two tables: the front with its scores, then the pairs
-// of the front's loci that pass the screen. Each stops at the first write
-// error, which stays in `results.error`.
-void write_front_table(ResultsFile& results, const GenotypeData& data, const std::vector<ScoredPair>& front);
-ScreenOutcome write_screen_table(ResultsFile& results, const GenotypeData& data,
-                                 const std::vector<ScoredPair>& front, double bonferroni_threshold,
-                                 bool keep_passed, const ScreenProgress& on_tested = nullptr);

@@ -28,13 +28,6 @@ inline void add_scan_counts(ScanCounts& total, const ScanCounts& part) {
     total.fits_skipped += part.fits_skipped;
 }
 
-// Whether fits may be left out, unless a caller says otherwise; the build
-// option EPIFRONT_AIC_PRUNING=OFF turns it off everywhere.
-#ifndef EPIFRONT_AIC_PRUNING_DEFAULT
-#define EPIFRONT_AIC_PRUNING_DEFAULT 1
-#endif
-inline constexpr bool AIC_PRUNING_DEFAULT = EPIFRONT_AIC_PRUNING_DEFAULT != 0;
-
 // What a worker keeps from block to block.
 struct BlockWorkspace {
     std::vector<Combination> pairs;   // pairs waiting for their fit

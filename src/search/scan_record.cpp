@@ -25,3 +25,4 @@ void ScanRecord::take_into(ScoredRanges& scored, NondominatedFront& front) {
     scored_ = ScoredRanges{};
     front_ = NondominatedFront{};
 }
+

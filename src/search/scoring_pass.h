@@ -31,7 +31,7 @@ struct ScanOptions {
     // Leave out the logistic fit of every pair that an already scored pair
     // certainly dominates. The front is the same bits either way; off is for
     // tests and measurements.
-    bool prune_fits = AIC_PRUNING_DEFAULT;
+    bool prune_fits = true;
     ScanCounts* counts = nullptr;      // when given, what the scan did is added to it
 };
 

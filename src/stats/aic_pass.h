@@ -55,7 +55,7 @@ inline void aic_pass_matrix(const double sums[AIC_LANES], double xtwx[16]) {
     for (int i = 0; i < 16; ++i) xtwx[i] = m[i];
 }
 
-// Step 9: θ = inverse * e, each θ_r a chain from 0.0 in ascending c.
+// The Newton update θ = inverse * e, each θ_r a chain from 0.0 in ascending c.
 inline void aic_theta_from_inverse(const double inverse[16], const double e[AIC_THETA_SIZE],
                                    double theta[AIC_THETA_SIZE]) {
     for (int r = 0; r < AIC_THETA_SIZE; ++r) {
@@ -65,10 +65,12 @@ inline void aic_theta_from_inverse(const double inverse[16], const double e[AIC_
     }
 }
 
-// Steps 7 to 9 of a pass: the new coefficients from the pass's sums.
+// The Newton step of a pass: X'WX from the pass's sums, its inverse by
+// partial pivoting, and the new coefficients from X'z.
 void aic_newton_step(const double sums[AIC_LANES], double theta[AIC_THETA_SIZE]);
 
-// Step 10's coefficient sum.
+// Σ |θ_r| of the new coefficients, in ascending r: the convergence test
+// compares it with the previous pass's.
 inline double aic_coefficient_sum(const double theta[AIC_THETA_SIZE]) {
     double sum = 0.0;
     for (int r = 0; r < AIC_THETA_SIZE; ++r) sum = std::fabs(theta[r]) + sum;

@@ -72,6 +72,12 @@ Row orthogonal(const Row& a, const Row& b, const Row& c, int columns) {
 // lies on columns - 1 independent constraints held at equality: each such
 // set of constraints is tried, in both directions of its orthogonal line.
 bool separated(const std::vector<Cell>& cells, int columns) {
+    // A cell with both classes holds d to x.d = 0: when such cells alone
+    // have full rank, only d = 0 is left, which is the common case.
+    std::vector<Row> mixed;
+    for (const Cell& cell : cells)
+        if (cell.cases && cell.controls) mixed.push_back(design_row(cell, columns));
+    if (rank_of(mixed, columns) == columns) return false;
     std::vector<Row> constraints;
     for (const Cell& cell : cells) {
         const Row x = design_row(cell, columns);

@@ -3,8 +3,8 @@
 // the results file) and resumed, on any number of threads, ends with the
 // results file of an uninterrupted run byte for byte; a checkpoint that does
 // not belong to the run stops it before the scan with one line and changes
-// nothing. Saves come every few milliseconds here through the test hook
-// EPIFRONT_TEST_CHECKPOINT_MS.
+// nothing. Saves come every few milliseconds here in the test-only program
+// epifront-test-hooks (EPIFRONT_TEST_CHECKPOINT_MS).
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -212,7 +212,7 @@ TEST(Checkpoint, RunsKilledAtAnyMomentEndWithTheResultsOfAnUninterruptedRun) {
         const std::string hook = "EPIFRONT_TEST_CHECKPOINT_MS=3";
         int kills = 0, save_kills = 0, results_kills = 0, resumed = 0, final_status = -1;
         for (int round = 0; round < 40; ++round) {
-            ProgramProcess run(dir.path(), EPIFRONT_BIN, "console.txt", "", hook);
+            ProgramProcess run(dir.path(), EPIFRONT_TEST_HOOKS_BIN, "console.txt", "", hook);
             // Rounds 0-3 and 8-9: at random moments; 4-7: during a save; the
             // run after the tenth kill is killed as it writes its results.
             if (kills < 4 || (kills >= 8 && kills < 10)) {
@@ -255,7 +255,8 @@ TEST(Checkpoint, AnInterruptedRunSavesItsCheckpointAndSaysSo) {
     for (int signal_number : {SIGINT, SIGTERM}) {
         dir.write("parameters.txt", settings("0.05", "threads 2\nprogress 0\n"));
         dir.write("results.txt", EARLIER);
-        ProgramProcess run(dir.path(), EPIFRONT_BIN, "console.txt", "stderr.txt", "EPIFRONT_TEST_CHECKPOINT_MS=20");
+        ProgramProcess run(dir.path(), EPIFRONT_TEST_HOOKS_BIN, "console.txt", "stderr.txt",
+                           "EPIFRONT_TEST_CHECKPOINT_MS=20");
         // Into the scan (a save holds scored pairs), well before its end. A
         // slow build (the sanitizers) may make its first saves before any
         // block is complete.

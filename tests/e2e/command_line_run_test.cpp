@@ -317,7 +317,7 @@ TEST(CommandLineRun, TheLogHoldsTheHeadAndEveryLineTheRunPrintedInOrder) {
     EXPECT_NE(head.find("\nFolder: "), std::string::npos) << head;
     for (const char* line : {"\nalpha 0.05\n", "\ninfile data.csv\n", "\nmaf 0.01\n", "\nthreads 0\n",
                              "\n# aic_missing: keep\n", "\n# geno: none\n", "\noutfile runs/one.results.txt\n",
-                             "\nlog runs/one.log\n"})
+                             "\nlog runs/one.log\n", "\n# threads at work: "})
         EXPECT_NE(head.find(line), std::string::npos) << line << head;
 
     // The settings block is a parameter file of the same run.

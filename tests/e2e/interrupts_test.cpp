@@ -3,9 +3,9 @@
 // are written. Each saves the checkpoint when there is one, removes the
 // run's temporaries, prints its "Interrupted" line and ends with 128 + the
 // signal; the earlier outputs stay as they were, and a run started again
-// ends as one that was never stopped. The test hook EPIFRONT_TEST_INTERRUPT_AT
-// has the program send itself the signal at the moment named, so that no
-// case depends on timing.
+// ends as one that was never stopped. The test-only build epifront-test-hooks
+// sends itself the signal at the moment that EPIFRONT_TEST_INTERRUPT_AT
+// names, so that no case depends on timing.
 
 #include <signal.h>
 
@@ -44,6 +44,7 @@ RunCase interrupted(const std::string& moment, int signal_number, bool with_chec
         .file("results.txt", EARLIER)
         .file("t.tsv", EARLIER_TABLE)
         .file("r.html", EARLIER_PAGE)
+        .run_by(EPIFRONT_TEST_HOOKS_BIN)
         .environment("EPIFRONT_TEST_INTERRUPT_AT=" + hook)
         .exits(128 + signal_number)
         .console_ends(line + "\n")

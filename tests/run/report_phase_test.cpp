@@ -9,6 +9,8 @@
 
 #include "base/combinations.h"
 #include "search/post_processing.h"
+#include "search/pair_sample.h"
+#include "stats/pair_facts.h"
 #include "search/scoring_pass.h"
 #include "support/random_genotypes.h"
 
@@ -38,10 +40,25 @@ TEST(ReportPhase, GathersWhatTheRunFound) {
                                [&](const SignificantPair& p) { significant.push_back(p); });
         ASSERT_FALSE(significant.empty()) << loci;
 
+        // The record as the run makes it: every tested pair, the passed ones
+        // with their scores.
+        ScreenRecord record;
+        record.loci = locus_union;
+        record.threshold = threshold;
+        test_union_pairs(data, locus_union, [&](int first, int second, double statistic, double p) {
+            record.tested_pairs.push_back(SignificantPair{first, second, statistic, p});
+            if (threshold > p) record.passed.push_back(PassedPair{SignificantPair{first, second, statistic, p}});
+        });
+        score_passed_pairs(record, loci, front, shown_passed_pairs(record), [&](const std::vector<int64_t>& indices) {
+            return score_listed_pairs(data, log_factorials, indices, 1, AicMissing::keep);
+        });
+
         RunFacts facts;
         facts.threads = 3;
         const ReportContent content =
-            gather_report_content(params, data, log_factorials, front, significant, threshold, facts);
+            gather_report_content(params, data, log_factorials, front, record, facts, [&](int first, int second) {
+                return pair_facts(data, first, second, AicMissing::keep);
+            });
 
         std::set<std::pair<std::string, std::string>> passing;
         for (const SignificantPair& p : significant)
@@ -56,8 +73,18 @@ TEST(ReportPhase, GathersWhatTheRunFound) {
             EXPECT_EQ(shown.significant, passing.count({shown.first, shown.second}) == 1) << shown.first;
         }
 
+        // Each passed pair with the scores that scoring it alone gives,
+        // whether they came from the front or were scored for the report.
         ASSERT_EQ(content.significant.size(), significant.size());
-        for (const ReportSignificantPair& p : content.significant) {
+        std::vector<int64_t> indices;
+        for (const SignificantPair& p : significant) indices.push_back(pair_index(loci, p.first, p.second));
+        const std::vector<ScoredPair> alone = score_listed_pairs(data, log_factorials, indices, 1, AicMissing::keep);
+        for (size_t k = 0; k < significant.size(); ++k) {
+            const ReportSignificantPair& p = content.significant[k];
+            EXPECT_EQ(p.first, data.locus_names[significant[k].first]);
+            EXPECT_EQ(p.second, data.locus_names[significant[k].second]);
+            EXPECT_TRUE(same_bits(p.statistic, significant[k].statistic) && same_bits(p.p_value, significant[k].p_value));
+            EXPECT_TRUE(same_bits(p.k2, alone[k].k2) && same_bits(p.aic, alone[k].aic)) << p.first << " " << p.second;
             const bool on_front = std::any_of(content.front.begin(), content.front.end(), [&](const ReportPair& f) {
                 return f.first == p.first && f.second == p.second;
             });

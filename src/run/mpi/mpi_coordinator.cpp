@@ -3,7 +3,6 @@
 // every rank's front has arrived, so a job that fails leaves it untouched.
 
 #include <algorithm>
-#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -11,6 +10,7 @@
 
 #include "run/mpi/local_share.h"
 #include "run/mpi/mpi_protocol.h"
+#include "run/mpi/mpi_run.h"
 #include "run/run_driver.h"
 #include "run/checkpoint_keeper.h"
 #include "search/pair_partition.h"
@@ -26,8 +26,7 @@ constexpr int MAX_MESSAGES_PER_ROUND = 256;
 // The job cannot go on: one line for the user, then every rank is ended.
 [[noreturn]] void end_job(const std::string& line) {
     std::cout << line << std::endl;
-    MPI_Abort(MPI_COMM_WORLD, 1);
-    std::_Exit(1);
+    abort_mpi_job(1);
 }
 
 std::string rank_line(int rank, const std::string& cause) { return "Rank " + std::to_string(rank) + ": " + cause; }
@@ -40,8 +39,12 @@ struct Message {
 
 class Coordinator {
 public:
-    Coordinator(MPI_Comm comm, int size)
-        : comm_(comm), size_(size), last_heard_(static_cast<size_t>(size)), statuses_(static_cast<size_t>(size)) {}
+    Coordinator(MPI_Comm comm, int size, int64_t checkpoint_interval_ms)
+        : comm_(comm),
+          size_(size),
+          checkpoint_interval_ms_(checkpoint_interval_ms),
+          last_heard_(static_cast<size_t>(size)),
+          statuses_(static_cast<size_t>(size)) {}
 
     // The line that ends the run when another rank cannot scan the same
     // data set, or "" once every rank has been told to scan.
@@ -65,6 +68,7 @@ private:
 
     MPI_Comm comm_;
     int size_;
+    int64_t checkpoint_interval_ms_;
     std::vector<Clock::time_point> last_heard_;
     std::vector<std::vector<char>> statuses_;
     bool statuses_collected_ = false;
@@ -246,7 +250,7 @@ NondominatedFront Coordinator::scan(const GenotypeData& data, const LogFactorial
     }
     // With a checkpoint to keep, the others hand on what they complete twice
     // per save, so that a save holds all but the last moments of the scan.
-    const int64_t handing_interval_ms = options.record ? std::max<int64_t>(1, checkpoint_interval_milliseconds() / 2) : 0;
+    const int64_t handing_interval_ms = options.record ? std::max<int64_t>(1, checkpoint_interval_ms_ / 2) : 0;
     if (size_ > 1) send_orders(GO, 0);
     for (int r = 1; r < size_; ++r) send_share(r, shares[static_cast<size_t>(r)], handing_interval_ms);
 
@@ -323,8 +327,9 @@ NondominatedFront Coordinator::scan(const GenotypeData& data, const LogFactorial
 
 }  // namespace
 
-int run_coordinator(MPI_Comm comm, int size, const CommandLine& line, const std::vector<std::string>& command_words) {
-    Coordinator coordinator(comm, size);
+int run_coordinator(MPI_Comm comm, int size, const CommandLine& line, const std::vector<std::string>& command_words,
+                    const RunTimings& timings) {
+    Coordinator coordinator(comm, size, timings.checkpoint_interval_ms);
     DistributedScan distributed;
     distributed.processes = size;
     distributed.ready = [&](const GenotypeData& data) { return coordinator.ready(data); };
@@ -332,7 +337,7 @@ int run_coordinator(MPI_Comm comm, int size, const CommandLine& line, const std:
                            const std::vector<ScoringRange>& gaps, const ScanOptions& options) {
         return coordinator.scan(data, log_factorials, gaps, options);
     };
-    const int status = run_epifront(&distributed, line, command_words);
+    const int status = run_epifront(&distributed, line, command_words, timings);
     coordinator.release(status);
     return status;
 }

@@ -28,6 +28,7 @@
 #include "data/genotype_data.h"
 #include "data/genotype_fingerprint.h"
 #include "run/command_line.h"
+#include "run/run_driver.h"
 #include "search/nondominated_front.h"
 
 namespace mpi_scan {
@@ -75,8 +76,10 @@ struct ScannedHead {
 
 // A worker that has not been heard of for this long is taken as lost: its
 // heartbeats come every second whatever it is doing.
+// The build sets it (EPIFRONT_MPI_SILENCE_SECONDS in CMakeLists.txt, where
+// its default is).
 #ifndef EPIFRONT_MPI_SILENCE_SECONDS
-#define EPIFRONT_MPI_SILENCE_SECONDS 120
+#error "EPIFRONT_MPI_SILENCE_SECONDS is set by the build"
 #endif
 constexpr int SILENCE_LIMIT_SECONDS = EPIFRONT_MPI_SILENCE_SECONDS;
 constexpr std::chrono::milliseconds HEARTBEAT_INTERVAL{1000};
@@ -112,7 +115,8 @@ inline std::string mpi_error_text(int code) {
 namespace mpi_scan {
 
 // The two sides of a job, on a communicator whose errors return.
-int run_coordinator(MPI_Comm comm, int size, const CommandLine& line, const std::vector<std::string>& command_words);
+int run_coordinator(MPI_Comm comm, int size, const CommandLine& line, const std::vector<std::string>& command_words,
+                    const RunTimings& timings);
 int run_worker(MPI_Comm comm, const CommandLine& line);
 
 }  // namespace mpi_scan

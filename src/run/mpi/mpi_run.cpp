@@ -2,9 +2,14 @@
 
 #include <mpi.h>
 
+#include <cstdlib>
+#include <iostream>
+
+#include "run/interrupts.h"
 #include "run/mpi/mpi_protocol.h"
 
-int run_epifront_mpi(int argc, char** argv, const CommandLine& line, const std::vector<std::string>& command_words) {
+int run_epifront_mpi(int argc, char** argv, const CommandLine& line, const std::vector<std::string>& command_words,
+                     const RunTimings& timings) {
     // Only the main thread of each rank calls MPI; scoring threads never do.
     int provided = 0;
     MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided);
@@ -17,16 +22,28 @@ int run_epifront_mpi(int argc, char** argv, const CommandLine& line, const std::
     MPI_Comm_rank(comm, &rank);
     MPI_Comm_size(comm, &size);
 
-    const int status =
-        rank == 0 ? mpi_scan::run_coordinator(comm, size, line, command_words) : mpi_scan::run_worker(comm, line);
+    const int status = rank == 0 ? mpi_scan::run_coordinator(comm, size, line, command_words, timings)
+                                 : mpi_scan::run_worker(comm, line);
     MPI_Comm_free(&comm);
     MPI_Finalize();
     return status;
 }
 
-void end_mpi_job(int exit_status) {
+void abort_mpi_job(int exit_status) {
+    std::cout << std::flush;
+    // MPI_Abort signals every rank, this one too, and the job's line is said.
+    end_interrupts_silently();
     int initialized = 0, finalized = 0;
     MPI_Initialized(&initialized);
     MPI_Finalized(&finalized);
     if (initialized && !finalized) MPI_Abort(MPI_COMM_WORLD, exit_status);
+    // MPI_Abort does not come back; should it, this process still ends, and
+    // without running destructors under the threads that may still score.
+    std::_Exit(exit_status);
+}
+
+void leave_mpi_job_under_loader(MPI_Comm comm, int exit_status) {
+    MPI_Comm_free(&comm);
+    MPI_Finalize();
+    std::_Exit(exit_status);
 }

@@ -1,7 +1,8 @@
 // Every rank but 0: the phases of the run that it shares with rank 0 (the
-// settings, the data set, a scan of its share of the pairs), composed
-// quietly. It prints nothing; what would have been its error line goes to
-// rank 0, which names the rank in front of it.
+// settings and the data set, run_phases.h), then, in place of the scan
+// phase, a scan of its share of the pairs that hands on what it completes.
+// It prints nothing; what would have been its error line goes to rank 0,
+// which names the rank in front of it.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,20 +10,19 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "data/load_genotype_data.h"
+#include "run/data_phase.h"
 #include "run/interrupts.h"
 #include "run/mpi/local_share.h"
 #include "run/mpi/mpi_protocol.h"
+#include "run/mpi/mpi_run.h"
 #include "run/run_log.h"
-#include "run/run_plan.h"
-#include "run/run_settings.h"
+#include "run/settings_phase.h"
 #include "search/scan_record.h"
 #include "search/scored_ranges.h"
 
@@ -42,10 +42,7 @@ static_assert(sizeof(ScoredPair) == 24, "front members travel as raw records");
 // Nothing this rank can say reaches the user, so a broken link only ends it;
 // rank 0 notices the loss.
 void send_or_end(MPI_Comm comm, const void* data, size_t bytes, int tag) {
-    if (MPI_Send(data, static_cast<int>(bytes), MPI_BYTE, 0, tag, comm) != MPI_SUCCESS) {
-        MPI_Abort(MPI_COMM_WORLD, 1);
-        std::_Exit(1);
-    }
+    if (MPI_Send(data, static_cast<int>(bytes), MPI_BYTE, 0, tag, comm) != MPI_SUCCESS) abort_mpi_job(1);
 }
 
 std::vector<char> status_message(int32_t kind, const GenotypeData* data, const std::string& cause) {
@@ -63,30 +60,18 @@ std::vector<char> status_message(int32_t kind, const GenotypeData* data, const s
     return bytes;
 }
 
-// The settings and the data set, as rank 0 finds them, for rank 0 to check.
-std::vector<char> load(const CommandLine& line, RunPlan& plan, GenotypeData& data) {
-    // Defaults would only lead to an empty data path; the missing file is
-    // the cause worth naming.
-    RunSettings settings;
-    if (const PhaseOutcome failure = read_run_settings(line, settings))
-        return status_message(LOAD_FAILED, nullptr, failure->line);
-    if (!settings.unopened_line.empty()) return status_message(LOAD_FAILED, nullptr, settings.unopened_line);
-    const Parameters& params = settings.params;
-    if (!supported_order(params))
-        return status_message(LOAD_FAILED, nullptr,
-                              "Its parameter file sets dim_epi " + std::to_string(params.dim_epi));
-    // Rank 0 refuses an unknown aic_missing value before it gives the order
-    // to scan; this rank goes on with the plan all the same.
-    make_scan_plan(params, plan);
-    std::string error;
+// The settings and the data set, through the phases that rank 0 runs too,
+// as a status for rank 0 to check.
+std::vector<char> load(RunPlan& plan, RunState& state) {
     try {
-        LoadReport report;
-        if (!load_genotype_data(params.infile, plan.data, data, report, error))
-            return status_message(LOAD_FAILED, nullptr, error);
+        if (const PhaseOutcome failure = settings_phase(plan, state))
+            return status_message(LOAD_FAILED, nullptr, failure->line);
+        if (const PhaseOutcome failure = data_phase(plan, state))
+            return status_message(LOAD_FAILED, nullptr, failure->line);
     } catch (const std::bad_alloc&) {
-        return status_message(LOAD_FAILED, nullptr, "Out of memory while loading \"" + params.infile + "\"");
+        return status_message(LOAD_FAILED, nullptr, "Out of memory while loading \"" + plan.settings.infile + "\"");
     }
-    return status_message(LOADED, &data, std::string());
+    return status_message(LOADED, &state.data, std::string());
 }
 
 // What nobody will read goes nowhere.
@@ -102,11 +87,11 @@ void silence_console() {
 // Loads beside heartbeats and sends rank 0 the status. An order that comes
 // before the status can only be ABANDON: rank 0 stopped before its scan and
 // waits for no data, so the process ends there with the order's status.
-void load_and_report(MPI_Comm comm, const CommandLine& line, RunPlan& plan, GenotypeData& data) {
+void load_and_report(MPI_Comm comm, RunPlan& plan, RunState& state) {
     std::vector<char> status;
     std::atomic<bool> loaded{false};
     std::thread loader([&] {
-        status = load(line, plan, data);
+        status = load(plan, state);
         loaded.store(true);
     });
     Clock::time_point last_sent = Clock::now();
@@ -118,10 +103,9 @@ void load_and_report(MPI_Comm comm, const CommandLine& line, RunPlan& plan, Geno
             MPI_Recv(&order, sizeof order, MPI_BYTE, 0, ORDER, comm, MPI_STATUS_IGNORE);
             const std::vector<char> abandoned = status_message(ABANDONED, nullptr, std::string());
             send_or_end(comm, abandoned.data(), abandoned.size(), STATUS);
-            // The loader cannot be interrupted; the process ends under it.
-            MPI_Comm_free(&comm);
-            MPI_Finalize();
-            std::_Exit(order.exit_status);
+            // The loader cannot be interrupted, and waiting for it would hold
+            // up the end of the whole job.
+            leave_mpi_job_under_loader(comm, order.exit_status);
         }
         if (Clock::now() - last_sent >= HEARTBEAT_INTERVAL) {
             send_or_end(comm, nullptr, 0, HEARTBEAT);
@@ -138,19 +122,13 @@ void load_and_report(MPI_Comm comm, const CommandLine& line, RunPlan& plan, Geno
 std::vector<char> receive_from_rank_0(MPI_Comm comm, int tag) {
     MPI_Status status;
     for (int flag = 0; !flag;) {
-        if (MPI_Iprobe(0, tag, comm, &flag, &status) != MPI_SUCCESS) {
-            MPI_Abort(MPI_COMM_WORLD, 1);
-            std::_Exit(1);
-        }
+        if (MPI_Iprobe(0, tag, comm, &flag, &status) != MPI_SUCCESS) abort_mpi_job(1);
         if (!flag) std::this_thread::sleep_for(POLL_WAIT);
     }
     int count = 0;
     MPI_Get_count(&status, MPI_BYTE, &count);
     std::vector<char> bytes(static_cast<size_t>(count));
-    if (MPI_Recv(bytes.data(), count, MPI_BYTE, 0, tag, comm, MPI_STATUS_IGNORE) != MPI_SUCCESS) {
-        MPI_Abort(MPI_COMM_WORLD, 1);
-        std::_Exit(1);
-    }
+    if (MPI_Recv(bytes.data(), count, MPI_BYTE, 0, tag, comm, MPI_STATUS_IGNORE) != MPI_SUCCESS) abort_mpi_job(1);
     return bytes;
 }
 
@@ -162,10 +140,7 @@ std::vector<ScoringRange> receive_share(MPI_Comm comm, int64_t& handing_interval
     const ShareHead head = read_bytes<ShareHead>(bytes);
     handing_interval_ms = head.handing_interval_ms;
     std::vector<ScoringRange> share(static_cast<size_t>(std::max<int64_t>(0, head.range_count)));
-    if (bytes.size() != sizeof head + share.size() * sizeof(ScoringRange)) {
-        MPI_Abort(MPI_COMM_WORLD, 1);
-        std::_Exit(1);
-    }
+    if (bytes.size() != sizeof head + share.size() * sizeof(ScoringRange)) abort_mpi_job(1);
     std::memcpy(share.data(), bytes.data() + sizeof head, share.size() * sizeof(ScoringRange));
     return share;
 }
@@ -203,11 +178,10 @@ void hand_on(MPI_Comm comm, ScanRecord& record) {
 // Scores `share` and tells rank 0 how far it has come, also as a heartbeat,
 // handing on the completed blocks every `handing_interval_ms` (0: only at
 // the end). Returns the cause of a failure, or "" once all is handed on.
-std::string scan_share(MPI_Comm comm, const GenotypeData& data, const std::vector<ScoringRange>& share, int threads,
-                       AicMissing aic_missing, int64_t handing_interval_ms) {
-    const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
+std::string scan_share(MPI_Comm comm, const RunPlan& plan, const RunState& state,
+                       const std::vector<ScoringRange>& share, int64_t handing_interval_ms) {
     ScanRecord record;
-    LocalShare local(data, log_factorials, share, threads, aic_missing, &record);
+    LocalShare local(state.data, state.log_factorials, share, plan.threads, plan.aic_missing, &record);
     int64_t sent = 0;
     Clock::time_point last_sent = Clock::now(), last_handed = Clock::now();
     while (!local.finished()) {
@@ -231,38 +205,45 @@ std::string scan_share(MPI_Comm comm, const GenotypeData& data, const std::vecto
     return std::string();
 }
 
-}  // namespace
-
-int run_worker(MPI_Comm comm, const CommandLine& line) {
-    // A signal that mpirun hands on to every rank ends this one without a
-    // word: rank 0 saves the checkpoint and speaks for the job.
-    watch_interrupts(true);
-    silence_console();
-    // Rank 0 alone keeps a log.
-    forget_console_copy();
-
-    // Settings and data set, checked by rank 0 against its own.
-    RunPlan plan;
-    GenotypeData data;
-    load_and_report(comm, line, plan, data);
-    const Order order = wait_for_order(comm);
-    if (order.kind != GO) return order.exit_status;
-
-    // The scan of this rank's share of the pairs; what it completes goes to
-    // rank 0, which keeps the checkpoint and writes the results.
+// In place of the scan phase: this rank's share of the pairs, as rank 0
+// hands it out; what it completes goes to rank 0, which keeps the
+// checkpoint and writes the results.
+int share_scan_phase(MPI_Comm comm, const RunPlan& plan, RunState& state) {
     int64_t handing_interval_ms = 0;
     const std::vector<ScoringRange> share = receive_share(comm, handing_interval_ms);
-    const std::string failure = scan_share(comm, data, share, plan.threads, plan.aic_missing, handing_interval_ms);
+    const std::string failure = scan_share(comm, plan, state, share, handing_interval_ms);
     if (!failure.empty()) {
         // Rank 0 ends the job when it reads this.
         send_or_end(comm, failure.data(), std::min(failure.size(), MAX_CAUSE_LENGTH), FAILED);
         return 1;
     }
     send_or_end(comm, nullptr, 0, DONE);
-    release_genotype_data(data);
+    release_genotype_data(state.data);
     // Rank 0 hears from every rank once more before it goes on.
     if (wait_for_order(comm).kind == FINISH) send_or_end(comm, nullptr, 0, BYE);
     return 0;
+}
+
+}  // namespace
+
+int run_worker(MPI_Comm comm, const CommandLine& line) {
+    // A signal that mpirun hands on to every rank: rank 0 saves the
+    // checkpoint and speaks for the job, this one waits to be ended.
+    watch_interrupts(true);
+    silence_console();
+    // Rank 0 alone keeps a log.
+    forget_console_copy();
+    RunPlan plan;
+    RunState state;
+    state.job_worker = true;
+    state.command_line = &line;
+    // The settings and the data set, beside heartbeats, checked by rank 0
+    // against its own.
+    load_and_report(comm, plan, state);
+    const Order order = wait_for_order(comm);
+    if (order.kind != GO) return order.exit_status;
+    // The scan of this rank's share.
+    return share_scan_phase(comm, plan, state);
 }
 
 }  // namespace mpi_scan

@@ -2,7 +2,8 @@
 // job that loses a rank or is killed whole resumes with any number of
 // processes, and the job that gets to its end writes the results file of an
 // uninterrupted single-process run byte for byte. Saves come every few
-// milliseconds through the test hook EPIFRONT_TEST_CHECKPOINT_MS.
+// milliseconds in the test-only program epifront-test-hooks
+// (EPIFRONT_TEST_CHECKPOINT_MS).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -58,7 +59,7 @@ TEST(MpiRun, AJobKilledOrLosingARankResumesWithAnyNumberOfProcesses) {
     int64_t scored = -1;
     for (const Round& round : rounds) {
         SCOPED_TRACE(std::to_string(round.processes) + " processes");
-        BackgroundJob job(dir.path(), round.processes, HOOK);
+        BackgroundJob job(dir.path(), round.processes, HOOK, EPIFRONT_TEST_HOOKS_BIN);
         ASSERT_TRUE(wait_for_checkpoint_beyond(dir, scored, std::chrono::seconds(60)))
             << read_file(job.console_path) << read_file(dir.file("mpirun-stderr.txt"));
         if (round.lost_rank >= 0) {
@@ -76,7 +77,7 @@ TEST(MpiRun, AJobKilledOrLosingARankResumesWithAnyNumberOfProcesses) {
     }
     ASSERT_LT(scored, int64_t{1100} * 1099 / 2) << "the scan ended before the last kill; make it longer";
 
-    BackgroundJob last(dir.path(), 3, HOOK);
+    BackgroundJob last(dir.path(), 3, HOOK, EPIFRONT_TEST_HOOKS_BIN);
     const int status = last.wait_for_end(std::chrono::seconds(120));
     check_outcome(RunCase("resumed on 3 processes")
                       .console_has("Resuming from the checkpoint \"scan.ckpt\": " + std::to_string(scored) +

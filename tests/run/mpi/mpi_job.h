@@ -24,8 +24,10 @@ struct BackgroundJob {
     pid_t pid = -1;
     std::string console_path;
 
-    // `environment`: NAME=value entries, separated by blanks, for every rank.
-    BackgroundJob(const std::string& dir, int processes, const std::string& environment = "") {
+    // `environment`: NAME=value entries, separated by blanks, for every rank;
+    // `program`: the program that every rank runs.
+    BackgroundJob(const std::string& dir, int processes, const std::string& environment = "",
+                  const char* program = EPIFRONT_BIN) {
         console_path = dir + "/console.txt";
         pid = fork();
         if (pid == 0) {
@@ -43,7 +45,7 @@ struct BackgroundJob {
                 at = end + 1;
             }
             const std::string np = std::to_string(processes);
-            execl(MPIEXEC_BIN, MPIEXEC_BIN, "--allow-run-as-root", "--oversubscribe", "-np", np.c_str(), EPIFRONT_BIN,
+            execl(MPIEXEC_BIN, MPIEXEC_BIN, "--allow-run-as-root", "--oversubscribe", "-np", np.c_str(), program,
                   static_cast<char*>(nullptr));
             _exit(127);
         }

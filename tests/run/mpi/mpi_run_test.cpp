@@ -162,6 +162,31 @@ TEST(MpiRun, CompleteCaseAicTableAndNotesAsOneProcess) {
     }
 }
 
+// aic_nan drop takes the pairs whose AIC is not a number off the merged
+// front of every rank, as one process takes them off its own.
+TEST(MpiRun, PairsWhoseAicIsNotANumberKeptOffAsByOneProcess) {
+    ScratchDir dir;
+    generate(dir, "--loci 30 --samples 8 --seed 1 --rare 1,2,14 --duplicate 3:20 --missing 0.1");
+    const std::string with_drop = settings("1e6", "2") + "aic_nan drop\ntsv results.tsv\n";
+    const RunOutcome kept = run_case(RunCase("one process, aic_nan keep").file("parameters.txt", settings("1e6", "2")),
+                                     dir);
+    ASSERT_NE(kept.results.find("nan"), std::string::npos) << kept.results;
+    const RunOutcome alone = run_case(RunCase("one process").file("parameters.txt", with_drop), dir);
+    ASSERT_EQ(alone.exit_status, 0) << alone.console;
+    ASSERT_NE(alone.errors.find("Kept off the front (aic_nan drop): "), std::string::npos) << alone.errors;
+    const std::string expected_table = dir.read("results.tsv");
+    for (int processes : {2, 3}) {
+        run_case(job_of(processes)
+                     .file("results.txt", "")
+                     .file("results.tsv", "")
+                     .console_is(masked_console(alone.console))
+                     .leaves("results.txt", alone.results)
+                     .leaves("results.tsv", expected_table)
+                     .errors_is(alone.errors),
+                 dir);
+    }
+}
+
 TEST(MpiRun, RunsThatEndBeforeTheScanEndAsTheSingleProcessRunDoes) {
     struct EarlyEnd {
         const char* what;

@@ -1,0 +1,67 @@
+#pragma once
+// What one run holds from the phase that makes each part to the end of the
+// run. Every phase (run/*_phase.h) reads the plan and this state and adds
+// its own part; nothing in it is computed twice.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/csv_loader.h"
+#include "data/genotype_data.h"
+#include "data/load_genotype_data.h"
+#include "report/report_content.h"
+#include "report/results_file.h"
+#include "report/tsv_table.h"
+#include "run/checkpoint_file.h"
+#include "run/command_line.h"
+#include "run/checkpoint_format.h"
+#include "run/live_progress.h"
+#include "run/parameters.h"
+#include "run/run_phases.h"
+#include "run/screen_record.h"
+#include "search/block_scoring.h"
+#include "stats/k2_score.h"
+
+struct RunState {
+    int64_t start_ms = 0;                        // the clock when the run began
+    const DistributedScan* distributed = nullptr;  // the job's scan, for rank 0 of an MPI job
+    int64_t checkpoint_interval_ms = 0;          // between two saves of the checkpoint
+    // A rank of an MPI job other than 0: it only scores a share of the pairs
+    // (run/mpi/mpi_worker.cpp), rank 0 speaks and writes for it.
+    bool job_worker = false;
+
+    // settings
+    const CommandLine* command_line = nullptr;  // the flags over parameters.txt
+    std::vector<std::string> command_words;     // argv, for the log's head
+    ParameterFileFacts parameter_file;
+    CheckpointLock checkpoint_lock;  // held to the end of the run
+
+    // data
+    GenotypeData data;
+    LoadReport load_report;
+    TrailingTextFields trailing;
+    LogFactorialTable log_factorials;  // for every K2 score of the run
+    int64_t combinations = 0;          // all pairs of loci
+    double bonferroni_threshold = 0.0;
+
+    // checkpoint start
+    Checkpoint start;      // what the scan starts from: nothing scored, or a checkpoint
+    bool resumed = false;
+
+    // scan
+    std::unique_ptr<LiveProgress> live;  // the line on standard error, when wanted
+    ScanCounts counts;                   // fits done and left out, for the report
+    std::vector<ScoredPair> front;       // ascending combination index
+    std::vector<ScoredPair> nan_kept_off;  // what aic_nan drop took off the front
+
+    // results and screen
+    ResultsFile results;
+    ScreenRecord screen;
+
+    // table for programs, report
+    std::vector<TsvRow> tsv_rows;
+    std::optional<ReportContent> page;
+};
