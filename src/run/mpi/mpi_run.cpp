@@ -24,6 +24,9 @@ int run_epifront_mpi(int argc, char** argv, const CommandLine& line, const std::
 
     const int status = rank == 0 ? mpi_scan::run_coordinator(comm, size, line, command_words, timings)
                                  : mpi_scan::run_worker(comm, line);
+    // The run has said how it ended; mpirun may still signal the ranks of a
+    // job that fails while they leave it.
+    end_interrupts_silently();
     MPI_Comm_free(&comm);
     MPI_Finalize();
     return status;
