@@ -28,7 +28,7 @@ struct ReportPair {
     // What drives the pair (samples called, frequencies, each locus alone,
     // the product term, how its fit ended), for the pairs the page shows;
     // held apart, since a front can hold millions of pairs without them.
-    std::shared_ptr<const PairFacts> facts;
+    std::shared_ptr<const PairFacts> facts = nullptr;
 };
 
 // Whether the scan's logistic fit of a pair stopped short of a maximum (a

@@ -6,7 +6,7 @@
 
 #include "base/combinations.h"
 #include "stats/contingency_table.h"
-#include "stats/single_locus_test.h"
+#include "stats/single_locus_chi_square.h"
 
 namespace {
 

@@ -202,8 +202,7 @@ struct Trajectory {
     double n = 0.0;
     double weight_scale[4];  // Σ_cells N x_r |x|1: ||ΔA|| per unit of per-sample error
     double curve_scale[4];   // Σ_cells N x_r |x|1²: the same per unit of δ, for w's slope
-    // Entry by entry: Σ_cells N x_r x_c and Σ_cells N x_r x_c |x|1 (column-major).
-    double pair_scale[16], pair_curve[16];
+    double cube_scale[4];    // Σ_cells N x_r |x|1³: the same for the change of w's slope
     double z_scale[4];       // Σ_cells N x_r
     double theta[AIC_THETA_SIZE] = {0.0, 0.0, 0.0, 0.0};
     double theta_error = 0.0;  // δ: |θE - θS|∞ <= theta_error
@@ -231,6 +230,14 @@ struct PassValues {
     double step = 0.0;      // >= ||AS^-1 gS||∞, the exact Newton step of S's matrix
     // >= Σ_cells N x_r |x|1 |x·AS^-1 gS|: how the step meets a change of w
     double step_curve[4] = {0.0, 0.0, 0.0, 0.0};
+    // The same with w's slope taken cell by cell: Σ N x_r |x|1² a and
+    // Σ N x_r |x|1 |x·step| a, with a >= |w'| at the cell's exact x·θS, and
+    // Σ N x_r |x|1² |x·step| for the slope's own change (|w''| <= 1/8).
+    double slope_curve[4] = {0.0, 0.0, 0.0, 0.0}, slope_step[4] = {0.0, 0.0, 0.0, 0.0};
+    double step_cube[4] = {0.0, 0.0, 0.0, 0.0};
+    bool local_slope = false;  // false: the sums above are not taken, s is 0.1
+    // >= |1 - 2σ| at the cell's exact x·θS: the slope of ln w there.
+    double log_slope[AIC_CELLS];
 };
 
 // S's sums, its new coefficients, and the residual of its inverse. False
@@ -285,11 +292,22 @@ bool s_pass(Trajectory& t, PassValues& v) {
     // (|η| + 1)(3P + 3u) of w(ηS) and z(ηS) (step 2 with P for 6u).
     v.p_error = t.exp_error + 4.0 * U;
 
+    // Per cell, the slopes at the exact x·θS, which is within 8u |x|1 ||θS||
+    // of ηS (step 2). As functions of σ, w' = σ(1 - σ)(1 - 2σ) and 1 - 2σ
+    // have slopes at most 1 and 2, so S's p, within P of σ(ηS), gives
+    // them within P and 2P, and σ' <= 1/4 moves them by at most 2u and 4u
+    // |x|1 ||θS|| more; the few roundings of p's expressions are within 8u.
+    double w_slope[AIC_CELLS], steepest = 0.0;  // Σ N |w'|
     double nw[AIC_CELLS], nz[AIC_CELLS], nr[AIC_CELLS];
     for (int c = 0; c < AIC_CELLS; ++c) {
         const double eta = t.eta[c];
         const double p = t.exp_eta[c] / (t.exp_eta[c] + 1);
         const double w = (1 - p) * p;
+        const double chain = U * NORMS.x_norm[c] * v.theta_max;
+        const double tilt = std::fabs(1.0 - 2.0 * p);
+        v.log_slope[c] = tilt * (1.0 + 8.0 * U) + 2.0 * v.p_error + 4.0 * chain + 2.0 * U;
+        w_slope[c] = w * tilt * (1.0 + 8.0 * U) + v.p_error + 2.0 * chain + U;
+        steepest += t.total[c] * w_slope[c];
         nw[c] = t.total[c] * w;
         nz[c] = t.n0[c] * ((w * eta + 0.0) - p) + t.n1[c] * ((w * eta + 1.0) - p);
         nr[c] = t.n1[c] - t.total[c] * p;  // the cell's residual, for the gradient
@@ -345,14 +363,34 @@ bool s_pass(Trajectory& t, PassValues& v) {
     v.step = step_max + step_error;
     // Per cell, |x·AS^-1 gS| <= |x·ŝ| (1 + 8u) + |x|1 (the error of ŝ), the
     // products x·ŝ being exact small integers times ŝ.
+    // Where the samples' mean |w'| is far from 0 the local slopes gain
+    // little over 0.1 and are not worth their sums.
+    v.local_slope = steepest < 0.05 * t.n;
     for (int c = 0; c < AIC_CELLS; ++c) {
         if (!(t.total[c] > 0.0)) continue;
         double along = 0.0;
         for (int j = 0; j < 4; ++j) along += NORMS.x[j][c] * step[j];
         const double bound = std::fabs(along) * (1.0 + 8.0 * U) + NORMS.x_norm[c] * step_error;
-        for (int r = 0; r < 4; ++r) v.step_curve[r] += t.total[c] * NORMS.x_row[r][c] * bound;
+        for (int r = 0; r < 4; ++r) {
+            const double weighed = t.total[c] * NORMS.x_row[r][c] * bound;
+            v.step_curve[r] += weighed;
+            if (v.local_slope) {
+                v.slope_step[r] += weighed * w_slope[c];
+                v.step_cube[r] += weighed * NORMS.x_norm[c];
+            }
+        }
     }
-    for (double& curve : v.step_curve) curve *= 1.0 + 64.0 * U;
+    if (v.local_slope)
+        for (int c = 0; c < AIC_CELLS; ++c)
+            for (int r = 0; r < 4; ++r)
+                v.slope_curve[r] += t.total[c] * NORMS.x_row[r][c] * NORMS.x_norm[c] * w_slope[c];
+    // Sums of at most 16 products of terms that are not negative.
+    for (int r = 0; r < 4; ++r) {
+        v.step_curve[r] *= 1.0 + 64.0 * U;
+        v.slope_step[r] *= 1.0 + 64.0 * U;
+        v.step_cube[r] *= 1.0 + 64.0 * U;
+        v.slope_curve[r] *= 1.0 + 64.0 * U;
+    }
     return std::isfinite(v.step) && std::isfinite(v.norm_bs);
 }
 
@@ -368,10 +406,11 @@ bool s_pass(Trajectory& t, PassValues& v) {
 // applied to b is θ plus A^-1 (g + the roundings), and E and S differ by
 //   AE^-1 (AE - H̄) d + (AE^-1 - AS^-1) gS + the roundings through AE^-1, AS^-1,
 // with d = θE - θS, gE - gS = -H̄ d and H̄ the mean of H over the segment
-// from θS to θE. |AE - H̄| is the rounding of AE plus 0.05 δ Σ N x_r |x|1²
-// (w's slope is below 0.0963, and the mean over the segment halves it), so
-// the first term is quadratic in δ; the second is δ times the gradient,
-// which vanishes as the fit converges. The gap therefore shrinks with the
+// from θS to θE. |AE - H̄| is the rounding of AE plus δ/2 Σ N x_r |x|1² s
+// (s the largest |w'| on the cell's segment, which its |x·d| <= |x|1 δ
+// bounds; the mean over the segment halves it), so the first term is
+// quadratic in δ; the second is δ times the gradient, which vanishes as the
+// fit converges. The gap therefore shrinks with the
 // Newton map's own contraction instead of growing by the inverse's norm
 // squared, pass after pass, down to a floor set by the roundings:
 //   δ' = β ||AE - H̄|| δ + α β ΔA G + β (ρb + ρA ||θE||) + α (ρbS + ρAS ||θS||)
@@ -379,8 +418,13 @@ bool s_pass(Trajectory& t, PassValues& v) {
 // with ρA, ρb the roundings of E's sums against the exact ones at θE (its η
 // chain within 8u|x|1||θE||, its w and z within 16u and 20u(|η| + 1), w' and
 // z' = ηw' below 0.1 and 0.16, and F on the sums), ρAS, ρbS those of S at θS,
-// ΔA >= ||AE - AS|| = ρA + ρAS + 0.1 δ Σ N x_r |x|1², G >= ||gS||, and α, β,
-// c of step 4 (ME - AE^-1 within β c, MS - AS^-1 within α ρ).
+// ΔA >= ||AE - AS|| = ρA + ρAS + δ Σ N x_r |x|1² s, G >= ||gS||, and α, β,
+// c of step 4 (ME - AE^-1 within β c, MS - AS^-1 within α ρ; β and the
+// bound ζ of AE^-1 - AS^-1 are taken two ways below, the smaller kept).
+//
+// The slope s of a cell is at most 0.0963 everywhere, and at most its value
+// at S's exact x·θS plus |x|1 δ / 8 (|w''| = |w (1 - 6w)| <= 1/8): near a
+// balanced fit w' vanishes, and the terms in s with it.
 bool gap_bound(const Trajectory& t, const PassValues& v, double delta, double& theta_error, double* eta_error) {
     // Δη of a cell is |x|1 D (step 2): |x|1 δ + 4u Σ x |θE| + 4u Σ x |θS|
     // <= |x|1 (δ (1 + 4u) + 8u ||θS||), taken with twice the roundings.
@@ -410,43 +454,107 @@ bool gap_bound(const Trajectory& t, const PassValues& v, double delta, double& t
     // Row by row: what AE^-1 and AS^-1 are applied to (their entries' bounds).
     double through_e[4], through_s[4];
     double delta_a = 0.0, delta_b = 0.0, max_e = 0.0, max_s = 0.0;
+    // Row by row, the entries of |AE - H(θE)|, |AS - H(θS)| and |AE - AS|
+    // summed over the columns (Σ_c N x_r x_c = N x_r |x|1).
+    double row_e[4], row_s[4], row_es[4];
     for (int r = 0; r < 4; ++r) {
         const double ws = t.weight_scale[r], cs = t.curve_scale[r], zs = t.z_scale[r];
         const double ra = ws * e_weight + cs * e_weight_curve, ras = ws * s_weight + cs * s_weight_curve;
         const double rb = zs * e_z + ws * e_z_weight, rbs = zs * s_z + ws * s_z_weight;
-        delta_a = std::max(delta_a, ra + ras + 0.1 * delta * cs);
+        // Σ N x_r |x|1² s and Σ N x_r |x|1 |x·step| s.
+        const double curve =
+            v.local_slope ? std::min(0.1 * cs, t.cube_scale[r] * (delta / 8.0) + v.slope_curve[r]) : 0.1 * cs;
+        const double step_curve =
+            v.local_slope ? std::min(0.1 * v.step_curve[r], v.step_cube[r] * (delta / 8.0) + v.slope_step[r])
+                          : 0.1 * v.step_curve[r];
+        row_e[r] = ra;
+        row_s[r] = ras;
+        row_es[r] = ra + ras + delta * curve;
+        delta_a = std::max(delta_a, row_es[r]);
         delta_b = std::max(delta_b, zs * z_unit);
         // (AE - H̄) d, (AS - AE) applied to the step (the roundings' share
-        // plus Σ N Δw x (x·step), Δw <= 0.1 |x|1 δ), and E's roundings.
-        through_e[r] = (ra + 0.05 * delta * cs) * delta + (ra + ras) * v.step + 0.1 * delta * v.step_curve[r] + rb +
+        // plus Σ N Δw x (x·step), Δw <= |x|1 δ s), and E's roundings.
+        through_e[r] = (ra + 0.5 * delta * curve) * delta + (ra + ras) * v.step + delta * step_curve + rb +
                        ra * theta_e;
         through_s[r] = rbs + ras * v.theta_max;
         max_e = std::max(max_e, through_e[r]);
         max_s = std::max(max_s, through_s[r]);
     }
-
-    // AE = AS (I + K), K = AS^-1 (AE - AS), with |AE - AS| entry by entry
-    // within the per-sample errors of w (E's and S's, and 0.1 |x|1 δ between
-    // the exact ones) times N x_r x_c: ||K|| <= γ = || |MS| Ê || + α ρ ΔA, and
-    // once γ <= 1/2, β = α / (1 - γ) >= ||AE^-1|| and ||AE^-1 - AS^-1|| =
-    // ||AS^-1 (AS - AE) AE^-1|| <= γ β. The entries see each cell's own |x|1
-    // where the norm ΔA sees the largest row.
-    const double alpha = v.alpha;
-    const double per_pair = e_weight + s_weight, per_curve = e_weight_curve + s_weight_curve + 0.1 * delta;
-    double gamma = 0.0;
-    for (int k = 0; k < 4; ++k) {
-        double row = 0.0;  // row k of |MS| Ê
-        for (int c = 0; c < 4; ++c) {
-            double entry = 0.0;
-            for (int r = 0; r < 4; ++r)
-                entry += v.ms_abs[r * 4 + k] * (per_pair * t.pair_scale[c * 4 + r] + per_curve * t.pair_curve[c * 4 + r]);
-            row += entry;
+    // Row k of |MS| applied to a row bound.
+    const auto through_abs_ms = [&v](const double rows[4]) {
+        double best = 0.0;
+        for (int k = 0; k < 4; ++k) {
+            double row = 0.0;
+            for (int r = 0; r < 4; ++r) row += v.ms_abs[r * 4 + k] * rows[r];
+            best = std::max(best, row);
         }
-        gamma = std::max(gamma, row);
+        return 1.0001 * best;
+    };
+
+    // β >= ||AE^-1|| and ζ >= ||AE^-1 - AS^-1||, two ways.
+    //
+    // Entry by entry: AE = AS (I + K), K = AS^-1 (AE - AS), with |AE - AS|
+    // within the per-sample errors of w (E's and S's, and |x|1 δ s between
+    // the exact ones) times N x_r x_c, whose rows are row_es: ||K|| <= γ =
+    // || |MS| Ê || + α ρ ΔA, and once γ <= 1/2, β = α / (1 - γ) and
+    // ||AE^-1 - AS^-1|| = ||AS^-1 (AS - AE) AE^-1|| <= γ β. The entries see
+    // each cell's own |x|1 where the norm ΔA sees the largest row.
+    //
+    // In the order of positive definite matrices: the exact H(θE) and H(θS)
+    // are Σ N w x x^T with every w > 0, and ln w has slope 1 - 2σ, whose own
+    // slope is at most 1/2; so each cell's w(x·θE) is within a factor e^ε'
+    // of w(x·θS), ε' = |x|1 δ (l + |x|1 δ / 4) with l >= |1 - 2σ| at x·θS,
+    // and e^-ε' H(θS) <= H(θE) <= e^ε' H(θS). Then H(θS)^-1/2 H(θE) H(θS)^-1/2
+    // has its eigenvalues in [e^-ε', e^ε'], its inverse differs from I by at
+    // most ε = e^ε' - 1 in the 2-norm, and ||H(θE)^-1 - H(θS)^-1||2 <=
+    // ε ||H(θS)^-1||2. For symmetric 4 x 4 matrices ||.||2 <= ||.||∞ <=
+    // 2 ||.||2, so in the ∞-norm that is 2 ε α1, with α1 >= ||H(θS)^-1||∞.
+    // The roundings are taken entry by entry on both sides of it:
+    //   H(θS) = AS (I + K1), ||K1|| <= γ1 = || |MS| ÊS || + α ρ ||ÊS||:
+    //     α1 = α / (1 - γ1), ||H(θS)^-1 - AS^-1|| <= γ1 α1;
+    //   ||H(θE)^-1|| <= α1 (1 + 2ε), ||H(θE)^-1 - MS|| <= κ = (2ε + γ1) α1 + α ρ;
+    //   AE = H(θE) (I + K3), ||K3|| <= γ3 = || |MS| ÊE || + κ ||ÊE||:
+    //     β = α1 (1 + 2ε) / (1 - γ3), ||AE^-1 - H(θE)^-1|| <= γ3 β;
+    //   ζ = γ3 β + 2 ε α1 + γ1 α1.
+    // No ratio of weights depends on the design's conditioning, which the
+    // entrywise way pays for through |MS| Σ N x x^T |x|1.
+    const double alpha = v.alpha;
+    double beta = HUGE_VAL, zeta = HUGE_VAL;
+    const double gamma = through_abs_ms(row_es) + alpha * v.rho * delta_a;
+    if (gamma <= 0.5) {
+        beta = alpha / (1.0 - gamma);
+        zeta = gamma * beta;
     }
-    gamma = 1.0001 * gamma + alpha * v.rho * delta_a;
-    if (!(gamma <= 0.5)) return false;
-    const double beta = alpha / (1.0 - gamma);  // >= ||AE^-1||
+    // The second way only where the first fails (where the first holds, β
+    // is within a factor 2 of α and ζ enters only against second-order
+    // terms), and only near a balanced fit: where w' is far from 0, ln w
+    // moves at first order in δ too and the second way seldom holds where
+    // the first fails.
+    if (!(beta < HUGE_VAL) && v.local_slope) {
+        double max_row_e = 0.0, max_row_s = 0.0, log_ratio = 0.0;
+        for (int r = 0; r < 4; ++r) {
+            max_row_e = std::max(max_row_e, row_e[r]);
+            max_row_s = std::max(max_row_s, row_s[r]);
+        }
+        for (int cell = 0; cell < AIC_CELLS; ++cell) {
+            if (!(t.total[cell] > 0.0)) continue;
+            const double shift = NORMS.x_norm[cell] * D;  // >= |x|1 δ
+            log_ratio = std::max(log_ratio, shift * (v.log_slope[cell] + 0.25 * shift));
+        }
+        const double gamma_1 = through_abs_ms(row_s) + alpha * v.rho * max_row_s;
+        if (gamma_1 <= 0.5) {
+            // expm1 within 2u, and the few roundings of log_ratio.
+            const double epsilon = std::expm1(log_ratio * (1.0 + 8.0 * U)) * (1.0 + 4.0 * U);
+            const double alpha_1 = alpha / (1.0 - gamma_1);
+            const double kappa = (2.0 * epsilon + gamma_1) * alpha_1 + alpha * v.rho;
+            const double gamma_3 = through_abs_ms(row_e) + kappa * max_row_e;
+            if (gamma_3 <= 0.5) {
+                beta = 1.0001 * alpha_1 * (1.0 + 2.0 * epsilon) / (1.0 - gamma_3);
+                zeta = 1.0001 * (gamma_3 * beta + (2.0 * epsilon + gamma_1) * alpha_1);
+            }
+        }
+    }
+    if (!(beta < HUGE_VAL && zeta < HUGE_VAL)) return false;  // also false for NaN
     const double norm_ae = v.norm_as + delta_a;
     if (!(0x1p13 * U * norm_ae * beta <= 0.5)) return false;
     const double norm_me = 2.0 * beta;
@@ -454,14 +562,14 @@ bool gap_bound(const Trajectory& t, const PassValues& v, double delta, double& t
     const double norm_be = v.norm_bs + delta_b;
     // AE^-1 = MS + (AE^-1 - MS) and AS^-1 = MS + (AS^-1 - MS), with MS taken
     // entry by entry (|MS| applied to the rows' bounds) and the rest in norm:
-    // ||AE^-1 - MS|| <= γ β + α ρ, ||AS^-1 - MS|| <= α ρ.
+    // ||AE^-1 - MS|| <= ζ + α ρ, ||AS^-1 - MS|| <= α ρ.
     double through_ms = 0.0;
     for (int k = 0; k < 4; ++k) {
         double row = 0.0;
         for (int r = 0; r < 4; ++r) row += v.ms_abs[r * 4 + k] * (through_e[r] + through_s[r]);
         through_ms = std::max(through_ms, row);
     }
-    theta_error = 1.0001 * (1.0001 * through_ms + (gamma * beta + alpha * v.rho) * max_e +
+    theta_error = 1.0001 * (1.0001 * through_ms + (zeta + alpha * v.rho) * max_e +
                             alpha * v.rho * max_s + beta * c * norm_be + alpha * v.rho * v.norm_bs +
                             8.0 * U * (norm_me * norm_be + v.norm_ms * v.norm_bs));
     return std::isfinite(theta_error);
@@ -543,41 +651,21 @@ bool certify_trajectory(const uint32_t counts[AIC_JOINT_CODES], Trajectory& t, Q
     for (int r = 0; r < 4; ++r) {
         t.weight_scale[r] = 0.0;
         t.curve_scale[r] = 0.0;
+        t.cube_scale[r] = 0.0;
         t.z_scale[r] = 0.0;
         for (int c = 0; c < AIC_CELLS; ++c) {
             t.weight_scale[r] += t.total[c] * NORMS.x_row[r][c];
             t.curve_scale[r] += t.total[c] * NORMS.x_row[r][c] * NORMS.x_norm[c];
+            t.cube_scale[r] += t.total[c] * NORMS.x_row[r][c] * NORMS.x_norm[c] * NORMS.x_norm[c];
             t.z_scale[r] += t.total[c] * NORMS.x[r][c];
         }
         // The scales are sums of exact integers below 2^53 times 1 + 2^-40
         // at most, so one more factor covers their roundings.
         t.weight_scale[r] *= 1.0 + 0x1p-40;
         t.curve_scale[r] *= 1.0 + 0x1p-40;
+        t.cube_scale[r] *= 1.0 + 0x1p-40;
         t.z_scale[r] *= 1.0 + 0x1p-40;
     }
-    // Moments Σ N g1^i g2^j up to order 3, exact (integers below 2^53); with
-    // |x|1 = (1 + g1)(1 + g2) the curve entries are sums of four of them.
-    double rows[4][4] = {}, moment[4][4] = {};
-    for (int v1 = 0; v1 < 4; ++v1)
-        for (int v2 = 0; v2 < 4; ++v2) {
-            const double n = t.total[v1 * 4 + v2], g = CODE_POWER[1][v2];
-            rows[v1][0] += n;
-            rows[v1][1] += n * g;
-            rows[v1][2] += n * g * g;
-            rows[v1][3] += n * g * g * g;
-        }
-    for (int v1 = 0; v1 < 4; ++v1) {
-        const double g = CODE_POWER[1][v1], power[4] = {1.0, g, g * g, g * g * g};
-        for (int i = 0; i < 4; ++i)
-            for (int j = 0; j < 4; ++j) moment[i][j] += power[i] * rows[v1][j];
-    }
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) {
-            const int i = POWER_1[r] + POWER_1[c], j = POWER_2[r] + POWER_2[c];
-            t.pair_scale[c * 4 + r] = moment[i][j];
-            t.pair_curve[c * 4 + r] = (moment[i][j] + moment[i + 1][j]) + (moment[i][j + 1] + moment[i + 1][j + 1]);
-        }
-
     // Pass 1: the same sums in E and S. For the passes question S takes the
     // fit's own inverse, so that both have the same bits and the same
     // decision; for finiteness the cheaper bounded inverse will do.

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "stats/aic_pass.h"
-#include "stats/interaction_test.h"
-#include "stats/single_locus_test.h"
+#include "stats/interaction_lrt.h"
+#include "stats/single_locus_chi_square.h"
 
 const char* fit_status_name(FitStatus status) {
     switch (status) {

@@ -185,12 +185,13 @@ TEST(ReportRun, TheFrontTableShowsThePairFactsOfTheTableForPrograms) {
             EXPECT_EQ((*it)[9].str(), f[18] == "pass_limit" ? "passes ran out" : f[18]);
             // The genome view places the pair where the map puts its loci
             // and colours it by its screen p-value.
-            if (f[11] != "NA")
+            if (f[11] != "NA") {
                 EXPECT_NE(page.find("<title>" + (*it)[1].str() + " \u00d7 " + (*it)[2].str() + " (" + f[11] + ":" +
                                     f[12] + " \u00d7 " + f[13] + ":" + f[14] + "): p = " +
                                     as_results_file_writes(f[6]) + ", on the front</title>"),
                           std::string::npos)
                     << first << " " << second;
+            }
         }
         EXPECT_EQ(rows, facts_of.size());
     }

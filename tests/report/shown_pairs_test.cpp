@@ -60,7 +60,9 @@ TEST(ShownPairs, ALargeFrontKeepsTheBestThePassingTheStaircaseEndsAndTheSmallest
                 best_aic = k;
         }
         EXPECT_TRUE(contains(shown, best_k2));
-        if (best_aic < front.size()) EXPECT_TRUE(contains(shown, best_aic));
+        if (best_aic < front.size()) {
+            EXPECT_TRUE(contains(shown, best_aic));
+        }
         for (const size_t k : passing) EXPECT_TRUE(contains(shown, k));
         // The finite pairs are spread over the whole staircase: its largest
         // K2 (the smallest AIC) and a pair near its middle are there.
@@ -72,7 +74,9 @@ TEST(ShownPairs, ALargeFrontKeepsTheBestThePassingTheStaircaseEndsAndTheSmallest
                     middle_gap = std::min(middle_gap, std::fabs(front[k].k2 - (100.0 + 0.5 * c.finite)));
                 }
             EXPECT_EQ(largest, 100.0 + static_cast<double>(c.finite - 1));
-            if (c.finite >= c.limit) EXPECT_LT(middle_gap, 2.0 * c.finite / c.limit + 1);
+            if (c.finite >= c.limit) {
+                EXPECT_LT(middle_gap, 2.0 * c.finite / c.limit + 1);
+            }
         }
         // Every NaN pair left out has a p-value no smaller than any NaN pair
         // shown that was not chosen for its K2.
@@ -82,7 +86,9 @@ TEST(ShownPairs, ALargeFrontKeepsTheBestThePassingTheStaircaseEndsAndTheSmallest
             if (contains(shown, k)) largest_shown_p = std::max(largest_shown_p, front[k].p_value);
             else smallest_left_p = std::min(smallest_left_p, front[k].p_value);
         }
-        if (c.finite < c.limit) EXPECT_LE(largest_shown_p, smallest_left_p);
+        if (c.finite < c.limit) {
+            EXPECT_LE(largest_shown_p, smallest_left_p);
+        }
     }
 }
 

@@ -51,7 +51,9 @@ TEST(OutputPaths, EachProblemIsNamedInOneLine) {
         const PhaseOutcome outcome = check_output_paths(settings, {d + "data.csv"});
         EXPECT_EQ(outcome ? outcome->line : std::string(), c.expected)
             << c.outfile << " " << c.tsv << " " << c.report << " " << c.checkpoint;
-        if (outcome) EXPECT_EQ(outcome->exit_status, 1);
+        if (outcome) {
+            EXPECT_EQ(outcome->exit_status, 1);
+        }
     }
 }
 

@@ -219,6 +219,77 @@ TEST(AicBound, WalkToSeparationFromBothSides) {
     }
 }
 
+// Across the class balance one sample at a time, from 1:1 to 1 case to 3
+// controls and back: near a balanced fit w' nearly vanishes and the bound
+// follows each cell's own slope, far from it the global one, and the walk
+// crosses that switch in both directions. At every step every claim must
+// hold for the literal fit, for the whole bound and for the question of a
+// threshold alone, where a saturated bound above it leaves only a NaN to
+// rule out.
+TEST(AicBound, WalkAcrossTheClassBalance) {
+    Rng rng{20261223};
+    for (const int n : {300, 1200}) {
+        uint32_t counts[AIC_JOINT_CODES];
+        draw_table(Kind::null_table, n, rng, counts);
+        if (n == 1200) aic_complete_case_counts(counts);
+        int total = 0, cases = 0;
+        for (int code = 0; code < AIC_JOINT_CODES; ++code) {
+            total += static_cast<int>(counts[code]);
+            if (code & 1) cases += static_cast<int>(counts[code]);
+        }
+        const XLogXTable table = make_x_log_x_table(n);
+        int steps = 0, certified = 0, exceeded = 0;
+        // Cases become controls down to a quarter of the samples, then
+        // controls become cases up to a half; each time from the cell
+        // with the most samples of the class that gives one up.
+        for (const int goal : {total / 4, total / 2}) {
+            while (cases != goal) {
+                const int from_class = cases > goal ? 1 : 0;
+                int best = -1;
+                for (int cell = 0; cell < AIC_CELLS; ++cell) {
+                    const int from = cell * 2 + from_class;
+                    if (counts[from] > 0 && (best < 0 || counts[from] > counts[best])) best = from;
+                }
+                ASSERT_GE(best, 0);
+                counts[best] -= 1;
+                counts[best ^ 1] += 1;
+                cases += from_class ? -1 : 1;
+                ++steps;
+
+                const Samples s = samples_of(counts, rng);
+                int passes = 0;
+                const double aic = literal_aic(s.g1, s.g2, s.labels, &passes);
+                const std::string where = "n " + std::to_string(n) + " step " + std::to_string(steps);
+                const AicBound bound = aic_lower_bound(counts, &table);
+                if (bound.certified) {
+                    ++certified;
+                    ASSERT_FALSE(std::isnan(aic)) << where;
+                    ASSERT_GE(aic, bound.lower) << where;
+                    if (bound.passes > 0) {
+                        ASSERT_EQ(passes, bound.passes) << where;
+                    }
+                }
+                // Thresholds far below the AIC (the saturated bound decides,
+                // the trajectory answers for NaN alone), just below it, at it
+                // and above it.
+                for (const double threshold : {0.0, aic * (1.0 - 1e-3), aic, aic * (1.0 + 1e-9)}) {
+                    const bool exceeds = aic_certainly_exceeds(counts, threshold, &table);
+                    if (exceeds) {
+                        ASSERT_FALSE(std::isnan(aic)) << where << " threshold " << threshold;
+                        ASSERT_GT(aic, threshold) << where << " threshold " << threshold;
+                    }
+                    if (threshold == 0.0) exceeded += exceeds;
+                }
+            }
+        }
+        // Null tables at every balance from 1:1 to 1:3: the certificate
+        // must not give up on them.
+        EXPECT_GE(certified, steps * 9 / 10) << n;
+        EXPECT_GE(exceeded, steps * 9 / 10) << n;
+        std::printf("balance walk n %d: %d steps, %d certified, %d above 0\n", n, steps, certified, exceeded);
+    }
+}
+
 TEST(AicBound, CountsOnlyFits) {
     // No samples: the fit stops after its first pass with the AIC 8.
     uint32_t empty[AIC_JOINT_CODES] = {};

@@ -13,7 +13,7 @@
 
 #include "data/csv_loader.h"
 #include "data/load_genotype_data.h"
-#include "stats/interaction_test.h"
+#include "stats/interaction_lrt.h"
 #include "support/run_program.h"
 
 namespace {

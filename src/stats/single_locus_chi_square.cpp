@@ -1,4 +1,4 @@
-#include "stats/single_locus_test.h"
+#include "stats/single_locus_chi_square.h"
 
 #include <gsl/gsl_cdf.h>
 

@@ -1,4 +1,4 @@
-#include "stats/interaction_test.h"
+#include "stats/interaction_lrt.h"
 
 #include <gsl/gsl_cdf.h>
 
