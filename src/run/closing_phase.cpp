@@ -1,9 +1,11 @@
 #include "run/closing_phase.h"
 
 #include "base/clock.h"
+#include "base/thread_room.h"
 #include "run/checkpoint_file.h"
 #include "run/closing_summary.h"
 #include "run/console.h"
+#include "run/run_notes.h"
 #include "run/run_review.h"
 
 namespace {
@@ -45,5 +47,7 @@ PhaseOutcome closing_phase(const RunPlan& plan, RunState& state) {
     add_review(summary, review);
     print_to_stderr(closing_summary(summary));
     print_to_stderr(review.notes);
+    const ThreadShortfall shortfall = thread_shortfall();
+    print_to_stderr(thread_notes(shortfall.asked, shortfall.started));
     return std::nullopt;
 }

@@ -12,6 +12,7 @@
 
 #include "base/thread_room.h"
 #include "run/command_line.h"
+#include "run/interrupts.h"
 #include "run/run_log.h"
 #include "run/run_settings.h"
 #include "run/usage.h"
@@ -52,7 +53,10 @@ int run(int argc, char** argv, const RunTimings& timings) {
 #ifdef EPIFRONT_WITH_MPI
     return run_epifront_mpi(argc, argv, line, command_words, timings);
 #else
-    return run_epifront(nullptr, line, command_words, timings);
+    const int status = run_epifront(nullptr, line, command_words, timings);
+    // The run has said how it ended.
+    end_interrupts_silently();
+    return status;
 #endif
 }
 

@@ -14,9 +14,12 @@
 
 namespace {
 
+constexpr unsigned QUIET_GRACE_SECONDS = 30;
+
 int wake_pipe[2] = {-1, -1};
 std::atomic<int> caught{0};
 bool quiet_process = false;
+std::atomic<bool> silent_end{false};
 
 // What the current phase says; taken by the interrupt's thread.
 std::mutex state_lock;
@@ -41,6 +44,15 @@ extern "C" void hand_over(int signal_number) {
     while (::read(wake_pipe[0], &byte, 1) < 0) {
     }
     const int signal_number = caught.load();
+    if (silent_end.load()) std::_Exit(128 + signal_number);
+    if (quiet_process) {
+        // mpirun hands the signal to every rank and ends the job at the
+        // first rank that ends: this one waits for rank 0 to save the
+        // checkpoint, say so and end, and ends on its own only when that
+        // does not come.
+        ::sleep(QUIET_GRACE_SECONDS);
+        std::_Exit(128 + signal_number);
+    }
     // Held to the end: no phase changes what is said from now on.
     state_lock.lock();
     std::string line = saver ? saver() : plain_line;
@@ -73,6 +85,8 @@ void watch_interrupts(bool quiet) {
         std::thread(end_interrupted).detach();
     });
 }
+
+void end_interrupts_silently() { silent_end.store(true); }
 
 void on_interrupt(std::function<std::string()> last_words) {
     std::lock_guard<std::mutex> guard(state_lock);

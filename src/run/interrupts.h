@@ -12,9 +12,15 @@
 #include <string>
 
 // Installs the handlers and starts the thread. Once, at the start of a run.
-// `quiet`: the process ends without a line (the other processes of an MPI
-// job, whose rank 0 speaks for the job).
+// `quiet`: the process waits for the job to end it and says nothing (the
+// other processes of an MPI job, whose rank 0 saves and speaks for the job),
+// ending on its own with 128 + the signal only after half a minute.
 void watch_interrupts(bool quiet = false);
+
+// From now on a signal ends the process at once, without a word: the run
+// has said why it ends and is ending its MPI job, which signals every rank,
+// this one too.
+void end_interrupts_silently();
 
 // What an interrupt does from now on: `last_words` saves what must be saved
 // and returns the line to print. Runs on the interrupt's thread, while the

@@ -87,3 +87,11 @@ std::vector<std::string> data_notes(const GenotypeData& data, const std::string&
                                 "; is that the case/control column?");
     return notes;
 }
+
+std::vector<std::string> thread_notes(int asked, int started) {
+    if (started >= asked) return {};
+    return {std::string(NOTE) + "only " + std::to_string(started) + " of the " + std::to_string(asked) +
+            " threads asked for could be started (an address-space or process limit: ulimit -v, ulimit -u); the "
+            "work went on with " + std::to_string(started) + " (set threads " + std::to_string(started) +
+            " to ask for no more)"};
+}

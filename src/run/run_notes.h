@@ -19,6 +19,10 @@
 std::vector<std::string> settings_notes(const Parameters& params, const ParameterFileFacts& facts,
                                         const std::function<bool(const std::string&)>& file_exists);
 
+// Threads that the system would not start (an address-space or process
+// limit): the work went to those that did, and the user hears how many.
+std::vector<std::string> thread_notes(int asked, int started);
+
 // The data as loaded: fields with text after their number, and a class that
 // no sample has.
 std::vector<std::string> data_notes(const GenotypeData& data, const std::string& infile,

@@ -216,13 +216,16 @@ TEST(EndToEnd, ThreadsThatCannotBeHadLeaveTheWorkToThoseThatCould) {
     const RunOutcome unlimited = run_case(
         RunCase("200 threads without a limit").prepared(generated).file("parameters.txt", parameters("0.05") + "threads 200\n"));
     for (const char* limit : {"60000", "300000"}) {
-        run_case(RunCase(std::string("200 threads in ") + limit + " KiB of address space")
-                     .prepared(generated)
-                     .file("parameters.txt", parameters("0.05") + "threads 200\n")
-                     .file("results.txt", EARLIER)
-                     .with_shell_limit(std::string("ulimit -v ") + limit)
-                     .console_is(masked_console(unlimited.console))
-                     .leaves("results.txt", unlimited.results));
+        RunCase limited = RunCase(std::string("200 threads in ") + limit + " KiB of address space")
+                              .prepared(generated)
+                              .file("parameters.txt", parameters("0.05") + "threads 200\n")
+                              .file("results.txt", EARLIER)
+                              .with_shell_limit(std::string("ulimit -v ") + limit)
+                              .console_is(masked_console(unlimited.console))
+                              .leaves("results.txt", unlimited.results);
+        // In 60 MB not all of them start, and the run says how many did.
+        if (std::string(limit) == "60000") limited.errors_has("Note: only ");
+        run_case(limited);
     }
 }
 

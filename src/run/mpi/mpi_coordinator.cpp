@@ -61,6 +61,7 @@ private:
     void start_silence_clocks();
     void check_silence(const std::vector<char>& expecting);
     void collect_statuses();
+    void finish_scan();
     void send_orders(int32_t kind, int exit_status);
     void send_share(int rank, const std::vector<ScoringRange>& share, int64_t handing_interval_ms);
     std::string status_failure(int rank, const GenotypeData& data, uint64_t fingerprint) const;
@@ -131,6 +132,29 @@ void Coordinator::collect_statuses() {
         }
         if (message.tag != STATUS || !expecting[static_cast<size_t>(message.source)]) continue;
         statuses_[static_cast<size_t>(message.source)] = std::move(message.bytes);
+        expecting[static_cast<size_t>(message.source)] = 0;
+        --missing;
+    }
+}
+
+// Every other rank has handed on its share; each must still answer before
+// the job goes on, so that one that fell silent since is found out by the
+// same clock as during the scan.
+void Coordinator::finish_scan() {
+    if (size_ == 1) return;
+    send_orders(FINISH, 0);
+    std::vector<char> expecting(static_cast<size_t>(size_), 1);
+    expecting[0] = 0;
+    int missing = size_ - 1;
+    start_silence_clocks();
+    Message message;
+    while (missing > 0) {
+        if (!poll(message)) {
+            check_silence(expecting);
+            std::this_thread::sleep_for(IDLE_WAIT);
+            continue;
+        }
+        if (message.tag != BYE || !expecting[static_cast<size_t>(message.source)]) continue;
         expecting[static_cast<size_t>(message.source)] = 0;
         --missing;
     }
@@ -296,6 +320,7 @@ NondominatedFront Coordinator::scan(const GenotypeData& data, const LogFactorial
             std::this_thread::sleep_for(IDLE_WAIT);
         }
     }
+    finish_scan();
     merge_fronts(front, others);
     return front;
 }

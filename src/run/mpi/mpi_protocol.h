@@ -33,10 +33,13 @@
 
 namespace mpi_scan {
 
-enum Tag : int { HEARTBEAT = 1, STATUS, ORDER, SHARE, PROGRESS, SCANNED, DONE, FAILED };
+// BYE answers the FINISH order that ends every scan: a rank that falls
+// silent after its share is found out there, before rank 0 writes anything,
+// rather than holding the job in MPI_Finalize for ever.
+enum Tag : int { HEARTBEAT = 1, STATUS, ORDER, SHARE, PROGRESS, SCANNED, DONE, FAILED, BYE };
 
 enum StatusKind : int32_t { LOADED = 1, LOAD_FAILED, ABANDONED };
-enum OrderKind : int32_t { GO = 1, ABANDON };
+enum OrderKind : int32_t { GO = 1, ABANDON, FINISH };
 
 struct StatusHeader {
     int32_t kind;

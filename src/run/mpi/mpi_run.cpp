@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "run/interrupts.h"
 #include "run/mpi/mpi_protocol.h"
 
 int run_epifront_mpi(int argc, char** argv, const CommandLine& line, const std::vector<std::string>& command_words,
@@ -23,6 +24,9 @@ int run_epifront_mpi(int argc, char** argv, const CommandLine& line, const std::
 
     const int status = rank == 0 ? mpi_scan::run_coordinator(comm, size, line, command_words, timings)
                                  : mpi_scan::run_worker(comm, line);
+    // The run has said how it ended; mpirun may still signal the ranks of a
+    // job that fails while they leave it.
+    end_interrupts_silently();
     MPI_Comm_free(&comm);
     MPI_Finalize();
     return status;
@@ -30,6 +34,8 @@ int run_epifront_mpi(int argc, char** argv, const CommandLine& line, const std::
 
 void abort_mpi_job(int exit_status) {
     std::cout << std::flush;
+    // MPI_Abort signals every rank, this one too, and the job's line is said.
+    end_interrupts_silently();
     int initialized = 0, finalized = 0;
     MPI_Initialized(&initialized);
     MPI_Finalized(&finalized);

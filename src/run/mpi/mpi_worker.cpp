@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "run/data_phase.h"
+#include "run/interrupts.h"
 #include "run/mpi/local_share.h"
 #include "run/mpi/mpi_protocol.h"
 #include "run/mpi/mpi_run.h"
@@ -218,12 +219,17 @@ int share_scan_phase(MPI_Comm comm, const RunPlan& plan, RunState& state) {
     }
     send_or_end(comm, nullptr, 0, DONE);
     release_genotype_data(state.data);
+    // Rank 0 hears from every rank once more before it goes on.
+    if (wait_for_order(comm).kind == FINISH) send_or_end(comm, nullptr, 0, BYE);
     return 0;
 }
 
 }  // namespace
 
 int run_worker(MPI_Comm comm, const CommandLine& line) {
+    // A signal that mpirun hands on to every rank: rank 0 saves the
+    // checkpoint and speaks for the job, this one waits to be ended.
+    watch_interrupts(true);
     silence_console();
     // Rank 0 alone keeps a log.
     forget_console_copy();

@@ -356,10 +356,10 @@ TEST(MpiRun, ARankThatFallsSilentEndsTheJobAndLeavesTheResultsFile) {
     if (EPIFRONT_MPI_SILENCE_SECONDS > 30)
         GTEST_SKIP() << "configure with -DEPIFRONT_MPI_SILENCE_SECONDS=10 or less to run this test";
     // Ranges that take a few seconds (most fits are left out, so a pair
-    // costs about a microsecond): rank 2 is still scoring when it is stopped,
-    // even on a busy machine, and ranks 0 and 1 are done long before the
-    // silence runs out. A rank stopped after its share would instead hold
-    // the others in MPI_Finalize, which is not what this test is about.
+    // costs about a microsecond): rank 2 is most likely still scoring when
+    // it is stopped, and ranks 0 and 1 are done long before the silence runs
+    // out. A rank stopped after its share, on a busy machine, is found out
+    // the same way: rank 0 hears from every rank once more before it goes on.
     ScratchDir dir;
     generate(dir, "--loci 4000 --samples 1000 --seed 31 --missing 0.01");
     dir.write("parameters.txt", settings("0.05", "1"));
