@@ -67,6 +67,15 @@ std::string lower_case(std::string text) {
 }  // namespace
 
 PhaseOutcome refuse_filter_value(const std::string& key, const std::string& value_part, const std::string& place) {
+    // The number reader skips a sign, so "threads -1" would run on one
+    // thread as if nothing were wrong.
+    if (key == "threads") {
+        const std::string text = value_text(value_part);
+        if (text.size() > 1 && text[0] == '-' && is_digit(text[1]))
+            return RunFailure{"The threads value " + text + " on " + place +
+                              " is negative: write threads 0 for every hardware thread, or a number of threads"};
+        return std::nullopt;
+    }
     const struct {
         const char* key;
         double most;

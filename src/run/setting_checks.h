@@ -14,7 +14,8 @@
 // The refusal of the first maf or geno line whose value is not a plain
 // decimal number (nan, inf, 1e-400, 0,05, 5%, 0.05abc, nothing, .05, -0.1:
 // the reader would take 0 or the leading digits) or lies outside its range
-// ([0, 0.5] for maf, [0, 1] for geno).
+// ([0, 0.5] for maf, [0, 1] for geno); also of a threads line whose value
+// is negative, which the reader would take without its sign.
 PhaseOutcome refuse_filter_values(const std::vector<std::string>& lines);
 
 // The same for one value (the text after the key) of the setting `key`,

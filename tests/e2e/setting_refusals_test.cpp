@@ -28,6 +28,8 @@ TEST(SettingRefusals, AFilterValueIsRefusedBeforeLoading) {
                      "such as geno 0.1"},
         {"maf 0,05", "The maf value \"0,05\" on line 4 of parameters.txt is not a plain decimal number: write one "
                      "such as maf 0.05"},
+        {"threads -1", "The threads value -1 on line 4 of parameters.txt is negative: write threads 0 for every "
+                       "hardware thread, or a number of threads"},
     };
     std::vector<RunCase> table;
     for (const Case& c : cases)

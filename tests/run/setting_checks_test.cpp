@@ -51,6 +51,13 @@ TEST(FilterValues, APlainNumberInRangeOrARefusalNamingTheLine) {
         {"mafia 0.1", ""},
         {"genotypes from chip 2", ""},
         {"alpha nan", ""},
+        // A negative thread count, which the reader would take unsigned.
+        {"threads -1", "The threads value -1 on line 2 of parameters.txt is negative: write threads 0 for every "
+                       "hardware thread, or a number of threads"},
+        {"threads = -4", "The threads value -4 on line 2 of parameters.txt is negative: write threads 0 for every "
+                         "hardware thread, or a number of threads"},
+        {"threads 4", ""},
+        {"threads 0", ""},
     };
     for (const Case& c : cases) {
         const PhaseOutcome outcome = refuse_filter_values({"alpha 0.05", c.line, "infile data.csv"});
