@@ -60,6 +60,7 @@ private:
     void receive_from(int source, int tag, std::vector<char>& bytes);
     void start_silence_clocks();
     void check_silence(const std::vector<char>& expecting);
+    void await_every_rank(int tag, std::vector<std::vector<char>>* kept);
     void collect_statuses();
     void finish_scan();
     void send_orders(int32_t kind, int exit_status);
@@ -116,9 +117,10 @@ void Coordinator::check_silence(const std::vector<char>& expecting) {
                                      " seconds"));
 }
 
-void Coordinator::collect_statuses() {
-    if (statuses_collected_) return;
-    statuses_collected_ = true;
+// Returns once every other rank has sent a message with `tag`, each rank's
+// first one counted; a rank that falls silent meanwhile ends the job. Where
+// `kept` is given, each rank's message is kept in it at the rank's index.
+void Coordinator::await_every_rank(int tag, std::vector<std::vector<char>>* kept) {
     std::vector<char> expecting(static_cast<size_t>(size_), 1);
     expecting[0] = 0;
     int missing = size_ - 1;
@@ -130,11 +132,17 @@ void Coordinator::collect_statuses() {
             std::this_thread::sleep_for(IDLE_WAIT);
             continue;
         }
-        if (message.tag != STATUS || !expecting[static_cast<size_t>(message.source)]) continue;
-        statuses_[static_cast<size_t>(message.source)] = std::move(message.bytes);
+        if (message.tag != tag || !expecting[static_cast<size_t>(message.source)]) continue;
+        if (kept) (*kept)[static_cast<size_t>(message.source)] = std::move(message.bytes);
         expecting[static_cast<size_t>(message.source)] = 0;
         --missing;
     }
+}
+
+void Coordinator::collect_statuses() {
+    if (statuses_collected_) return;
+    statuses_collected_ = true;
+    await_every_rank(STATUS, &statuses_);
 }
 
 // Every other rank has handed on its share; each must still answer before
@@ -143,21 +151,7 @@ void Coordinator::collect_statuses() {
 void Coordinator::finish_scan() {
     if (size_ == 1) return;
     send_orders(FINISH, 0);
-    std::vector<char> expecting(static_cast<size_t>(size_), 1);
-    expecting[0] = 0;
-    int missing = size_ - 1;
-    start_silence_clocks();
-    Message message;
-    while (missing > 0) {
-        if (!poll(message)) {
-            check_silence(expecting);
-            std::this_thread::sleep_for(IDLE_WAIT);
-            continue;
-        }
-        if (message.tag != BYE || !expecting[static_cast<size_t>(message.source)]) continue;
-        expecting[static_cast<size_t>(message.source)] = 0;
-        --missing;
-    }
+    await_every_rank(BYE, nullptr);
 }
 
 void Coordinator::send_orders(int32_t kind, int exit_status) {
