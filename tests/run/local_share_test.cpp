@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "common/splitmix64.h"
 #include "search/scan_record.h"
 #include "search/scored_ranges.h"
+#include "support/front_text.h"
 
 namespace {
 
@@ -29,17 +29,6 @@ GenotypeData random_data(int loci, int samples, uint64_t seed) {
         set_class_label(data, s, random.below(2));
     }
     return data;
-}
-
-// Indices and the exact bits of both scores.
-std::string text(const std::vector<ScoredPair>& members) {
-    std::string out;
-    char scores[80];
-    for (const ScoredPair& m : members) {
-        std::snprintf(scores, sizeof scores, ":%a/%a ", m.k2, m.aic);
-        out += std::to_string(m.index) + scores;
-    }
-    return out;
 }
 
 TEST(LocalShare, PolledWhileItRunsItEndsWithTheShareScoredOnTheCallingThread) {
@@ -72,7 +61,7 @@ TEST(LocalShare, PolledWhileItRunsItEndsWithTheShareScoredOnTheCallingThread) {
         NondominatedFront front;
         EXPECT_EQ(running.join(front), "");
         EXPECT_EQ(running.scored(), size);
-        EXPECT_EQ(text(sorted_members(front)), text(sorted_members(expected)));
+        EXPECT_EQ(exact_front_text(sorted_members(front)), exact_front_text(sorted_members(expected)));
         ScoredRanges scored;
         NondominatedFront recorded;
         record.copy_into(scored, recorded);
@@ -82,7 +71,7 @@ TEST(LocalShare, PolledWhileItRunsItEndsWithTheShareScoredOnTheCallingThread) {
             EXPECT_EQ(scored.ranges[r].begin, share[r].begin);
             EXPECT_EQ(scored.ranges[r].end, share[r].end);
         }
-        EXPECT_EQ(text(sorted_members(recorded)), text(sorted_members(expected_recorded)));
+        EXPECT_EQ(exact_front_text(sorted_members(recorded)), exact_front_text(sorted_members(expected_recorded)));
     }
 }
 

@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "base/combinations.h"
 #include "common/splitmix64.h"
 #include "search/scoring_pass.h"
+#include "support/front_text.h"
 
 namespace {
 
@@ -28,23 +28,12 @@ GenotypeData random_data(int loci, int samples, uint64_t seed) {
     return data;
 }
 
-// Indices and the exact bits of both scores.
-std::string text(const std::vector<ScoredPair>& members) {
-    std::string out;
-    char scores[80];
-    for (const ScoredPair& m : members) {
-        std::snprintf(scores, sizeof scores, ":%a/%a ", m.k2, m.aic);
-        out += std::to_string(m.index) + scores;
-    }
-    return out;
-}
-
 TEST(ScanRecord, AResumedScanEndsWithTheFrontOfAnUninterruptedOne) {
     const GenotypeData data = random_data(40, 90, 5);
     const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
     const int64_t combinations = binomial_coefficient(data.locus_count, 2);
     const std::string whole =
-        text(sorted_members(score_pairs(data, log_factorials, ScoringRange{0, combinations}, ScanOptions{})));
+        exact_front_text(sorted_members(score_pairs(data, log_factorials, ScoringRange{0, combinations}, ScanOptions{})));
 
     // Scored before the stop: a prefix and scattered blocks.
     const std::vector<std::vector<ScoringRange>> earlier = {
@@ -72,10 +61,10 @@ TEST(ScanRecord, AResumedScanEndsWithTheFrontOfAnUninterruptedOne) {
                     NondominatedFront recorded_front;
                     record.copy_into(recorded, recorded_front);
                     EXPECT_EQ(scored_count(recorded), pair_count(share_of(gaps, parts, part)));
-                    EXPECT_EQ(text(sorted_members(recorded_front)), text(sorted_members(share_front)));
+                    EXPECT_EQ(exact_front_text(sorted_members(recorded_front)), exact_front_text(sorted_members(share_front)));
                     record.copy_into(now, recorded_front);
                 }
-                EXPECT_EQ(text(sorted_members(front)), whole) << before.size() << " " << threads << " " << parts;
+                EXPECT_EQ(exact_front_text(sorted_members(front)), whole) << before.size() << " " << threads << " " << parts;
                 EXPECT_EQ(unscored_ranges(now, combinations).size(), 0u);
             }
         }
