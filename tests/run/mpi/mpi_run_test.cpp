@@ -131,9 +131,23 @@ TEST(MpiRun, EveryProcessCountReproducesTheSingleProcessRun) {
     }
 }
 
-// Runs that rank 0 ends before its scan (a refused order, a results file
-// that cannot be written, a data file that cannot be read) end the same way,
-// with the same exit status, and the other ranks go with them.
+// Jobs of two and three ranks, given `more_args` after the program, leave
+// the results file and the table for programs that the one-process run
+// `alone` left, and print its console and standard error.
+void expect_jobs_as_one_process(const RunOutcome& alone, const std::string& expected_table,
+                                const std::string& more_args, const ScratchDir& dir) {
+    for (int processes : {2, 3}) {
+        run_case(job_of(processes, more_args)
+                     .file("results.txt", "")
+                     .file("results.tsv", "")
+                     .console_is(masked_console(alone.console))
+                     .leaves("results.txt", alone.results)
+                     .leaves("results.tsv", expected_table)
+                     .errors_is(alone.errors),
+                 dir);
+    }
+}
+
 // The settings of readable output reach every rank, from the parameter file
 // and from the flags alike: the complete-case AIC is each rank's share, the
 // table for programs and standard error (notes and summary, from rank 0
@@ -150,16 +164,7 @@ TEST(MpiRun, CompleteCaseAicTableAndNotesAsOneProcess) {
     const std::string expected_table = dir.read("results.tsv");
     ASSERT_NE(alone.errors.find("Note: parameters.txt in this folder was read as well"), std::string::npos)
         << alone.errors;
-    for (int processes : {2, 3}) {
-        run_case(job_of(processes, " --aic_missing drop")
-                     .file("results.txt", "")
-                     .file("results.tsv", "")
-                     .console_is(masked_console(alone.console))
-                     .leaves("results.txt", alone.results)
-                     .leaves("results.tsv", expected_table)
-                     .errors_is(alone.errors),
-                 dir);
-    }
+    expect_jobs_as_one_process(alone, expected_table, " --aic_missing drop", dir);
 }
 
 // aic_nan drop takes the pairs whose AIC is not a number off the merged
@@ -175,18 +180,12 @@ TEST(MpiRun, PairsWhoseAicIsNotANumberKeptOffAsByOneProcess) {
     ASSERT_EQ(alone.exit_status, 0) << alone.console;
     ASSERT_NE(alone.errors.find("Kept off the front (aic_nan drop): "), std::string::npos) << alone.errors;
     const std::string expected_table = dir.read("results.tsv");
-    for (int processes : {2, 3}) {
-        run_case(job_of(processes)
-                     .file("results.txt", "")
-                     .file("results.tsv", "")
-                     .console_is(masked_console(alone.console))
-                     .leaves("results.txt", alone.results)
-                     .leaves("results.tsv", expected_table)
-                     .errors_is(alone.errors),
-                 dir);
-    }
+    expect_jobs_as_one_process(alone, expected_table, "", dir);
 }
 
+// Runs that rank 0 ends before its scan (a refused order, a results file
+// that cannot be written, a data file that cannot be read) end the same way,
+// with the same exit status, and the other ranks go with them.
 TEST(MpiRun, RunsThatEndBeforeTheScanEndAsTheSingleProcessRunDoes) {
     struct EarlyEnd {
         const char* what;
