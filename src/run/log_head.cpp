@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <climits>
-#include <ctime>
 
 namespace {
 
@@ -37,15 +36,6 @@ std::string log_head_text(const LogHead& head) {
     text += "Settings in force:\n";
     for (const std::string& line : head.settings) text += line + "\n";
     return text + "\n";
-}
-
-std::string utc_time_text() {
-    const std::time_t now = std::time(nullptr);
-    std::tm parts {};
-    char text[64];
-    if (!gmtime_r(&now, &parts) || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &parts) == 0)
-        return "unknown";
-    return text;
 }
 
 std::string working_folder() {

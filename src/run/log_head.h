@@ -22,8 +22,5 @@ std::string log_head_text(const LogHead& head);
 // others in single quotes.
 std::string shell_words(const std::vector<std::string>& words);
 
-// The current time in UTC, as the log writes it.
-std::string utc_time_text();
-
 // The working folder, or "" when it cannot be told.
 std::string working_folder();

@@ -1,5 +1,6 @@
 #include "run/log_of_run.h"
 
+#include "base/wall_time.h"
 #include "run/log_head.h"
 #include "run/run_log.h"
 #include "run/run_settings.h"
@@ -11,7 +12,7 @@ PhaseOutcome start_run_log(const RunPlan& plan, const std::vector<std::string>& 
     head.program = program_identity();
     head.command_line = command_words;
     head.folder = working_folder();
-    head.start_time = utc_time_text();
+    head.start_time = wall_time_text(WallZone::utc);
     head.settings = settings_lines(params);
     // What "threads 0" came to on this machine.
     head.settings.push_back("# threads at work: " + std::to_string(plan.threads));

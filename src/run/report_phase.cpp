@@ -4,11 +4,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <ctime>
 
 #include "base/atomic_output.h"
 #include "base/clock.h"
 #include "base/combinations.h"
+#include "base/wall_time.h"
 #include "report/html_report.h"
 #include "report/markup.h"
 #include "report/shown_pairs.h"
@@ -23,15 +23,6 @@
 #endif
 
 namespace {
-
-std::string local_date() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    char text[64];
-    if (!localtime_r(&now, &local) || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %Z", &local) == 0)
-        return "unknown";
-    return text;
-}
 
 std::optional<int64_t> file_size(const std::string& path) {
     struct stat st;
@@ -49,7 +40,7 @@ ReportRun run_facts(const Parameters& params, const GenotypeData& data, double b
                     const RunFacts& facts) {
     ReportRun run;
     run.version = EPIFRONT_VERSION;
-    run.date = local_date();
+    run.date = wall_time_text(WallZone::local);
     run.data_path = params.infile;
     run.data_bytes = file_size(params.infile);
     run.loci = data.locus_count;
