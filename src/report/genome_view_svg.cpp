@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "report/label_layout.h"
 #include "report/markup.h"
+#include "report/p_value_legend.h"
 #include "report/screen_matrix_svg.h"
 
 namespace {
@@ -171,21 +172,8 @@ std::string legend(const ReportContent& content, double top, bool any_nan) {
     const double x = LEGEND_LEFT;
     std::string svg = "<g class=\"legend\" transform=\"translate(" + svg_number(x) + " " + svg_number(PLANE_TOP + 10) +
                       ")\">";
-    svg += "<text class=\"legend-title\" x=\"0\" y=\"0\">\u2212log10 p</text>";
-    const int steps = 40;
-    const double step = LEGEND_WIDTH / steps;
-    for (int k = 0; k < steps; ++k)
-        svg += "<rect x=\"" + svg_number(k * step) + "\" y=\"8\" width=\"" + svg_number(step + 0.5) +
-               "\" height=\"14\" fill=\"" + colour_of((k + 0.5) / steps) + "\"/>";
-    svg += "<rect class=\"legend-frame\" x=\"0\" y=\"8\" width=\"" + svg_number(LEGEND_WIDTH) + "\" height=\"14\"/>";
-    svg += "<text class=\"tick\" x=\"0\" y=\"36\">0</text>";
-    svg += "<text class=\"tick\" x=\"" + svg_number(LEGEND_WIDTH) + "\" y=\"36\" text-anchor=\"end\">" +
-           format_number(top) + "</text>";
-    const double t = minus_log10(content.screen.threshold);
-    if (std::isfinite(t)) {
-        const double tx = LEGEND_WIDTH * std::min(1.0, std::max(0.0, t / top));
-        svg += "<line class=\"threshold\" x1=\"" + svg_number(tx) + "\" y1=\"4\" x2=\"" + svg_number(tx) +
-               "\" y2=\"26\"/>";
+    svg += p_value_scale(LEGEND_WIDTH, top, content.screen.threshold, colour_of, "");
+    if (std::isfinite(minus_log10(content.screen.threshold))) {
         svg += "<text class=\"legend-text\" x=\"0\" y=\"54\">the black line:</text>";
         svg += "<text class=\"legend-text\" x=\"0\" y=\"68\">p &lt; " + format_number(content.screen.threshold) +
                "</text>";

@@ -7,13 +7,13 @@
 #include "base/combinations.h"
 #include "base/text.h"
 #include "report/markup.h"
+#include "report/p_value_legend.h"
 
 namespace {
 
 constexpr double NAME_FONT = 10;
 constexpr double LEGEND_WIDTH = 230;
 constexpr double LEGEND_HEIGHT = 100;  // below its first baseline
-constexpr int LEGEND_STEPS = 40;
 
 double p_value_of(const ReportScreen& screen, size_t i, size_t j) {
     const int64_t u = static_cast<int64_t>(screen.loci.size());
@@ -51,21 +51,8 @@ std::string cell_tooltip(const ReportScreen& screen, size_t i, size_t j, double 
 
 std::string legend(const ReportScreen& screen, double top, double x, double y) {
     std::string svg = "<g class=\"legend\" transform=\"translate(" + svg_number(x) + " " + svg_number(y) + ")\">";
-    svg += "<text class=\"legend-title\" x=\"0\" y=\"0\">\u2212log10 p</text>";
-    const double step = LEGEND_WIDTH / LEGEND_STEPS;
-    for (int k = 0; k < LEGEND_STEPS; ++k)
-        svg += "<rect x=\"" + svg_number(k * step) + "\" y=\"8\" width=\"" + svg_number(step + 0.5) +
-               "\" height=\"14\" fill=\"" + scale_colour((k + 0.5) / LEGEND_STEPS) + "\"/>";
-    svg += "<rect class=\"legend-frame\" x=\"0\" y=\"8\" width=\"" + svg_number(LEGEND_WIDTH) + "\" height=\"14\"/>";
-    svg += "<text class=\"tick\" x=\"0\" y=\"36\" text-anchor=\"start\">0</text>";
-    svg += "<text class=\"tick\" x=\"" + svg_number(LEGEND_WIDTH) + "\" y=\"36\" text-anchor=\"end\">" +
-           format_number(top) + "</text>";
+    svg += p_value_scale(LEGEND_WIDTH, top, screen.threshold, scale_colour, " text-anchor=\"start\"");
     const double t = minus_log10(screen.threshold);
-    if (std::isfinite(t)) {
-        const double tx = LEGEND_WIDTH * std::min(1.0, std::max(0.0, t / top));
-        svg += "<line class=\"threshold\" x1=\"" + svg_number(tx) + "\" y1=\"4\" x2=\"" + svg_number(tx) +
-               "\" y2=\"26\"/>";
-    }
     svg += "<text class=\"legend-text\" x=\"0\" y=\"54\">Bonferroni threshold: p &lt; " +
            format_number(screen.threshold) + "</text>";
     if (std::isfinite(t))
