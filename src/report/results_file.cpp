@@ -105,24 +105,23 @@ void write_row(ResultsFile& file, const std::string& first, const std::string& s
     write_line(file, format_row(first, second, a, b));
 }
 
-bool close_results_file(ResultsFile& file) {
+namespace {
+
+// A file with a failed write is abandoned, never ended by `end_output`.
+bool end_results_file(ResultsFile& file, bool (*end_output)(AtomicOutput&)) {
     if (!file.output.stream) return file.error.empty();
     if (!file.error.empty()) {
         abandon_results_file(file);
         return false;
     }
-    if (!commit_atomic_output(file.output)) file.error = file.output.error;
+    if (!end_output(file.output)) file.error = file.output.error;
     return file.error.empty();
 }
 
-bool finish_results_file(ResultsFile& file) {
-    if (!file.output.stream) return file.error.empty();
-    if (!file.error.empty()) {
-        abandon_results_file(file);
-        return false;
-    }
-    if (!finish_atomic_output(file.output)) file.error = file.output.error;
-    return file.error.empty();
-}
+}  // namespace
+
+bool close_results_file(ResultsFile& file) { return end_results_file(file, commit_atomic_output); }
+
+bool finish_results_file(ResultsFile& file) { return end_results_file(file, finish_atomic_output); }
 
 void abandon_results_file(ResultsFile& file) { abandon_atomic_output(file.output); }
