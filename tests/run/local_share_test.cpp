@@ -12,27 +12,15 @@
 #include <vector>
 
 #include "base/combinations.h"
-#include "common/splitmix64.h"
 #include "search/scan_record.h"
 #include "search/scored_ranges.h"
 #include "support/front_text.h"
+#include "support/random_genotypes.h"
 
 namespace {
 
-// Random genotypes with missing codes.
-GenotypeData random_data(int loci, int samples, uint64_t seed) {
-    GenotypeData data;
-    allocate_genotype_data(data, loci, samples);
-    SplitMix64 random{seed};
-    for (int s = 0; s < samples; ++s) {
-        for (int l = 0; l < loci; ++l) set_genotype_code(data, l, s, random.below(4));
-        set_class_label(data, s, random.below(2));
-    }
-    return data;
-}
-
 TEST(LocalShare, PolledWhileItRunsItEndsWithTheShareScoredOnTheCallingThread) {
-    const GenotypeData data = random_data(60, 150, 8);
+    const GenotypeData data = random_coded_data(60, 150, 8);
     const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
     // Two ranges with a gap between them, as a resumed scan's share has.
     const std::vector<ScoringRange> share = {{0, 400}, {900, binomial_coefficient(data.locus_count, 2)}};

@@ -10,26 +10,14 @@
 #include <vector>
 
 #include "base/combinations.h"
-#include "common/splitmix64.h"
 #include "search/scoring_pass.h"
 #include "support/front_text.h"
+#include "support/random_genotypes.h"
 
 namespace {
 
-// Random genotypes with missing codes, and duplicated loci for exact ties.
-GenotypeData random_data(int loci, int samples, uint64_t seed) {
-    GenotypeData data;
-    allocate_genotype_data(data, loci, samples);
-    SplitMix64 random{seed};
-    for (int s = 0; s < samples; ++s) {
-        for (int l = 0; l < loci; ++l) set_genotype_code(data, l, s, l % 7 == 6 ? genotype_code(data, l - 1, s) : random.below(4));
-        set_class_label(data, s, random.below(2));
-    }
-    return data;
-}
-
 TEST(ScanRecord, AResumedScanEndsWithTheFrontOfAnUninterruptedOne) {
-    const GenotypeData data = random_data(40, 90, 5);
+    const GenotypeData data = random_coded_data(40, 90, 5, 7);
     const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
     const int64_t combinations = binomial_coefficient(data.locus_count, 2);
     const std::string whole =
@@ -74,7 +62,7 @@ TEST(ScanRecord, AResumedScanEndsWithTheFrontOfAnUninterruptedOne) {
 // The progress count covers the share's pairs from its first without a gap
 // and ends at all of them.
 TEST(ScanRecord, ProgressCountsTheSharesPairs) {
-    const GenotypeData data = random_data(30, 70, 6);
+    const GenotypeData data = random_coded_data(30, 70, 6, 7);
     const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
     const std::vector<ScoringRange> share = {{3, 40}, {41, 42}, {100, 400}};
     for (int threads : {1, 4}) {

@@ -1,6 +1,5 @@
 #pragma once
-// A reproducible random data set: codes 0..2 with one call in twenty
-// missing, random classes, loci named L0, L1, ... and the class column last.
+// Reproducible random data sets.
 
 #include <cstdint>
 #include <string>
@@ -8,6 +7,25 @@
 #include "common/splitmix64.h"
 #include "data/genotype_data.h"
 
+// Codes drawn from 0..3 alike (3, a missing call, one in four), random
+// classes, no names. Where `tie_period` is above 0, each locus whose index is
+// one short of a multiple of it copies the locus before it, for exact ties.
+inline GenotypeData random_coded_data(int loci, int samples, uint64_t seed, int tie_period = 0) {
+    GenotypeData data;
+    allocate_genotype_data(data, loci, samples);
+    SplitMix64 random{seed};
+    for (int s = 0; s < samples; ++s) {
+        for (int l = 0; l < loci; ++l) {
+            const bool copy = tie_period > 0 && l % tie_period == tie_period - 1;
+            set_genotype_code(data, l, s, copy ? genotype_code(data, l - 1, s) : random.below(4));
+        }
+        set_class_label(data, s, random.below(2));
+    }
+    return data;
+}
+
+// Codes 0..2 with one call in twenty missing, random classes, loci named
+// L0, L1, ... and the class column last.
 inline GenotypeData random_genotype_data(int loci, int samples, uint64_t seed) {
     SplitMix64 random{seed};
     GenotypeData data;
