@@ -51,13 +51,18 @@ ReportRun run_facts(const Parameters& params, const GenotypeData& data, double b
     run.controls = data.class_totals[0];
     run.missing_calls = missing_call_count(data);
     run.settings = report_settings(params);
-    // A setting that no line set and whose default is nothing: said so, with
-    // what that default means.
-    for (auto& setting : run.settings) {
-        if (!setting.second.empty()) continue;
+    // A setting that no line or flag set and that holds its default: said
+    // so, with what that default means.
+    const std::vector<std::pair<std::string, std::string>> defaults = report_settings(Parameters());
+    for (size_t k = 0; k < run.settings.size(); ++k) {
+        auto& setting = run.settings[k];
+        const bool named = std::find(facts.keys_set.begin(), facts.keys_set.end(), setting.first) != facts.keys_set.end();
+        if (!setting.second.empty() && (named || setting.second != defaults[k].second)) continue;
+        // The default as the value would show, or, for an empty one, as --help names it.
         const SettingRow* row = setting_row(setting.first);
-        const char* fallback = row ? (row->help_default ? row->help_default : row->default_value) : nullptr;
-        setting.second = std::string("not set") + (fallback && *fallback ? std::string(" (default: ") + fallback + ")" : "");
+        const char* named_default = row ? (row->help_default ? row->help_default : row->default_value) : nullptr;
+        const std::string fallback = !setting.second.empty() ? setting.second : named_default ? named_default : "";
+        setting.second = "not set" + (fallback.empty() ? std::string() : " (default: " + fallback + ")");
     }
     run.pairs_scored = binomial_coefficient(data.locus_count, 2);
     run.bonferroni_threshold = bonferroni_threshold;
@@ -153,6 +158,10 @@ PhaseOutcome report_phase(const RunPlan& plan, RunState& state) {
         facts.fits_skipped = state.counts.fits_skipped;
     }
     facts.load_lines = state.load_report.lines;
+    for (const std::string& line : state.parameter_file.lines)
+        if (const SettingRow* row = setting_row_of_line(line)) facts.keys_set.push_back(row->key);
+    if (state.command_line)
+        for (const SettingFlag& flag : state.command_line->settings) facts.keys_set.push_back(flag.key);
     // A pair's facts from the table for programs when it has them.
     const auto facts_of = [&](int first, int second) {
         const auto row = std::lower_bound(state.tsv_rows.begin(), state.tsv_rows.end(), std::make_pair(first, second),

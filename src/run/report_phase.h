@@ -38,6 +38,9 @@ struct RunFacts {
     // Logistic fits done and skipped by pruning, when the scan counts them.
     std::optional<int64_t> fits_done;
     std::optional<int64_t> fits_skipped;
+    // The keys that a line of the parameter file or a flag set; a setting
+    // with none of them and its default value is shown as not set.
+    std::vector<std::string> keys_set;
 };
 
 // `front` in ascending combination index; `screen` with its tested pairs

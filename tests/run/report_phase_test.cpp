@@ -111,4 +111,36 @@ TEST(ReportPhase, GathersWhatTheRunFound) {
     }
 }
 
+// A setting is "not set" when no line or flag named it and it holds its
+// default; one that was named, or that holds another value, shows its value.
+TEST(ReportPhase, SettingsThatNothingSetReadNotSetWithTheirDefault) {
+    const GenotypeData data = random_genotype_data(6, 40, 9);
+    const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
+    const std::vector<ScoredPair> front =
+        sorted_members(score_pairs(data, log_factorials, ScoringRange{0, 15}, ScanOptions{1, nullptr}));
+    ScreenRecord record;
+    Parameters params;
+    params.alpha = 0.05;   // named by a line
+    params.threads = 4;    // not the default, whatever named it
+    params.report = "r.html";
+    RunFacts facts;
+    facts.keys_set = {"alpha", "report", "progress"};  // progress named with its default value
+    const ReportContent content =
+        gather_report_content(params, data, log_factorials, front, record, facts,
+                              [&](int first, int second) { return pair_facts(data, first, second, AicMissing::keep); });
+    const auto shown = [&](const std::string& key) {
+        for (const auto& setting : content.run.settings)
+            if (setting.first == key) return setting.second;
+        return std::string("(absent)");
+    };
+    EXPECT_EQ(shown("alpha"), "0.05");
+    EXPECT_EQ(shown("threads"), "4");
+    EXPECT_EQ(shown("progress"), "50");
+    EXPECT_EQ(shown("report"), "r.html");
+    EXPECT_EQ(shown("dim_epi"), "not set (default: 2)");
+    EXPECT_EQ(shown("maf"), "not set (default: no filter)");
+    EXPECT_EQ(shown("tsv"), "not set (default: none)");
+    EXPECT_EQ(shown("aic_missing"), "not set (default: keep)");
+}
+
 }  // namespace
