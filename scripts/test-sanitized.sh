@@ -12,5 +12,6 @@ cmake -S . -B build-asan -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWith
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" -DEPIFRONT_SANITIZE=ON -DEPIFRONT_BENCH=OFF
 cmake --build build-asan -j "$(nproc)"
 ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1 \
+LSAN_OPTIONS=suppressions="$(pwd)/tests/lsan-htslib.supp" \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
