@@ -31,9 +31,9 @@ PhaseOutcome read_run_settings(const CommandLine& line, RunSettings& settings) {
     return std::nullopt;
 }
 
-PhaseOutcome refuse_flag_filter_values(const CommandLine& line) {
+PhaseOutcome refuse_flag_setting_values(const CommandLine& line) {
     for (const SettingFlag& flag : line.settings)
-        if (PhaseOutcome refusal = refuse_filter_value(flag.key, " " + flag.value, "the command line (--" + flag.key + ")"))
+        if (PhaseOutcome refusal = refuse_setting_value(flag.key, " " + flag.value, "the command line (--" + flag.key + ")"))
             return refusal;
     return std::nullopt;
 }

@@ -24,7 +24,7 @@ PhaseOutcome read_run_settings(const CommandLine& line, RunSettings& settings);
 
 // The refusal of a maf or geno flag whose value the file's line would also
 // refuse (run/setting_checks.h).
-PhaseOutcome refuse_flag_filter_values(const CommandLine& line);
+PhaseOutcome refuse_flag_setting_values(const CommandLine& line);
 
 // What the value of the setting `key` is, for the command line reader.
 SettingValue setting_value_of(const std::string& key);

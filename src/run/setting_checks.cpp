@@ -66,7 +66,7 @@ std::string lower_case(std::string text) {
 
 }  // namespace
 
-PhaseOutcome refuse_filter_value(const std::string& key, const std::string& value_part, const std::string& place) {
+PhaseOutcome refuse_setting_value(const std::string& key, const std::string& value_part, const std::string& place) {
     // The number reader skips a sign, so "threads -1" would run on one
     // thread as if nothing were wrong.
     if (key == "threads") {
@@ -101,11 +101,11 @@ PhaseOutcome refuse_filter_value(const std::string& key, const std::string& valu
     return std::nullopt;
 }
 
-PhaseOutcome refuse_filter_values(const std::vector<std::string>& lines) {
+PhaseOutcome refuse_setting_values(const std::vector<std::string>& lines) {
     for (size_t k = 0; k < lines.size(); ++k) {
         const SettingRow* row = setting_row_of_line(lines[k]);
         if (!row) continue;
-        if (PhaseOutcome refusal = refuse_filter_value(row->key, lines[k].substr(std::strlen(row->key)), line_place(k)))
+        if (PhaseOutcome refusal = refuse_setting_value(row->key, lines[k].substr(std::strlen(row->key)), line_place(k)))
             return refusal;
     }
     return std::nullopt;

@@ -16,11 +16,11 @@
 // the reader would take 0 or the leading digits) or lies outside its range
 // ([0, 0.5] for maf, [0, 1] for geno); also of a threads line whose value
 // is negative, which the reader would take without its sign.
-PhaseOutcome refuse_filter_values(const std::vector<std::string>& lines);
+PhaseOutcome refuse_setting_values(const std::vector<std::string>& lines);
 
 // The same for one value (the text after the key) of the setting `key`,
 // which `place` names ("line 3 of parameters.txt", "the command line").
-PhaseOutcome refuse_filter_value(const std::string& key, const std::string& value_part, const std::string& place);
+PhaseOutcome refuse_setting_value(const std::string& key, const std::string& value_part, const std::string& place);
 
 // A note for each line that sets nothing but whose first word is a key in
 // other case, or a key after blanks, or within one edit of a key (a letter

@@ -54,8 +54,8 @@ PhaseOutcome settings_phase(RunPlan& plan, RunState& state) {
     print_to_stderr(settings.notes);
     print_to_stderr(settings_notes(params, settings.facts, file_exists));
     if (PhaseOutcome failure = make_run_plan(params, plan)) return failure;
-    if (PhaseOutcome refusal = refuse_filter_values(settings.facts.lines)) return refusal;
-    if (PhaseOutcome refusal = refuse_flag_filter_values(*state.command_line)) return refusal;
+    if (PhaseOutcome refusal = refuse_setting_values(settings.facts.lines)) return refusal;
+    if (PhaseOutcome refusal = refuse_flag_setting_values(*state.command_line)) return refusal;
     if (state.command_line->params_named)
         if (PhaseOutcome clash = check_output_paths(params, plan.data_files, state.command_line->params_file))
             return clash;

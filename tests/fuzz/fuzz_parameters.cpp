@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The checks beyond the reader: a refusal names a line of the file; with
     // none, the filters hold what their ranges allow.
-    const PhaseOutcome refusal = refuse_filter_values(facts.lines);
+    const PhaseOutcome refusal = refuse_setting_values(facts.lines);
     if (refusal) {
         FUZZ_CHECK(refusal->exit_status == 1 && refusal->line.find(" of parameters.txt ") != std::string::npos);
     } else {
