@@ -829,16 +829,23 @@ AicBound aic_lower_bound(const uint32_t counts[AIC_JOINT_CODES], const XLogXTabl
     return bound;
 }
 
+bool aic_saturated_bound_exceeds(const uint32_t counts[AIC_JOINT_CODES], double threshold,
+                                 const XLogXTable* table) {
+    return table_covers(counts, table) && saturated_bound(counts, *table) > threshold;
+}
+
+bool aic_trajectory_is_finite(const uint32_t counts[AIC_JOINT_CODES], bool exact_first_pass) {
+    Trajectory t;
+    return certify_trajectory(counts, t, Question::finiteness, exact_first_pass);
+}
+
 bool aic_certainly_exceeds(const uint32_t counts[AIC_JOINT_CODES], double threshold, const XLogXTable* table) {
     // The saturated bound holds whatever passes the fit runs, so where it
-    // decides, the trajectory has only a NaN to rule out.
+    // decides, the trajectory has only a NaN to rule out. The cheaper first
+    // pass can cost a trajectory its margin, so the fit's own is tried next.
+    if (aic_saturated_bound_exceeds(counts, threshold, table))
+        return aic_trajectory_is_finite(counts) || aic_trajectory_is_finite(counts, true);
     Trajectory t;
-    if (table_covers(counts, table) && saturated_bound(counts, *table) > threshold) {
-        if (certify_trajectory(counts, t, Question::finiteness)) return true;
-        // The cheaper first pass can cost a trajectory its margin.
-        Trajectory exact;
-        return certify_trajectory(counts, exact, Question::finiteness, true);
-    }
     if (!certify_trajectory(counts, t, Question::passes)) return false;
     return deviance_bound(t) > threshold;
 }

@@ -46,3 +46,13 @@ AicBound aic_lower_bound(const uint32_t counts[AIC_JOINT_CODES], const XLogXTabl
 // saturated bound exceeds the threshold, only a NaN is ruled out.
 bool aic_certainly_exceeds(const uint32_t counts[AIC_JOINT_CODES], double threshold,
                            const XLogXTable* table = nullptr);
+
+// The two halves of that decision where the saturated bound decides, for a
+// caller that batches the second: whether the saturated bound exceeds the
+// threshold (false without a table that covers the counts), and whether the
+// trajectory alone rules out a NaN, its first pass taken with the cheap
+// bounded inverse or with the fit's own. aic_certainly_exceeds is true there
+// exactly when either trajectory is.
+bool aic_saturated_bound_exceeds(const uint32_t counts[AIC_JOINT_CODES], double threshold,
+                                 const XLogXTable* table);
+bool aic_trajectory_is_finite(const uint32_t counts[AIC_JOINT_CODES], bool exact_first_pass = false);

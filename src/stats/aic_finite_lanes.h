@@ -1,0 +1,31 @@
+#pragma once
+// The finiteness half of the AIC certificate (aic_trajectory_is_finite in
+// aic_bound.h) for several count tables at once, one table per lane of a
+// vector register. Where the saturated bound decides, a pair needs nothing
+// more than this, and it is the bulk of the scan's work on such pairs: run in
+// lockstep, eight pairs cost little more than one.
+//
+// Every lane takes the operations of the one-table certificate in the same
+// order, so each verdict is the one that aic_trajectory_is_finite(counts)
+// gives, bit for bit in every value on the way; the twins differ only in how
+// many lanes a register holds.
+
+#include <cstdint>
+
+#include "base/cpu_features.h"
+#include "stats/aic_kernel.h"
+
+// The most tables one call takes: the lanes of the widest twin.
+inline constexpr int AIC_FINITE_BATCH = 8;
+
+// finite[k] = aic_trajectory_is_finite(counts[k]) for every k < count, with
+// 0 <= count <= AIC_FINITE_BATCH.
+using AicFiniteBatch = void (*)(const uint32_t (*counts)[AIC_JOINT_CODES], int count, bool finite[]);
+
+void aic_trajectories_finite(const uint32_t (*counts)[AIC_JOINT_CODES], int count, bool finite[]);
+
+// The twins, for tests: 2 lanes (baseline x86-64), 4 (AVX2), 8 (AVX-512F).
+void aic_trajectories_finite_portable(const uint32_t (*counts)[AIC_JOINT_CODES], int count, bool finite[]);
+void aic_trajectories_finite_avx2(const uint32_t (*counts)[AIC_JOINT_CODES], int count, bool finite[]);
+void aic_trajectories_finite_avx512(const uint32_t (*counts)[AIC_JOINT_CODES], int count, bool finite[]);
+AicFiniteBatch aic_trajectories_finite_for(const CpuFeatures& features);
