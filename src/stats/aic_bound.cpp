@@ -91,43 +91,15 @@
 #include <cmath>
 
 #include "base/genotype_planes.h"
+#include "stats/aic_cell_terms.h"
 #include "stats/aic_pass.h"
 #include "stats/inverse4.h"
 
 namespace {
 
-constexpr double U = 0x1p-53;
-constexpr double ETA_LIMIT = 700.0;
+using namespace aic_cell_terms;
+
 constexpr double DERIVATIVE_W = 0.1;   // >= sup |w'(η)| = 0.0962...
-constexpr double DERIVATIVE_Z = 0.25;  // >= sup |η w'(η)| = 0.1599...
-
-// The genotype code of a stored value, and its powers.
-constexpr double code_power(int power, int v) {
-    return power == 0 ? 1.0 : power == 1 ? decode_genotype(v) : decode_genotype(v) * decode_genotype(v);
-}
-constexpr double CODE_POWER[3][4] = {{code_power(0, 0), code_power(0, 1), code_power(0, 2), code_power(0, 3)},
-                                     {code_power(1, 0), code_power(1, 1), code_power(1, 2), code_power(1, 3)},
-                                     {code_power(2, 0), code_power(2, 1), code_power(2, 2), code_power(2, 3)}};
-
-// The exponents (of g1, of g2) of design column r: 1, g1, g2, g1 g2.
-constexpr int POWER_1[4] = {0, 1, 0, 1};
-constexpr int POWER_2[4] = {0, 0, 1, 1};
-
-// Per cell: |x|1 = 1 + g1 + g2 + g1 g2 = (1 + g1)(1 + g2), and x_r, x_r |x|1.
-struct CellNorms {
-    double x_norm[AIC_CELLS];
-    double x[4][AIC_CELLS], x_row[4][AIC_CELLS];
-    CellNorms() {
-        for (int cell = 0; cell < AIC_CELLS; ++cell) {
-            x_norm[cell] = (1.0 + CODE_POWER[1][cell >> 2]) * (1.0 + CODE_POWER[1][cell & 3]);
-            for (int r = 0; r < 4; ++r) {
-                x[r][cell] = CODE_POWER[POWER_1[r]][cell >> 2] * CODE_POWER[POWER_2[r]][cell & 3];
-                x_row[r][cell] = x[r][cell] * x_norm[cell];
-            }
-        }
-    }
-};
-const CellNorms NORMS;
 
 // Σ over the cells of value[cell] g1^i g2^j for i, j <= ORDER, as
 // moments[i][j], through the rows of the first locus. The stored values
