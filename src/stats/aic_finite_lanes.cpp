@@ -87,6 +87,7 @@ struct FiniteLanes {
         V step_curve[4], slope_curve[4], slope_step[4], step_cube[4];
         M local_slope;
         V step_along[AIC_CELLS], log_slope[AIC_CELLS];
+        V p[AIC_CELLS], w[AIC_CELLS];  // S's p and w of the pass, as computed
     };
 
     LANES_INLINE V norm_inf(const V m[16]) {
@@ -227,6 +228,8 @@ struct FiniteLanes {
             const V eta = t.eta[c];
             const V p = t.exp_eta[c] / (t.exp_eta[c] + 1);
             const V w = (1 - p) * p;
+            v.p[c] = p;
+            v.w[c] = w;
             nw[c] = t.total[c] * w;
             nz[c] = t.n0[c] * ((w * eta + 0.0) - p) + t.n1[c] * ((w * eta + 1.0) - p);
             nr[c] = t.n1[c] - t.total[c] * p;
@@ -292,8 +295,7 @@ struct FiniteLanes {
     LANES_INLINE M add_local_slopes(const Trajectory& t, PassValues& v, const M& wanted) {
         V w_slope[AIC_CELLS], steepest = splat(0.0);
         for (int c = 0; c < AIC_CELLS; ++c) {
-            const V p = t.exp_eta[c] / (t.exp_eta[c] + 1);
-            const V w = (1 - p) * p;
+            const V p = v.p[c], w = v.w[c];
             const V chain = U * NORMS.x_norm[c] * v.theta_max;
             const V tilt = abs(1.0 - 2.0 * p);
             v.log_slope[c] = tilt * (1.0 + 8.0 * U) + 2.0 * v.p_error + 4.0 * chain + 2.0 * U;
@@ -469,22 +471,54 @@ struct FiniteLanes {
         return ok & finite(t.theta_error) & finite(t.coefficient_sum);
     }
 
+    // The sums of the first pass, from θ = 0: w = 1/4 and z = y - 1/2 in
+    // every cell, so they are a quarter of the moments of the cell counts and
+    // half those of cases minus controls. These are integers below 2^53 and
+    // their products by the codes' powers and their sums are exact, as the
+    // fit's integer sums are; no partial sum is -0.0 (a zero difference is
+    // +0.0 and every factor is positive), so the lanes hold the same doubles.
+    LANES_INLINE void first_pass_sums(const Trajectory& t, V sums[AIC_LANES]) {
+        V signed_counts[AIC_CELLS];
+        for (int c = 0; c < AIC_CELLS; ++c) signed_counts[c] = t.n1[c] - t.n0[c];
+        V moments[3][3], signed_moments[3][3];
+        cell_moments<2>(t.total, moments);
+        cell_moments<1>(signed_counts, signed_moments);
+        const auto quarter = [&](int r, int c) {
+            return moments[POWER_1[r] + POWER_1[c]][POWER_2[r] + POWER_2[c]] * 0.25;
+        };
+        sums[XTWX_00] = quarter(0, 0);
+        sums[XTWX_01] = quarter(0, 1);
+        sums[XTWX_02] = quarter(0, 2);
+        sums[XTWX_03] = quarter(0, 3);
+        sums[XTWX_11] = quarter(1, 1);
+        sums[XTWX_12] = quarter(1, 2);
+        sums[XTWX_13] = quarter(1, 3);
+        sums[XTWX_22] = quarter(2, 2);
+        sums[XTWX_23] = quarter(2, 3);
+        sums[XTWX_31] = quarter(3, 1);
+        sums[XTWX_32] = quarter(3, 2);
+        sums[XTWX_33] = quarter(3, 3);
+        for (int r = 0; r < 4; ++r) sums[XTZ_0 + r] = signed_moments[POWER_1[r]][POWER_2[r]] * 0.5;
+    }
+
     // W tables from `counts`; a lane past `count` repeats the first table.
     LANES_INLINE void run(const uint32_t (*counts)[AIC_JOINT_CODES], int count, bool verdict[]) {
-        Trajectory t = {};
-        const auto table = [&](int l) { return counts[l < count ? l : 0]; };
-        for (int c = 0; c < AIC_CELLS; ++c)
+        Trajectory t;
+        for (int c = 0; c < AIC_CELLS; ++c) {
+            double controls[W], cases[W];
             for (int l = 0; l < W; ++l) {
-                t.n0[c][l] = table(l)[c * 2];
-                t.n1[c][l] = table(l)[c * 2 + 1];
+                const uint32_t* table = counts[l < count ? l : 0];
+                controls[l] = table[c * 2];
+                cases[l] = table[c * 2 + 1];
             }
+            t.n0[c] = load(controls);
+            t.n1[c] = load(cases);
+        }
         t.n = splat(0.0);
         for (int c = 0; c < AIC_CELLS; ++c) {
             t.total[c] = t.n0[c] + t.n1[c];
             t.occurs[c] = t.total[c] > 0.0;
             t.n += t.total[c];
-            t.eta[c] = splat(0.0);
-            t.exp_eta[c] = splat(1.0);
         }
         for (int r = 0; r < 4; ++r) {
             V weight = splat(0.0), curve = splat(0.0), cube = splat(0.0), z = splat(0.0);
@@ -499,20 +533,13 @@ struct FiniteLanes {
             t.cube_scale[r] = cube * (1.0 + 0x1p-40);
             t.z_scale[r] = z * (1.0 + 0x1p-40);
         }
-        t.exp_error = splat(2.0 * U);
 
-        // The first pass's sums are exact integers' worth, taken lane by lane.
-        V sums[AIC_LANES] = {};
-        M active = splat(0.0) == splat(0.0), certified = ~active;
-        for (int l = 0; l < W; ++l) {
-            const double zero[AIC_THETA_SIZE] = {0.0, 0.0, 0.0, 0.0};
-            double lane_sums[AIC_LANES];
-            if (!aic_first_pass_sums(table(l), zero, lane_sums)) {
-                active[l] = 0;
-                for (double& sum : lane_sums) sum = 0.0;
-            }
-            for (int i = 0; i < AIC_LANES; ++i) sums[i][l] = lane_sums[i];
-        }
+        // The fit's first pass holds its exact sums only where exp(0) gives
+        // p = 1/2, as the one-table code checks; it always does in IEEE.
+        static const bool exact_start = std::exp(0.0) / (std::exp(0.0) + 1) == 0.5;
+        M active = splat(exact_start ? 0.0 : 1.0) == splat(0.0), certified = active & ~active;
+        V sums[AIC_LANES];
+        first_pass_sums(t, sums);
         const M bounded = bounded_first_pass(sums, t);
         certified |= active & bounded & (t.coefficient_sum + t.sum_error <= AIC_CONVERGENCE_THRESHOLD);
         active &= ~certified;
@@ -537,11 +564,18 @@ struct FiniteLanes {
             PassValues v;
             active &= s_pass(t, v);
             if (!any(active)) break;
-            // A ball that holds settles a lane, with the global slope first
-            // and the cells' own where that fails.
-            M holds = active & ball_holds(t, v, t.theta_error);
-            const M local = add_local_slopes(t, v, active & ~holds);
-            if (any(local)) holds |= local & ball_holds(t, v, t.theta_error);
+            // A ball that holds settles a lane. The one-table code tries it
+            // with the global slope of w first and with the cells' own where
+            // that fails and they are taken; here a lane takes the cells' own
+            // at once where they are taken. The verdict is the same: each
+            // cell's slope term is the smaller of the two, and every bound
+            // after it is a sum and product of terms that are not negative
+            // (and a quotient by one minus such a sum), all rounded
+            // monotonically, so a ball that holds with the global slope holds
+            // with the cells' own. Lanes in lockstep would otherwise pay for
+            // both tries whenever one of them needs the second.
+            add_local_slopes(t, v, active);
+            const M holds = active & ball_holds(t, v, t.theta_error);
             certified |= holds;
             active &= ~holds;
             if (!any(active)) break;
