@@ -9,11 +9,13 @@
 // code, so it has the same bits: comparisons and selections stand for
 // std::max, std::min and the branches (a < b ? b : a is std::max(a, b),
 // NaN included), magnitudes are taken by clearing the sign bit as fabs does,
-// and exp, expm1, the first pass's integer sums and the fit's own inverse are
-// called lane by lane.
+// and exp, expm1 and the fit's own inverse are called lane by lane. Two
+// places take another way to the same values or the same verdict, each
+// argued where it is: the first pass's sums, and the order in which the
+// two slopes of w are tried for the ball.
 //
-// GCC's vector types hold the lanes; the twins differ only in the width,
-// chosen per target. Every helper is inlined into its twin and takes its
+// GCC's vector types hold the lanes; the twins differ only in the width and
+// the instruction set. Every helper is inlined into its twin and takes its
 // vectors by reference, so no vector crosses a call.
 
 #include "stats/aic_finite_lanes.h"
@@ -619,9 +621,13 @@ __attribute__((target("avx2"))) void aic_trajectories_finite_avx2(const uint32_t
     trajectories_finite<4>(counts, count, finite);
 }
 
+// Four lanes here too: with AVX-512's 32 registers and its masks they run
+// faster than with AVX2, and faster than eight lanes to a register on
+// processors that split 512-bit operations in two, where eight lanes only
+// double the registers spilled and the passes run for the slowest lane.
 __attribute__((target("avx512f"))) void aic_trajectories_finite_avx512(const uint32_t (*counts)[AIC_JOINT_CODES],
                                                                        int count, bool finite[]) {
-    trajectories_finite<8>(counts, count, finite);
+    trajectories_finite<4>(counts, count, finite);
 }
 
 AicFiniteBatch aic_trajectories_finite_for(const CpuFeatures& features) {

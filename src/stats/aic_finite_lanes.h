@@ -6,16 +6,16 @@
 // lockstep, eight pairs cost little more than one.
 //
 // Every lane takes the operations of the one-table certificate in the same
-// order, so each verdict is the one that aic_trajectory_is_finite(counts)
-// gives, bit for bit in every value on the way; the twins differ only in how
-// many lanes a register holds.
+// order (aic_finite_lanes.cpp says where it takes a shorter way to the same
+// answer), so each verdict is the one that aic_trajectory_is_finite(counts)
+// gives; the twins differ only in the lanes and the instructions they use.
 
 #include <cstdint>
 
 #include "base/cpu_features.h"
 #include "stats/aic_kernel.h"
 
-// The most tables one call takes: the lanes of the widest twin.
+// The most tables one call takes; a twin runs them four (or two) at a time.
 inline constexpr int AIC_FINITE_BATCH = 8;
 
 // finite[k] = aic_trajectory_is_finite(counts[k]) for every k < count, with
@@ -24,7 +24,7 @@ using AicFiniteBatch = void (*)(const uint32_t (*counts)[AIC_JOINT_CODES], int c
 
 void aic_trajectories_finite(const uint32_t (*counts)[AIC_JOINT_CODES], int count, bool finite[]);
 
-// The twins, for tests: 2 lanes (baseline x86-64), 4 (AVX2), 8 (AVX-512F).
+// The twins, for tests: 2 lanes (baseline x86-64), 4 (AVX2), 4 (AVX-512F).
 void aic_trajectories_finite_portable(const uint32_t (*counts)[AIC_JOINT_CODES], int count, bool finite[]);
 void aic_trajectories_finite_avx2(const uint32_t (*counts)[AIC_JOINT_CODES], int count, bool finite[]);
 void aic_trajectories_finite_avx512(const uint32_t (*counts)[AIC_JOINT_CODES], int count, bool finite[]);
