@@ -1,6 +1,7 @@
 // Cost per pair of the scores: the AIC one pair at a time and in batches,
-// the literal per-sample IRLS that the AIC kernel replaces, the 4 x 4 inverse,
-// and contingency table + K2 / + chi-square. Counter "ns_per_pair" is the
+// the literal per-sample IRLS that the AIC kernel replaces, the certificate
+// that leaves a fit out and its question of a NaN alone or in batches, the
+// 4 x 4 inverse, and contingency table + K2 / + chi-square. Counter "ns_per_pair" is the
 // figure to compare.
 //
 // Data: random genotypes under Hardy-Weinberg proportions with allele
@@ -18,10 +19,12 @@
 
 #include <Eigen/Dense>
 
+#include "base/cpu_features.h"
 #include "common/literal_aic.h"
 #include "common/splitmix64.h"
 #include "data/genotype_data.h"
 #include "stats/aic_bound.h"
+#include "stats/aic_finite_lanes.h"
 #include "stats/aic_kernel.h"
 #include "stats/aic_score.h"
 #include "stats/chi_square_score.h"
@@ -138,27 +141,42 @@ void BM_ContingencyChiSquare(benchmark::State& state) {
     per_pair_counter(state, static_cast<int>(b.pairs.size()));
 }
 
-// The certificate that a pair's AIC exceeds a front member's, as the scan
-// asks it: the threshold is the smallest of the pairs' exact AICs, so
-// that nearly every pair is dominated, as on null data. Arguments: samples,
-// percent of cases. Counter "certified" is the share it certifies.
-void BM_AicCertificate(benchmark::State& state) {
-    const BenchData& b = bench_data(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+// The pairs the certificate is asked about, as the scan asks it: the
+// threshold is the smallest of the pairs' exact AICs, so that nearly every
+// pair is dominated, as on null data.
+struct CertificatePairs {
+    std::vector<uint32_t> counts;  // AIC_JOINT_CODES per pair
+    double threshold = 0.0;
+    XLogXTable table;
+};
+
+const CertificatePairs& certificate_pairs(int samples, int case_percent) {
+    static std::map<std::pair<int, int>, CertificatePairs> cache;
+    auto found = cache.find({samples, case_percent});
+    if (found != cache.end()) return found->second;
+    const BenchData& b = bench_data(samples, case_percent);
+    CertificatePairs& c = cache[{samples, case_percent}];
     const size_t count = b.pairs.size();
     std::vector<double> aic(count);
     aic_scores(b.data, b.pairs.data(), static_cast<int>(count), aic.data());
-    std::vector<double> sorted = aic;
-    std::sort(sorted.begin(), sorted.end());
-    const double threshold = sorted[0];
-    std::vector<uint32_t> counts(count * AIC_JOINT_CODES);
+    c.threshold = *std::min_element(aic.begin(), aic.end());
+    c.counts.resize(count * AIC_JOINT_CODES);
     std::vector<uint8_t> codes(aic_code_buffer_size(b.data.sample_count) + 1);
     for (size_t k = 0; k < count; ++k)
-        aic_build_joint_codes(b.data, b.pairs[k], codes.data(), &counts[k * AIC_JOINT_CODES]);
-    const XLogXTable table = make_x_log_x_table(b.data.sample_count);
+        aic_build_joint_codes(b.data, b.pairs[k], codes.data(), &c.counts[k * AIC_JOINT_CODES]);
+    c.table = make_x_log_x_table(b.data.sample_count);
+    return c;
+}
+
+// The certificate that a pair's AIC exceeds a front member's. Arguments:
+// samples, percent of cases. Counter "certified" is the share it certifies.
+void BM_AicCertificate(benchmark::State& state) {
+    const CertificatePairs& c = certificate_pairs(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const size_t count = c.counts.size() / AIC_JOINT_CODES;
     int64_t certified = 0, asked = 0;
     for (auto _ : state) {
         for (size_t k = 0; k < count; ++k) {
-            const bool yes = aic_certainly_exceeds(&counts[k * AIC_JOINT_CODES], threshold, &table);
+            const bool yes = aic_certainly_exceeds(&c.counts[k * AIC_JOINT_CODES], c.threshold, &c.table);
             certified += yes;
             benchmark::DoNotOptimize(yes);
         }
@@ -166,6 +184,52 @@ void BM_AicCertificate(benchmark::State& state) {
     }
     per_pair_counter(state, static_cast<int>(count));
     state.counters["certified"] = static_cast<double>(certified) / static_cast<double>(asked);
+}
+
+// The question that is left where the saturated bound decides, whether the
+// fit can meet a NaN, on the same pairs (those of them whose saturated bound
+// is above the threshold): one pair at a time, or AIC_FINITE_BATCH at a time
+// through the entry the scan calls or one twin. Arguments: samples, percent
+// of cases. Counter "finite" is the share free of a NaN.
+enum class FiniteWay { one_by_one, chosen, portable, avx2, avx512 };
+
+void BM_AicFiniteBatch(benchmark::State& state, FiniteWay way) {
+    const CpuFeatures& cpu = cpu_features();
+    if ((way == FiniteWay::avx2 && !cpu.avx2) || (way == FiniteWay::avx512 && !cpu.avx512f)) {
+        state.SkipWithError("this processor cannot run the twin");
+        return;
+    }
+    const CertificatePairs& c = certificate_pairs(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    std::vector<uint32_t> asked;
+    for (size_t k = 0; k < c.counts.size() / AIC_JOINT_CODES; ++k) {
+        const uint32_t* counts = &c.counts[k * AIC_JOINT_CODES];
+        if (aic_saturated_bound_exceeds(counts, c.threshold, &c.table))
+            asked.insert(asked.end(), counts, counts + AIC_JOINT_CODES);
+    }
+    const int count = static_cast<int>(asked.size() / AIC_JOINT_CODES);
+    const auto* tables = reinterpret_cast<const uint32_t(*)[AIC_JOINT_CODES]>(asked.data());
+    const AicFiniteBatch batch = way == FiniteWay::portable ? aic_trajectories_finite_portable
+                                 : way == FiniteWay::avx2   ? aic_trajectories_finite_avx2
+                                 : way == FiniteWay::avx512 ? aic_trajectories_finite_avx512
+                                                            : aic_trajectories_finite;
+    std::vector<char> finite(static_cast<size_t>(count) + AIC_FINITE_BATCH);
+    for (auto _ : state) {
+        if (way == FiniteWay::one_by_one) {
+            for (int k = 0; k < count; ++k) finite[k] = aic_trajectory_is_finite(tables[k]);
+        } else {
+            bool verdicts[AIC_FINITE_BATCH];
+            for (int first = 0; first < count; first += AIC_FINITE_BATCH) {
+                const int n = std::min(AIC_FINITE_BATCH, count - first);
+                batch(tables + first, n, verdicts);
+                for (int k = 0; k < n; ++k) finite[first + k] = verdicts[k];
+            }
+        }
+        benchmark::DoNotOptimize(finite.data());
+    }
+    per_pair_counter(state, count);
+    int64_t free_of_nan = 0;
+    for (int k = 0; k < count; ++k) free_of_nan += finite[k];
+    state.counters["finite"] = count > 0 ? static_cast<double>(free_of_nan) / count : 0.0;
 }
 
 // The inverse on a typical X'WX of the first pass, three ways.
@@ -218,6 +282,11 @@ BENCHMARK(BM_AicLiteral)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContingencyK2)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContingencyChiSquare)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AicCertificate)->ArgsProduct({{2000, 10000}, {50, 25, 17, 9}});
+BENCHMARK_CAPTURE(BM_AicFiniteBatch, one_by_one, FiniteWay::one_by_one)->ArgsProduct({{2000, 10000}, {50, 25, 9}});
+BENCHMARK_CAPTURE(BM_AicFiniteBatch, chosen, FiniteWay::chosen)->ArgsProduct({{2000, 10000}, {50, 25, 9}});
+BENCHMARK_CAPTURE(BM_AicFiniteBatch, portable, FiniteWay::portable)->ArgsProduct({{2000, 10000}, {50, 25, 9}});
+BENCHMARK_CAPTURE(BM_AicFiniteBatch, avx2, FiniteWay::avx2)->ArgsProduct({{2000, 10000}, {50, 25, 9}});
+BENCHMARK_CAPTURE(BM_AicFiniteBatch, avx512, FiniteWay::avx512)->ArgsProduct({{2000, 10000}, {50, 25, 9}});
 BENCHMARK(BM_InverseMatrixXd);
 BENCHMARK(BM_InverseEigenFixedCapacity);
 BENCHMARK(BM_InverseCopy);

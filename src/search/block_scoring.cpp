@@ -5,6 +5,7 @@
 
 #include "base/combinations.h"
 #include "stats/aic_bound.h"
+#include "stats/aic_finite_lanes.h"
 #include "stats/aic_score.h"
 #include "stats/contingency_complete.h"
 
@@ -31,6 +32,15 @@ constexpr size_t FIT_BATCH = 16;
 // unchanged by leaving out a pair that one of its members dominates, since
 // domination is transitive (nondominated_front.h) and the member, or a pair
 // that dominates it, stays to dominate whatever the dropped pair would have.
+//
+// A pair whose question of a NaN waits in a batch is decided against the
+// threshold of the moment it was queued. That is still sound when the batch
+// is answered: the member that gave the threshold was scored, and whether it
+// stayed on the front or was dropped for a pair that dominates it, it
+// dominates the pair, so leaving the pair out changes no front. The
+// threshold itself can only have fallen since, as members are added and a
+// member is dropped only for one that has a K2 no larger and an AIC no
+// larger, so the pair would be certified against the newer one as well.
 double smallest_aic_at_or_below(const NondominatedFront& front, double k2) {
     double smallest = std::numeric_limits<double>::infinity();
     for (const ScoredPair& member : front.members)
@@ -51,6 +61,32 @@ void fit_waiting_pairs(const BlockScoring& scoring, BlockWorkspace& workspace, N
     workspace.pairs.clear();
     workspace.indices.clear();
     workspace.k2.clear();
+}
+
+void wait_for_fit(const BlockScoring& scoring, BlockWorkspace& workspace, Combination pair, int64_t index, double k2,
+                  NondominatedFront& front, ScanCounts& counts) {
+    workspace.pairs.push_back(pair);
+    workspace.indices.push_back(index);
+    workspace.k2.push_back(k2);
+    if (workspace.pairs.size() >= FIT_BATCH) fit_waiting_pairs(scoring, workspace, front, counts);
+}
+
+// Answers the question of a NaN for the queued pairs: where the trajectory
+// rules one out, with the cheap first pass or the fit's own, the pair is
+// left out; otherwise it waits for its fit.
+void answer_finiteness(const BlockScoring& scoring, BlockWorkspace& workspace, NondominatedFront& front,
+                       ScanCounts& counts) {
+    FinitenessQueue& queue = workspace.finiteness;
+    if (queue.waiting == 0) return;
+    aic_trajectories_finite(queue.counts, queue.waiting, queue.finite);
+    for (int k = 0; k < queue.waiting; ++k) {
+        if (queue.finite[k] || aic_trajectory_is_finite(queue.counts[k], true)) {
+            counts.fits_skipped += 1;
+            continue;
+        }
+        wait_for_fit(scoring, workspace, queue.pairs[k], queue.indices[k], queue.k2[k], front, counts);
+    }
+    queue.waiting = 0;
 }
 
 }  // namespace
@@ -74,22 +110,32 @@ void score_block(const BlockScoring& scoring, int64_t first, int64_t count, Bloc
             const double threshold =
                 std::min(smallest_aic_at_or_below(known, k2), smallest_aic_at_or_below(front, k2));
             if (threshold < std::numeric_limits<double>::infinity()) {
-                uint32_t joint[AIC_JOINT_CODES];
+                FinitenessQueue& queue = workspace.finiteness;
+                // Built in the queue's next slot, which is only taken if
+                // the pair is queued.
+                uint32_t* joint = queue.counts[queue.waiting];
                 joint_counts_from_table(data, scoring.margins, pair, table, joint);
                 // The complete-case fit is the same fit over the called
                 // samples alone, so its bound is that of their counts.
                 if (scoring.aic_missing == AicMissing::drop) aic_complete_case_counts(joint);
+                // Where the saturated bound is above the threshold, only a
+                // NaN is left to rule out, and that is asked for a batch.
+                if (aic_saturated_bound_exceeds(joint, threshold, &scoring.x_log_x)) {
+                    queue.pairs[queue.waiting] = pair;
+                    queue.indices[queue.waiting] = first + k;
+                    queue.k2[queue.waiting] = k2;
+                    if (++queue.waiting == AIC_FINITE_BATCH) answer_finiteness(scoring, workspace, front, counts);
+                    continue;
+                }
                 if (aic_certainly_exceeds(joint, threshold, &scoring.x_log_x)) {
                     counts.fits_skipped += 1;
                     continue;
                 }
             }
         }
-        workspace.pairs.push_back(pair);
-        workspace.indices.push_back(first + k);
-        workspace.k2.push_back(k2);
-        if (workspace.pairs.size() >= FIT_BATCH) fit_waiting_pairs(scoring, workspace, front, counts);
+        wait_for_fit(scoring, workspace, pair, first + k, k2, front, counts);
     }
+    answer_finiteness(scoring, workspace, front, counts);
     fit_waiting_pairs(scoring, workspace, front, counts);
     add_scan_counts(total, counts);
 }

@@ -9,6 +9,7 @@
 #include "data/genotype_data.h"
 #include "search/nondominated_front.h"
 #include "stats/aic_bound.h"
+#include "stats/aic_finite_lanes.h"
 #include "stats/aic_score.h"
 #include "stats/contingency_table.h"
 #include "stats/joint_counts.h"
@@ -28,12 +29,24 @@ inline void add_scan_counts(ScanCounts& total, const ScanCounts& part) {
     total.fits_skipped += part.fits_skipped;
 }
 
+// Pairs whose saturated bound is above their threshold, waiting for the
+// question of a NaN to be answered for several at once.
+struct FinitenessQueue {
+    int waiting = 0;
+    Combination pairs[AIC_FINITE_BATCH];
+    int64_t indices[AIC_FINITE_BATCH];
+    double k2[AIC_FINITE_BATCH];
+    uint32_t counts[AIC_FINITE_BATCH][AIC_JOINT_CODES];
+    bool finite[AIC_FINITE_BATCH];
+};
+
 // What a worker keeps from block to block.
 struct BlockWorkspace {
     std::vector<Combination> pairs;   // pairs waiting for their fit
     std::vector<int64_t> indices;     // their combination indices
     std::vector<double> k2;           // their K2 scores
     std::vector<double> aic;
+    FinitenessQueue finiteness;
 };
 
 struct BlockScoring {

@@ -13,23 +13,12 @@
 #include <vector>
 
 #include "base/combinations.h"
-#include "data/csv_loader.h"
 #include "search/scoring_pass.h"
 #include "stats/aic_kernel.h"
 #include "stats/joint_counts.h"
-#include "support/run_program.h"
+#include "support/generated_data.h"
 
 namespace {
-
-GenotypeData generated(const std::string& args) {
-    ScratchDir dir;
-    const ProgramRun run = run_in(dir.path(), EPIFRONT_GENERATE_BIN, args + " > data.csv");
-    EXPECT_EQ(run.exit_status, 0) << args;
-    GenotypeData data;
-    std::string error;
-    EXPECT_TRUE(parse_genotype_csv(dir.file("data.csv"), data, error)) << args << ": " << error;
-    return data;
-}
 
 std::vector<ScoredPair> scan(const GenotypeData& data, AicMissing missing, int threads, bool prune,
                              ScanCounts& counts) {
@@ -78,7 +67,7 @@ TEST(BlockScoring, PruningChangesNoBitOfTheFront) {
          false},
     };
     for (const Case& c : cases) {
-        const GenotypeData data = generated(c.args);
+        const GenotypeData data = generated_data(c.args);
         for (const AicMissing missing : {AicMissing::keep, AicMissing::drop}) {
             const int64_t pairs = binomial_coefficient(data.locus_count, 2);
             const std::string mode = missing == AicMissing::keep ? ", missing kept" : ", missing dropped";
@@ -109,7 +98,7 @@ TEST(BlockScoring, PruningChangesNoBitOfTheFront) {
 TEST(BlockScoring, JointCountsFromTheTableAreTheCountedOnes) {
     for (const char* args : {"--loci 6 --samples 129 --seed 41 --missing 0.2", "--loci 5 --samples 64 --seed 42",
                              "--loci 4 --samples 1 --seed 43 --missing 0.5", "--loci 4 --samples 0 --seed 44"}) {
-        const GenotypeData data = generated(args);
+        const GenotypeData data = generated_data(args);
         const LocusMargins margins = make_locus_margins(data);
         std::vector<uint8_t> codes(aic_code_buffer_size(data.sample_count) + 1);
         for (int a = 0; a < data.locus_count; ++a)
