@@ -296,25 +296,28 @@ struct FiniteLanes {
     // yet; the mask holds where the one-table add_local_slopes returns true.
     LANES_INLINE M add_local_slopes(const Trajectory& t, PassValues& v, const M& wanted) {
         V w_slope[AIC_CELLS], steepest = splat(0.0);
+        const V theta_max = v.theta_max, p_error = v.p_error;  // held in registers across the stores
         for (int c = 0; c < AIC_CELLS; ++c) {
             const V p = v.p[c], w = v.w[c];
-            const V chain = U * NORMS.x_norm[c] * v.theta_max;
+            const V chain = U * NORMS.x_norm[c] * theta_max;
             const V tilt = abs(1.0 - 2.0 * p);
-            v.log_slope[c] = tilt * (1.0 + 8.0 * U) + 2.0 * v.p_error + 4.0 * chain + 2.0 * U;
-            w_slope[c] = w * tilt * (1.0 + 8.0 * U) + v.p_error + 2.0 * chain + U;
+            v.log_slope[c] = tilt * (1.0 + 8.0 * U) + 2.0 * p_error + 4.0 * chain + 2.0 * U;
+            w_slope[c] = w * tilt * (1.0 + 8.0 * U) + p_error + 2.0 * chain + U;
             steepest += t.total[c] * w_slope[c];
         }
         const M added = wanted & ~v.local_slope & (steepest < 0.05 * t.n);
         if (!any(added)) return added;
         V slope_curve[4], slope_step[4], step_cube[4];
         for (int r = 0; r < 4; ++r) slope_curve[r] = slope_step[r] = step_cube[r] = splat(0.0);
-        for (int c = 0; c < AIC_CELLS; ++c)
+        for (int c = 0; c < AIC_CELLS; ++c) {
+            const V total = t.total[c], along = v.step_along[c], slope = w_slope[c];
             for (int r = 0; r < 4; ++r) {
-                const V weighed = t.total[c] * NORMS.x_row[r][c];
-                slope_curve[r] += weighed * NORMS.x_norm[c] * w_slope[c];
-                slope_step[r] += weighed * v.step_along[c] * w_slope[c];
-                step_cube[r] += weighed * v.step_along[c] * NORMS.x_norm[c];
+                const V weighed = total * NORMS.x_row[r][c];
+                slope_curve[r] += weighed * NORMS.x_norm[c] * slope;
+                slope_step[r] += weighed * along * slope;
+                step_cube[r] += weighed * along * NORMS.x_norm[c];
             }
+        }
         for (int r = 0; r < 4; ++r) {
             v.slope_step[r] = added ? slope_step[r] * (1.0 + 64.0 * U) : v.slope_step[r];
             v.step_cube[r] = added ? step_cube[r] * (1.0 + 64.0 * U) : v.step_cube[r];

@@ -248,9 +248,10 @@ TEST(Checkpoint, RunsKilledAtAnyMomentEndWithTheResultsOfAnUninterruptedRun) {
 // run with 128 + the signal; the resumed run ends as an uninterrupted one.
 TEST(Checkpoint, AnInterruptedRunSavesItsCheckpointAndSaysSo) {
     // Enough pairs that the run is still scanning when the signal comes,
-    // although most of their fits are left out.
+    // although most of their fits are left out and the rest are certified
+    // several at a time: about two million.
     ScratchDir dir;
-    generate(dir, "--loci 1200 --samples 800 --seed 47 --missing 0.01");
+    generate(dir, "--loci 2000 --samples 800 --seed 47 --missing 0.01");
     const std::string expected = uninterrupted_results(dir, "0.05");
     for (int signal_number : {SIGINT, SIGTERM}) {
         dir.write("parameters.txt", settings("0.05", "threads 2\nprogress 0\n"));
@@ -273,15 +274,15 @@ TEST(Checkpoint, AnInterruptedRunSavesItsCheckpointAndSaysSo) {
         check_outcome(RunCase("interrupted")
                           .exits(128 + signal_number)
                           .console_ends("Interrupted: the checkpoint \"scan.ckpt\" holds " + scored +
-                                        " of 719400 pairs scored\n")
+                                        " of 1999000 pairs scored\n")
                           .leaves("results.txt", EARLIER),
                       RunOutcome{status, dir.read("console.txt"), dir.read("stderr.txt"), ""}, dir, FolderSnapshot{});
         EXPECT_GT(scored_count(saved.scored), 0);
-        EXPECT_LT(scored_count(saved.scored), 719400);
+        EXPECT_LT(scored_count(saved.scored), 1999000);
 
         run_case(RunCase("resumed")
                      .console_has("Resuming from the checkpoint \"scan.ckpt\": " + scored +
-                                  " of 719400 pairs already scored\n")
+                                  " of 1999000 pairs already scored\n")
                      .leaves("results.txt", expected)
                      .leaves_no("scan.ckpt"),
                  dir);
