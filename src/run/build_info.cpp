@@ -2,6 +2,7 @@
 
 #include "base/cpu_features.h"
 #include "run/build_commit.h"
+#include "stats/aic_finite_lanes.h"
 #include "stats/aic_kernel.h"
 #include "stats/contingency_kernels.h"
 
@@ -15,5 +16,9 @@ std::string simd_level() {
                          : counter == count_cells_popcnt ? "popcnt"
                                                          : "portable";
     const char* aic = aic_pass_sums_for(cpu) == aic_pass_sums_avx2 ? "avx2" : "sse2";
-    return std::string("contingency counts ") + counts + ", AIC " + aic;
+    const AicFiniteBatch certificate = aic_trajectories_finite_for(cpu);
+    const char* bound = certificate == aic_trajectories_finite_avx512 ? "avx512"
+                        : certificate == aic_trajectories_finite_avx2 ? "avx2"
+                                                                      : "sse2";
+    return std::string("contingency counts ") + counts + ", AIC " + aic + ", AIC bound " + bound;
 }

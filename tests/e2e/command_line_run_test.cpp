@@ -274,8 +274,9 @@ TEST(CommandLineRun, VersionNamesTheCommitAndTheProcessorsKernels) {
                          : has("popcnt")                           ? "popcnt"
                                                                    : "portable";
     const char* aic = has("avx2") && has("popcnt") ? "avx2" : "sse2";
+    const char* bound = has("avx512f") ? "avx512" : has("avx2") ? "avx2" : "sse2";
     EXPECT_NE(version.console.find(std::string("\nSIMD chosen at run time: contingency counts ") + counts +
-                                   ", AIC " + aic + "\n"),
+                                   ", AIC " + aic + ", AIC bound " + bound + "\n"),
               std::string::npos)
         << version.console << flags;
 }
