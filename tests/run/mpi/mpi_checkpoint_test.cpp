@@ -40,7 +40,7 @@ bool wait_for_checkpoint_beyond(const ScratchDir& dir, int64_t than, std::chrono
 TEST(MpiRun, AJobKilledOrLosingARankResumesWithAnyNumberOfProcesses) {
     ScratchDir dir;
     ASSERT_EQ(run_in(dir.path(), EPIFRONT_GENERATE_BIN,
-                     "--loci 1100 --samples 600 --seed 48 --missing 0.01 --duplicate 7:900 > data.csv")
+                     "--loci 1600 --samples 600 --seed 48 --missing 0.01 --duplicate 7:900 > data.csv")
                   .exit_status,
               0);
     const std::string base = "dim_epi 2\nalpha 0.05\ninfile data.csv\noutfile results.txt\nthreads 1\nprogress 0\n";
@@ -75,13 +75,13 @@ TEST(MpiRun, AJobKilledOrLosingARankResumesWithAnyNumberOfProcesses) {
         scored = now;
         EXPECT_EQ(dir.read("results.txt"), EARLIER);
     }
-    ASSERT_LT(scored, int64_t{1100} * 1099 / 2) << "the scan ended before the last kill; make it longer";
+    ASSERT_LT(scored, int64_t{1600} * 1599 / 2) << "the scan ended before the last kill; make it longer";
 
     BackgroundJob last(dir.path(), 3, HOOK, EPIFRONT_TEST_HOOKS_BIN);
     const int status = last.wait_for_end(std::chrono::seconds(120));
     check_outcome(RunCase("resumed on 3 processes")
                       .console_has("Resuming from the checkpoint \"scan.ckpt\": " + std::to_string(scored) +
-                                   " of 604450 pairs already scored\n")
+                                   " of 1279200 pairs already scored\n")
                       .leaves("results.txt", expected)
                       .leaves_no("scan.ckpt"),
                   RunOutcome{status, read_file(last.console_path), read_file(dir.file("mpirun-stderr.txt")), ""}, dir,
@@ -94,7 +94,7 @@ TEST(MpiRun, AJobKilledOrLosingARankResumesWithAnyNumberOfProcesses) {
 // To rank 0 alone, SIGTERM or SIGINT also gives its line and its exit status.
 TEST(MpiRun, ASignalToTheJobSavesTheCheckpointOfEveryRank) {
     ScratchDir dir;
-    ASSERT_EQ(run_in(dir.path(), EPIFRONT_GENERATE_BIN, "--loci 3000 --samples 800 --seed 50 --missing 0.01 > data.csv")
+    ASSERT_EQ(run_in(dir.path(), EPIFRONT_GENERATE_BIN, "--loci 5000 --samples 800 --seed 50 --missing 0.01 > data.csv")
                   .exit_status,
               0);
     const std::string base = "dim_epi 2\nalpha 0.05\ninfile data.csv\noutfile results.txt\nthreads 1\nprogress 0\n";
@@ -102,7 +102,7 @@ TEST(MpiRun, ASignalToTheJobSavesTheCheckpointOfEveryRank) {
     ASSERT_EQ(uninterrupted.exit_status, 0);
     dir.write("parameters.txt", base + "checkpoint scan.ckpt\n");
     dir.write("results.txt", EARLIER);
-    const int64_t combinations = int64_t{3000} * 2999 / 2;
+    const int64_t combinations = int64_t{5000} * 4999 / 2;
 
     int64_t scored = -1;
     // SIGINT to mpirun is left out: started by this test, mpirun does not
