@@ -99,8 +99,6 @@ namespace {
 
 using namespace aic_cell_terms;
 
-constexpr double DERIVATIVE_W = 0.1;   // >= sup |w'(η)| = 0.0962...
-
 // Σ over the cells of value[cell] g1^i g2^j for i, j <= ORDER, as
 // moments[i][j], through the rows of the first locus. The stored values
 // 0, 1, 2, 3 are the codes 3, 0, 1, 2.

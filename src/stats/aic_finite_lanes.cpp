@@ -488,21 +488,16 @@ struct FiniteLanes {
         V moments[3][3], signed_moments[3][3];
         cell_moments<2>(t.total, moments);
         cell_moments<1>(signed_counts, signed_moments);
-        const auto quarter = [&](int r, int c) {
-            return moments[POWER_1[r] + POWER_1[c]][POWER_2[r] + POWER_2[c]] * 0.25;
-        };
-        sums[XTWX_00] = quarter(0, 0);
-        sums[XTWX_01] = quarter(0, 1);
-        sums[XTWX_02] = quarter(0, 2);
-        sums[XTWX_03] = quarter(0, 3);
-        sums[XTWX_11] = quarter(1, 1);
-        sums[XTWX_12] = quarter(1, 2);
-        sums[XTWX_13] = quarter(1, 3);
-        sums[XTWX_22] = quarter(2, 2);
-        sums[XTWX_23] = quarter(2, 3);
-        sums[XTWX_31] = quarter(3, 1);
-        sums[XTWX_32] = quarter(3, 2);
-        sums[XTWX_33] = quarter(3, 3);
+        // No lambda here: one that is not inlined would be built for the
+        // baseline processor and return its vector by another convention.
+        constexpr int LANE_ROW[12] = {0, 0, 0, 0, 1, 1, 1, 2, 2, 3, 3, 3};
+        constexpr int LANE_COLUMN[12] = {0, 1, 2, 3, 1, 2, 3, 2, 3, 1, 2, 3};
+        constexpr AicLane LANE[12] = {XTWX_00, XTWX_01, XTWX_02, XTWX_03, XTWX_11, XTWX_12,
+                                      XTWX_13, XTWX_22, XTWX_23, XTWX_31, XTWX_32, XTWX_33};
+        for (int k = 0; k < 12; ++k) {
+            const int r = LANE_ROW[k], c = LANE_COLUMN[k];
+            sums[LANE[k]] = moments[POWER_1[r] + POWER_1[c]][POWER_2[r] + POWER_2[c]] * 0.25;
+        }
         for (int r = 0; r < 4; ++r) sums[XTZ_0 + r] = signed_moments[POWER_1[r]][POWER_2[r]] * 0.5;
     }
 
