@@ -93,6 +93,7 @@
 #include "base/genotype_planes.h"
 #include "stats/aic_cell_terms.h"
 #include "stats/aic_pass.h"
+#include "stats/cofactor_inverse4.h"
 #include "stats/inverse4.h"
 
 namespace {
@@ -122,37 +123,12 @@ void cell_moments(const double value[AIC_CELLS], double moments[3][3]) {
     }
 }
 
-// Inverse of a 4 x 4 matrix (column-major) by cofactors: short dependency
-// chains and a single division. False when the determinant is not a positive
-// finite number (X'WX is positive definite). Any inverse serves for S, whose
-// residual is checked.
-bool cofactor_inverse_4x4(const double a[16], double m[16]) {
-    const double s0 = a[0] * a[5] - a[4] * a[1], s1 = a[0] * a[6] - a[4] * a[2];
-    const double s2 = a[0] * a[7] - a[4] * a[3], s3 = a[1] * a[6] - a[5] * a[2];
-    const double s4 = a[1] * a[7] - a[5] * a[3], s5 = a[2] * a[7] - a[6] * a[3];
-    const double c5 = a[10] * a[15] - a[14] * a[11], c4 = a[9] * a[15] - a[13] * a[11];
-    const double c3 = a[9] * a[14] - a[13] * a[10], c2 = a[8] * a[15] - a[12] * a[11];
-    const double c1 = a[8] * a[14] - a[12] * a[10], c0 = a[8] * a[13] - a[12] * a[9];
-    const double det = s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
-    if (!(det > 0.0) || !(det < HUGE_VAL)) return false;
-    const double k = 1.0 / det;
-    m[0] = (a[5] * c5 - a[6] * c4 + a[7] * c3) * k;
-    m[1] = (-a[1] * c5 + a[2] * c4 - a[3] * c3) * k;
-    m[2] = (a[13] * s5 - a[14] * s4 + a[15] * s3) * k;
-    m[3] = (-a[9] * s5 + a[10] * s4 - a[11] * s3) * k;
-    m[4] = (-a[4] * c5 + a[6] * c2 - a[7] * c1) * k;
-    m[5] = (a[0] * c5 - a[2] * c2 + a[3] * c1) * k;
-    m[6] = (-a[12] * s5 + a[14] * s2 - a[15] * s1) * k;
-    m[7] = (a[8] * s5 - a[10] * s2 + a[11] * s1) * k;
-    m[8] = (a[4] * c4 - a[5] * c2 + a[7] * c0) * k;
-    m[9] = (-a[0] * c4 + a[1] * c2 - a[3] * c0) * k;
-    m[10] = (a[12] * s4 - a[13] * s2 + a[15] * s0) * k;
-    m[11] = (-a[8] * s4 + a[9] * s2 - a[11] * s0) * k;
-    m[12] = (-a[4] * c3 + a[5] * c1 - a[6] * c0) * k;
-    m[13] = (a[0] * c3 - a[1] * c1 + a[2] * c0) * k;
-    m[14] = (-a[12] * s3 + a[13] * s1 - a[14] * s0) * k;
-    m[15] = (a[8] * s3 - a[9] * s1 + a[10] * s0) * k;
-    return true;
+// S's inverse of a 4 x 4 matrix (cofactor_inverse4.h); false when the
+// determinant is not a positive finite number (X'WX is positive definite).
+bool invert_by_cofactors(const double a[16], double m[16]) {
+    double det;
+    cofactor_inverse_4x4<double>(a, m, det);
+    return det > 0.0 && det < HUGE_VAL;
 }
 
 double norm_inf(const double m[16]) {  // column-major
@@ -294,7 +270,7 @@ bool s_pass(Trajectory& t, PassValues& v) {
     // inverse the fit's routine: any matrix within ΔA of E's will do, and the
     // residual below bounds whatever inverse S takes.
     double ms[16];
-    if (!cofactor_inverse_4x4(as, ms)) return false;
+    if (!invert_by_cofactors(as, ms)) return false;
     aic_theta_from_inverse(ms, b, v.theta_next);
     double row_sums[4] = {0.0, 0.0, 0.0, 0.0};
     for (int c = 0; c < 4; ++c) {
@@ -581,7 +557,7 @@ bool ball_holds(const Trajectory& t, const PassValues& v, double gap, double& ra
 bool bounded_first_pass(const double sums[AIC_LANES], Trajectory& t) {
     double a[16], m[16];
     aic_pass_matrix(sums, a);
-    if (!cofactor_inverse_4x4(a, m)) return false;
+    if (!invert_by_cofactors(a, m)) return false;
     const double* b = sums + XTZ_0;
     aic_theta_from_inverse(m, b, t.theta);
     double row_sums[4] = {0.0, 0.0, 0.0, 0.0};
