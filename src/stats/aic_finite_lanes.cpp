@@ -30,7 +30,10 @@
 
 // The helpers return vectors by value, which would change the ABI of a call
 // between code built with and without AVX; none is ever called, since all are
-// inlined into their twin.
+// forced inline into their twin. Nothing else may take or return a vector
+// here: a lambda, say, can be left out of line (clang does so under the
+// sanitizers), built for the baseline processor, and its vector then comes
+// back garbled. The twins' test against the one-table verdicts catches that.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace {
