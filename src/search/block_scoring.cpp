@@ -127,7 +127,7 @@ void score_block(const BlockScoring& scoring, int64_t first, int64_t count, Bloc
                     if (++queue.waiting == AIC_FINITE_BATCH) answer_finiteness(scoring, workspace, front, counts);
                     continue;
                 }
-                if (aic_certainly_exceeds(joint, threshold, &scoring.x_log_x)) {
+                if (aic_deviance_bound_exceeds(joint, threshold)) {
                     counts.fits_skipped += 1;
                     continue;
                 }

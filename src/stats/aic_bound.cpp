@@ -791,6 +791,10 @@ bool aic_certainly_exceeds(const uint32_t counts[AIC_JOINT_CODES], double thresh
     // pass can cost a trajectory its margin, so the fit's own is tried next.
     if (aic_saturated_bound_exceeds(counts, threshold, table))
         return aic_trajectory_is_finite(counts) || aic_trajectory_is_finite(counts, true);
+    return aic_deviance_bound_exceeds(counts, threshold);
+}
+
+bool aic_deviance_bound_exceeds(const uint32_t counts[AIC_JOINT_CODES], double threshold) {
     Trajectory t;
     if (!certify_trajectory(counts, t, Question::passes)) return false;
     return deviance_bound(t) > threshold;

@@ -45,6 +45,16 @@ Samples samples_of(const uint32_t counts[AIC_JOINT_CODES], Rng& rng) {
     return s;
 }
 
+// What a certified bound promises of the literal fit: an AIC that is a
+// number, at least the bound, and the bound's passes where it names them.
+void expect_bound_holds(const AicBound& bound, double aic, int passes, const std::string& where) {
+    ASSERT_FALSE(std::isnan(aic)) << where;
+    ASSERT_GE(aic, bound.lower) << where;
+    if (bound.passes > 0) {
+        ASSERT_EQ(passes, bound.passes) << where;
+    }
+}
+
 TEST(AicBound, CertifiedBoundsHoldForTheLiteralFit) {
     struct Regime {
         const char* what;
@@ -150,11 +160,8 @@ TEST(AicBound, WalkToSeparationFromBothSides) {
             const std::string where = "n " + std::to_string(walk.n) + " step " + std::to_string(step);
             if (bound.certified) {
                 ++certified;
-                ASSERT_FALSE(std::isnan(aic)) << where;
-                ASSERT_GE(aic, bound.lower) << where;
-                if (bound.passes > 0) {
-                    ASSERT_EQ(passes, bound.passes) << where;
-                }
+                expect_bound_holds(bound, aic, passes, where);
+                if (::testing::Test::HasFatalFailure()) return;
             } else {
                 ++refused;
             }
@@ -224,11 +231,8 @@ TEST(AicBound, WalkAcrossTheClassBalance) {
                 const AicBound bound = aic_lower_bound(counts, &table);
                 if (bound.certified) {
                     ++certified;
-                    ASSERT_FALSE(std::isnan(aic)) << where;
-                    ASSERT_GE(aic, bound.lower) << where;
-                    if (bound.passes > 0) {
-                        ASSERT_EQ(passes, bound.passes) << where;
-                    }
+                    expect_bound_holds(bound, aic, passes, where);
+                    if (::testing::Test::HasFatalFailure()) return;
                 }
                 // Thresholds far below the AIC (the saturated bound decides,
                 // the trajectory answers for NaN alone), just below it, at it
