@@ -19,7 +19,7 @@
 #include "base/combinations.h"
 #include "common/splitmix64.h"
 #include "data/genotype_data.h"
-#include "run/checkpoint_file.h"
+#include "run/checkpoint/checkpoint_file.h"
 #include "search/scan_record.h"
 #include "search/scoring_pass.h"
 

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <iostream>
 
-#include "run/documented_settings.h"
-#include "run/manual_page.h"
+#include "manual/documented_settings.h"
+#include "manual/manual_page.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <system_error>
 
 #include "base/thread_room.h"
-#include "run/command_line.h"
-#include "run/interrupts.h"
-#include "run/run_log.h"
-#include "run/run_settings.h"
-#include "run/usage.h"
+#include "run/settings/command_line.h"
+#include "run/console/interrupts.h"
+#include "run/console/console_copy.h"
+#include "run/settings/run_settings.h"
+#include "run/settings/usage.h"
 
 #ifdef EPIFRONT_WITH_MPI
 #include "run/mpi/mpi_run.h"

@@ -6,18 +6,18 @@
 #include <gsl/gsl_errno.h>
 
 #include "base/clock.h"
-#include "run/checkpoint_start_phase.h"
-#include "run/closing_phase.h"
-#include "run/console.h"
-#include "run/data_phase.h"
-#include "run/failure_echo.h"
-#include "run/interrupts.h"
-#include "run/outputs_phase.h"
-#include "run/report_phase.h"
-#include "run/results_phase.h"
-#include "run/scan_phase.h"
-#include "run/settings_phase.h"
-#include "run/tsv_phase.h"
+#include "run/phases/checkpoint_start_phase.h"
+#include "run/phases/closing_phase.h"
+#include "run/console/console.h"
+#include "run/phases/data_phase.h"
+#include "run/console/failure_echo.h"
+#include "run/console/interrupts.h"
+#include "run/phases/outputs_phase.h"
+#include "run/phases/report_phase.h"
+#include "run/phases/results_phase.h"
+#include "run/phases/scan_phase.h"
+#include "run/phases/settings_phase.h"
+#include "run/phases/tsv_phase.h"
 
 namespace {
 

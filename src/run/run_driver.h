@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "run/checkpoint_keeper.h"
-#include "run/command_line.h"
+#include "run/checkpoint/checkpoint_keeper.h"
+#include "run/settings/command_line.h"
 #include "run/run_phases.h"
 
 // What a test may shorten to reach every moment of a run in seconds; the

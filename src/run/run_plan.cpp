@@ -1,7 +1,7 @@
 #include "run/run_plan.h"
 
 #include "data/plink_loader.h"
-#include "run/output_paths.h"
+#include "run/settings/output_paths.h"
 #include "search/scoring_pass.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "data/load_genotype_data.h"
-#include "run/parameters.h"
+#include "run/settings/parameters.h"
 #include "run/run_failure.h"
 #include "stats/aic_score.h"
 
@@ -29,7 +29,7 @@ inline bool supported_order(const Parameters& settings) { return settings.dim_ep
 
 // The plan of a run with `settings`, or the failure that ends it before
 // loading: an order other than 2 (exit status 0), an unknown aic_missing or
-// aic_nan value, an output path that cannot be used (run/output_paths.h).
+// aic_nan value, an output path that cannot be used (run/settings/output_paths.h).
 PhaseOutcome make_run_plan(const Parameters& settings, RunPlan& plan);
 
 // The same without the output paths, for a process that only scores a share

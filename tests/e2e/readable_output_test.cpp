@@ -17,7 +17,7 @@
 #include "data/csv_loader.h"
 #include "report/results_file.h"
 #include "report/tsv_table.h"
-#include "run/usage.h"
+#include "run/settings/usage.h"
 #include "stats/chi_square_score.h"
 #include "stats/contingency_table.h"
 #include "stats/k2_score.h"

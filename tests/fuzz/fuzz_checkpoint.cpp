@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "fuzz_file.h"
-#include "run/checkpoint_format.h"
+#include "run/checkpoint/checkpoint_format.h"
 
 namespace {
 

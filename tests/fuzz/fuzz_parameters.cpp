@@ -11,8 +11,8 @@
 #include <string>
 
 #include "fuzz_file.h"
-#include "run/parameters.h"
-#include "run/setting_checks.h"
+#include "run/settings/parameters.h"
+#include "run/settings/setting_checks.h"
 
 namespace {
 

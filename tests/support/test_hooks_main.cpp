@@ -2,13 +2,13 @@
 // the same entry as epifront, with the checkpoint saved every
 // EPIFRONT_TEST_CHECKPOINT_MS milliseconds instead of once a minute, and a
 // signal sent at the moment that EPIFRONT_TEST_INTERRUPT_AT names
-// (run/interrupts.h). Built for the tests only and never installed, so that
+// (run/console/interrupts.h). Built for the tests only and never installed, so that
 // no user can meet either variable.
 
 #include <cstdlib>
 
 #include "run/entry.h"
-#include "run/interrupts.h"
+#include "run/console/interrupts.h"
 
 int main(int argc, char** argv) {
     RunTimings timings;

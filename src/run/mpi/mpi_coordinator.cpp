@@ -12,7 +12,7 @@
 #include "run/mpi/mpi_protocol.h"
 #include "run/mpi/mpi_run.h"
 #include "run/run_driver.h"
-#include "run/checkpoint_keeper.h"
+#include "run/checkpoint/checkpoint_keeper.h"
 #include "search/pair_partition.h"
 #include "search/scan_record.h"
 #include "search/scored_ranges.h"

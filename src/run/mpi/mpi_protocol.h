@@ -27,7 +27,7 @@
 
 #include "data/genotype_data.h"
 #include "data/genotype_fingerprint.h"
-#include "run/command_line.h"
+#include "run/settings/command_line.h"
 #include "run/run_driver.h"
 #include "search/nondominated_front.h"
 

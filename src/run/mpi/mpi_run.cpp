@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "run/interrupts.h"
+#include "run/console/interrupts.h"
 #include "run/mpi/mpi_protocol.h"
 
 int run_epifront_mpi(int argc, char** argv, const CommandLine& line, const std::vector<std::string>& command_words,

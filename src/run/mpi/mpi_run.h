@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "run/command_line.h"
+#include "run/settings/command_line.h"
 #include "run/run_driver.h"
 
 // The run under mpirun: rank 0 runs the ordinary driver with the scan spread

@@ -16,13 +16,13 @@
 #include <thread>
 #include <vector>
 
-#include "run/data_phase.h"
-#include "run/interrupts.h"
+#include "run/phases/data_phase.h"
+#include "run/console/interrupts.h"
 #include "run/mpi/local_share.h"
 #include "run/mpi/mpi_protocol.h"
 #include "run/mpi/mpi_run.h"
-#include "run/run_log.h"
-#include "run/settings_phase.h"
+#include "run/console/console_copy.h"
+#include "run/phases/settings_phase.h"
 #include "search/scan_record.h"
 #include "search/scored_ranges.h"
 

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "run/checkpoint_format.h"
+#include "run/checkpoint/checkpoint_format.h"
 #include "run/mpi/mpi_job.h"
 #include "search/scored_ranges.h"
 #include "support/end_to_end.h"

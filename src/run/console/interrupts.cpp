@@ -1,0 +1,121 @@
+#include "run/console/interrupts.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "base/atomic_output.h"
+#include "base/write_all.h"
+#include "run/console/console_copy.h"
+
+namespace {
+
+constexpr unsigned QUIET_GRACE_SECONDS = 30;
+
+int wake_pipe[2] = {-1, -1};
+std::atomic<int> caught{0};
+bool quiet_process = false;
+std::atomic<bool> silent_end{false};
+
+// What the current phase says; taken by the interrupt's thread.
+std::mutex state_lock;
+std::function<std::string()> saver;
+std::string plain_line = "Interrupted: no output was replaced";
+std::function<void()> clear_line;
+std::string lock_file;
+
+// Set before the run starts and only read after.
+std::string interrupt_moment;
+
+extern "C" void hand_over(int signal_number) {
+    int expected = 0;
+    if (!caught.compare_exchange_strong(expected, signal_number)) return;
+    const char byte = 1;
+    // Async-signal-safe; a full pipe cannot happen with one byte.
+    (void)!::write(wake_pipe[1], &byte, 1);
+}
+
+[[noreturn]] void end_interrupted() {
+    char byte;
+    while (::read(wake_pipe[0], &byte, 1) < 0) {
+    }
+    const int signal_number = caught.load();
+    if (silent_end.load()) std::_Exit(128 + signal_number);
+    if (quiet_process) {
+        // mpirun hands the signal to every rank and ends the job at the
+        // first rank that ends: this one waits for rank 0 to save the
+        // checkpoint, say so and end, and ends on its own only when that
+        // does not come.
+        ::sleep(QUIET_GRACE_SECONDS);
+        std::_Exit(128 + signal_number);
+    }
+    // Held to the end: no phase changes what is said from now on.
+    state_lock.lock();
+    std::string line = saver ? saver() : plain_line;
+    if (clear_line) clear_line();
+    if (!lock_file.empty()) ::unlink(lock_file.c_str());
+    // Waits for outputs that are being put in place, then removes every
+    // temporary; nothing is placed after it.
+    remove_live_temporaries();
+    if (outputs_placed()) line = "Interrupted after the outputs were written";
+    if (!quiet_process) {
+        copy_to_run_log(line + "\n");
+        write_all(STDOUT_FILENO, line + "\n");
+    }
+    std::_Exit(128 + signal_number);
+}
+
+}  // namespace
+
+void watch_interrupts(bool quiet) {
+    static std::once_flag started;
+    std::call_once(started, [quiet] {
+        quiet_process = quiet;
+        if (::pipe(wake_pipe) != 0) return;
+        struct sigaction action {};
+        action.sa_handler = hand_over;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGINT, &action, nullptr);
+        sigaction(SIGTERM, &action, nullptr);
+        std::thread(end_interrupted).detach();
+    });
+}
+
+void end_interrupts_silently() { silent_end.store(true); }
+
+void on_interrupt(std::function<std::string()> last_words) {
+    std::lock_guard<std::mutex> guard(state_lock);
+    saver = std::move(last_words);
+}
+
+void on_interrupt_say(const std::string& line) {
+    std::lock_guard<std::mutex> guard(state_lock);
+    saver = nullptr;
+    plain_line = line;
+}
+
+void before_interrupt_line(std::function<void()> clear) {
+    std::lock_guard<std::mutex> guard(state_lock);
+    clear_line = std::move(clear);
+}
+
+void remove_on_interrupt(const std::string& path) {
+    std::lock_guard<std::mutex> guard(state_lock);
+    lock_file = path;
+}
+
+void interrupt_at_for_tests(const std::string& moment) { interrupt_moment = moment; }
+
+void interrupt_point(const char* moment) {
+    if (interrupt_moment.empty()) return;
+    const char* wanted = interrupt_moment.c_str();
+    const size_t length = std::strlen(moment);
+    if (std::strncmp(wanted, moment, length) != 0 || (wanted[length] != '\0' && wanted[length] != ':')) return;
+    ::raise(std::strcmp(wanted + length, ":INT") == 0 ? SIGINT : SIGTERM);
+    for (;;) ::pause();
+}

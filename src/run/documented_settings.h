@@ -1,8 +1,0 @@
-#pragma once
-// The settings as the man page and the completion describe them.
-
-#include <vector>
-
-#include "run/manual_page.h"
-
-std::vector<DocumentedSetting> documented_settings();

@@ -1,7 +1,0 @@
-#pragma once
-#include "run/run_plan.h"
-#include "run/run_state.h"
-
-// Puts the results file, the table for programs and the report in place,
-// all or none (run/outputs_in_place.h), before the run says it has ended.
-PhaseOutcome outputs_phase(const RunPlan& plan, RunState& state);

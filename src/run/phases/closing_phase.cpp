@@ -1,0 +1,53 @@
+#include "run/phases/closing_phase.h"
+
+#include "base/clock.h"
+#include "base/thread_room.h"
+#include "run/checkpoint/checkpoint_file.h"
+#include "run/notes/closing_summary.h"
+#include "run/console/console.h"
+#include "run/notes/run_notes.h"
+#include "run/notes/run_review.h"
+
+namespace {
+
+RunSummary summarize(const RunPlan& plan, const RunState& state) {
+    RunSummary summary;
+    summary.pairs_scored = state.combinations;
+    summary.front_pairs = static_cast<int64_t>(state.front.size());
+    for (const ScoredPair& member : state.front) summary.front_nan_aic += member.aic != member.aic;
+    summary.front_loci = static_cast<int64_t>(state.screen.loci.size());
+    summary.alpha = plan.settings.alpha;
+    summary.cutoff = state.bonferroni_threshold;
+    summary.pairs_tested = state.screen.tested;
+    summary.pairs_passed = state.screen.passed_count;
+    summary.results_path = plan.settings.outfile;
+    summary.tsv_path = plan.settings.tsv;
+    summary.report_path = plan.settings.report;
+    return summary;
+}
+
+void print_elapsed(int64_t start) {
+    const double seconds = static_cast<double>(monotonic_milliseconds() - start) / 1000.0;
+    std::cout << std::endl;
+    std::cout << "The total time: " << seconds << " seconds" << std::endl;
+}
+
+}  // namespace
+
+PhaseOutcome closing_phase(const RunPlan& plan, RunState& state) {
+    // Worked out while the data set is still loaded.
+    const RunReview review = review_run(state.data, state.front, state.nan_kept_off, plan);
+    release_genotype_data(state.data);
+    // The results are safe; the checkpoint has done its work.
+    std::string kept;
+    if (!plan.settings.checkpoint.empty() && !remove_checkpoint(plan.settings.checkpoint, kept))
+        print_to_stderr({kept});
+    print_elapsed(state.start_ms);
+    RunSummary summary = summarize(plan, state);
+    add_review(summary, review);
+    print_to_stderr(closing_summary(summary));
+    print_to_stderr(review.notes);
+    const ThreadShortfall shortfall = thread_shortfall();
+    print_to_stderr(thread_notes(shortfall.asked, shortfall.started));
+    return std::nullopt;
+}

@@ -1,0 +1,70 @@
+#include "run/phases/results_phase.h"
+
+#include "base/combinations.h"
+#include "run/console/console.h"
+#include "run/console/interrupts.h"
+#include "run/phases/report_phase.h"
+#include "search/pair_sample.h"
+
+namespace {
+
+void write_front_table(ResultsFile& results, const GenotypeData& data, const std::vector<ScoredPair>& front) {
+    write_nondominated_head(results);
+    for (const ScoredPair& member : front) {
+        const LocusPair pair = pair_at(data.locus_count, member.index);
+        write_row(results, data.locus_names[pair.first], data.locus_names[pair.second], member.k2, member.aic);
+    }
+}
+
+// Every pair of the front's loci tested once: its row written when it
+// passes, and kept in the record when the plan asks.
+void screen_front_loci(const RunPlan& plan, RunState& state) {
+    const GenotypeData& data = state.data;
+    ScreenRecord& screen = state.screen;
+    LiveProgress& live = *state.live;
+    write_final_table_head(state.results);
+    screen.loci = front_locus_union(state.front, data.locus_count);
+    screen.tested = binomial_coefficient(static_cast<int64_t>(screen.loci.size()), 2);
+    screen.threshold = state.bonferroni_threshold;
+    if (plan.keep_passed) screen.tested_pairs.reserve(static_cast<size_t>(screen.tested));
+    test_union_pairs(
+        data, screen.loci,
+        [&](int first, int second, double statistic, double p) {
+            const SignificantPair pair{first, second, statistic, p};
+            if (plan.keep_passed) screen.tested_pairs.push_back(pair);
+            if (!(screen.threshold > p)) return;
+            write_row(state.results, data.locus_names[first], data.locus_names[second], statistic, p);
+            ++screen.passed_count;
+            if (plan.keep_passed) screen.passed.push_back(PassedPair{pair});
+        },
+        [&](int64_t tested, int64_t of) {
+            if (tested == 0) live.begin("Post processing", "tested", of, 0);
+            live.set_done(tested);
+        });
+    live.end();
+}
+
+}  // namespace
+
+PhaseOutcome results_phase(const RunPlan& plan, RunState& state) {
+    if (open_results_file(state.results, plan.settings.outfile)) write_front_table(state.results, state.data, state.front);
+    if (!state.results.error.empty()) return std::nullopt;
+    print_line("Post processing...");
+    interrupt_point("post-processing");
+    screen_front_loci(plan, state);
+    // Both scores of the pairs that pass, once, for what needs them: all of
+    // them for the table for programs, those the page lists for the report.
+    if (!state.results.error.empty()) return std::nullopt;
+    std::vector<size_t> wanted;
+    if (!plan.settings.tsv.empty()) {
+        for (size_t k = 0; k < state.screen.passed.size(); ++k) wanted.push_back(k);
+    } else if (!plan.settings.report.empty()) {
+        wanted = shown_passed_pairs(state.screen);
+    }
+    score_passed_pairs(state.screen, state.data.locus_count, state.front, wanted,
+                       [&](const std::vector<int64_t>& indices) {
+                           return score_listed_pairs(state.data, state.log_factorials, indices, plan.threads,
+                                                     plan.aic_missing);
+                       });
+    return std::nullopt;
+}

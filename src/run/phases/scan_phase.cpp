@@ -1,0 +1,68 @@
+#include "run/phases/scan_phase.h"
+
+#include <memory>
+
+#include "run/checkpoint/checkpoint_keeper.h"
+#include "run/console/console.h"
+#include "run/console/interrupts.h"
+#include "run/console/progress_lines.h"
+#include "search/nan_aic_front.h"
+#include "search/scan_record.h"
+#include "search/scored_ranges.h"
+
+PhaseOutcome scan_phase(const RunPlan& plan, RunState& state) {
+    std::cout << std::endl;
+    print_line("Computing K2 score and AIC score...");
+    state.live = std::make_unique<LiveProgress>(live_progress_wanted());
+    LiveProgress& live = *state.live;
+    before_interrupt_line([&live] { live.end(); });
+    const Checkpoint& start = state.start;
+    const int64_t combinations = state.combinations;
+    const std::vector<ScoringRange> gaps = unscored_ranges(start.scored, combinations);
+    const int64_t already = scored_count(start.scored);
+    ProgressLines progress(combinations, plan.settings.progress,
+                           state.resumed ? scored_prefix_length(start.scored) : -1);
+    const auto on_progress = [&](int64_t scored) {
+        const std::string lines = progress.due(index_after_pairs(gaps, scored, combinations));
+        if (!lines.empty()) std::cout << lines << std::flush;
+        live.set_done(already + scored);
+    };
+    on_progress(0);
+    live.begin("Scoring", "scored", combinations, already);
+
+    ScanRecord record;
+    std::unique_ptr<CheckpointKeeper> keeper;
+    if (!plan.settings.checkpoint.empty()) {
+        const auto snapshot = [&] {
+            Checkpoint now = start;
+            record.copy_into(now.scored, now.front);
+            return now;
+        };
+        keeper = std::make_unique<CheckpointKeeper>(
+            plan.settings.checkpoint, state.checkpoint_interval_ms, snapshot,
+            [&](const std::string& line) { live.note(line); }, [&] { live.end(); });
+    }
+    interrupt_point("scan");
+    ScanOptions options{plan.threads, on_progress, plan.aic_missing, keeper ? &record : nullptr,
+                        [&](int64_t scored) { live.set_done(already + scored); }};
+    // The other processes of a job keep their own counts.
+    if (!state.distributed) options.counts = &state.counts;
+    NondominatedFront front = scan_pairs(state.data, state.log_factorials, gaps, options, state.distributed);
+    merge_fronts(front, start.front);
+    if (keeper) {
+        // Whole now, so that a run stopped while it writes the results
+        // resumes without scoring anything.
+        std::string error;
+        const bool saved = keeper->save_now(error);
+        if (!saved) live.note(error);
+        keeper.reset();
+        if (saved)
+            on_interrupt_say("Interrupted: the checkpoint \"" + plan.settings.checkpoint + "\" holds all " +
+                             std::to_string(combinations) + " pairs scored");
+    }
+    live.end();
+    state.front = sorted_members(front);
+    if (plan.drop_nan_aic) state.nan_kept_off = take_nan_aic_pairs(state.front);
+    print_line("Nondominated sorting...");
+    return std::nullopt;
+}

@@ -1,0 +1,82 @@
+#include "run/settings/command_line.h"
+
+#include "run/settings/parameters.h"
+
+namespace {
+
+bool is_flag(const std::string& word) { return word.size() > 2 && word.compare(0, 2, "--") == 0; }
+
+CommandLine refused(const std::string& line) {
+    CommandLine refusal;
+    refusal.refusal = line;
+    return refusal;
+}
+
+}  // namespace
+
+CommandLine read_command_line(const std::vector<std::string>& arguments,
+                              const std::function<SettingValue(const std::string& key)>& setting_value) {
+    CommandLine line;
+    line.params_file = PARAMETER_FILE;
+    line.flags_given = !arguments.empty();
+    std::vector<SettingFlag> given;
+    std::string out_prefix;
+    bool html = false;
+    std::vector<std::string> data_flags;  // the distinct flags that named the data
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& word = arguments[i];
+        if (!is_flag(word))
+            return refused("Unexpected argument \"" + word +
+                           "\": settings are given as --KEY VALUE and a parameter file as --params FILE "
+                           "(epifront --help lists them)");
+        const std::string name = word.substr(2);
+        if (name == "html") {
+            html = true;
+            continue;
+        }
+        const bool own = name == "params" || name == "bfile" || name == "vcf" || name == "bcf" ||
+                         name == "pheno" || name == "out";
+        const SettingValue kind = own ? SettingValue::word : setting_value(name);
+        if (kind == SettingValue::unknown) return refused("Unknown flag " + word + " (epifront --help lists the flags)");
+        if (i + 1 >= arguments.size() || is_flag(arguments[i + 1]))
+            return refused("The flag " + word + " needs a value");
+        const std::string& value = arguments[++i];
+        // A line would cut such a value at the blank, and no path of a
+        // setting can hold one; the parameter file is opened as named.
+        if (kind == SettingValue::word && name != "params" &&
+            value.find_first_of(" \t\"") != std::string::npos)
+            return refused("The value of " + word + " holds a blank, a tab or a double quote, which no setting's "
+                           "path or word can: \"" + value + "\"");
+        if (name == "infile" || name == "bfile" || name == "vcf" || name == "bcf") {
+            bool seen = false;
+            for (const std::string& flag : data_flags) seen = seen || flag == word;
+            if (!seen) data_flags.push_back(word);
+        }
+        if (name == "params") {
+            line.params_named = true;
+            line.params_file = value;
+        } else if (name == "bfile") {
+            given.push_back({"infile", value + ".bed"});
+        } else if (name == "vcf" || name == "bcf") {
+            given.push_back({"infile", value});
+        } else if (name == "pheno") {
+            given.push_back({"phenotypes", value});
+        } else if (name == "out") {
+            out_prefix = value;
+        } else {
+            given.push_back({name, value});
+        }
+    }
+    if (data_flags.size() > 1)
+        return refused(data_flags[0] + " and " + data_flags[1] + " both name the data: give one of them");
+    if (html && out_prefix.empty()) return refused("The flag --html needs --out PREFIX: the report is PREFIX.html");
+    // The prefix's files first, so that a flag naming one of them itself wins.
+    if (!out_prefix.empty()) {
+        line.settings.push_back({"outfile", out_prefix + ".results.txt"});
+        line.settings.push_back({"tsv", out_prefix + ".tsv"});
+        line.settings.push_back({"log", out_prefix + ".log"});
+        if (html) line.settings.push_back({"report", out_prefix + ".html"});
+    }
+    line.settings.insert(line.settings.end(), given.begin(), given.end());
+    return line;
+}

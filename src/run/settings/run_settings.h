@@ -1,0 +1,35 @@
+#pragma once
+// The settings of a run from its command line: the parameter file (the one
+// --params names, or ./parameters.txt), then the flags over its lines.
+
+#include <string>
+#include <vector>
+
+#include "run/settings/command_line.h"
+#include "run/settings/parameters.h"
+#include "run/run_failure.h"
+
+struct RunSettings {
+    Parameters params;
+    ParameterFileFacts facts;
+    // The console line of a ./parameters.txt that cannot be opened, for a
+    // run without flags (as it always was); otherwise empty.
+    std::string unopened_line;
+    std::vector<std::string> notes;  // for standard error
+};
+
+// Fills `settings`; the failure of a parameter file that --params names and
+// that cannot be opened. Prints nothing.
+PhaseOutcome read_run_settings(const CommandLine& line, RunSettings& settings);
+
+// The refusal of a maf or geno flag whose value the file's line would also
+// refuse (run/settings/setting_checks.h).
+PhaseOutcome refuse_flag_setting_values(const CommandLine& line);
+
+// What the value of the setting `key` is, for the command line reader.
+SettingValue setting_value_of(const std::string& key);
+
+// The settings in force as lines of a parameter file, one per setting in
+// the table's order, the ones not set as comment lines ("# maf: none"), so
+// that the block reads back as the same settings.
+std::vector<std::string> settings_lines(const Parameters& params);

@@ -1,0 +1,169 @@
+#include "run/settings/setting_checks.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "base/text.h"
+#include "run/settings/settings_table.h"
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_word_char(char c) {
+    return is_digit(c) || c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+std::string line_place(size_t index) { return "line " + std::to_string(index + 1) + " of parameters.txt"; }
+
+// The value of a setting line: after blanks, an optional "=" and blanks, up
+// to trailing blanks.
+std::string value_text(const std::string& rest) {
+    size_t begin = 0;
+    while (begin < rest.size() && is_blank(rest[begin])) ++begin;
+    if (begin < rest.size() && rest[begin] == '=') {
+        ++begin;
+        while (begin < rest.size() && is_blank(rest[begin])) ++begin;
+    }
+    size_t end = rest.size();
+    while (end > begin && is_blank(rest[end - 1])) --end;
+    return rest.substr(begin, end - begin);
+}
+
+// digits [. digits] [e|E [+|-] digits], as the reader reads it, and no more.
+bool plain_decimal(const std::string& text, double& value) {
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n && is_digit(text[i])) ++i;
+    if (i == 0) return false;
+    if (i < n && text[i] == '.') {
+        ++i;
+        while (i < n && is_digit(text[i])) ++i;
+    }
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < n && (text[j] == '+' || text[j] == '-')) ++j;
+        if (j == n || !is_digit(text[j])) return false;
+        while (j < n && is_digit(text[j])) ++j;
+        i = j;
+    }
+    if (i != n) return false;
+    errno = 0;
+    value = std::strtod(text.c_str(), nullptr);
+    // Out of range either way (1e-400 reads as 0, 1e400 as inf).
+    return errno != ERANGE && std::isfinite(value);
+}
+
+std::string lower_case(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+}  // namespace
+
+PhaseOutcome refuse_setting_value(const std::string& key, const std::string& value_part, const std::string& place) {
+    // The number reader skips a sign, so "threads -1" would run on one
+    // thread as if nothing were wrong.
+    if (key == "threads") {
+        const std::string text = value_text(value_part);
+        if (text.size() > 1 && text[0] == '-' && is_digit(text[1]))
+            return RunFailure{"The threads value " + text + " on " + place +
+                              " is negative: write threads 0 for every hardware thread, or a number of threads"};
+        return std::nullopt;
+    }
+    const struct {
+        const char* key;
+        double most;
+        const char* example;
+    } filters[] = {{"maf", 0.5, "0.05"}, {"geno", 1.0, "0.1"}};
+    for (const auto& filter : filters) {
+        if (key != filter.key) continue;
+        const std::string text = value_text(value_part);
+        double value = 0;
+        if (!plain_decimal(text, value))
+            return RunFailure{"The " + std::string(filter.key) + " value " + quoted(text) + " on " + place +
+                              " is not a plain decimal number: write one such as " + filter.key + " " +
+                              filter.example};
+        if (value > filter.most) {
+            std::ostringstream most;
+            most << filter.most;
+            return RunFailure{"The " + std::string(filter.key) + " value " + text + " on " + place +
+                              " is outside 0 to " + most.str() + (std::strcmp(filter.key, "maf") == 0
+                                  ? ": a minor-allele frequency is at most 0.5"
+                                  : ": a share of missing calls is at most 1")};
+        }
+    }
+    return std::nullopt;
+}
+
+PhaseOutcome refuse_setting_values(const std::vector<std::string>& lines) {
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const SettingRow* row = setting_row_of_line(lines[k]);
+        if (!row) continue;
+        if (PhaseOutcome refusal = refuse_setting_value(row->key, lines[k].substr(std::strlen(row->key)), line_place(k)))
+            return refusal;
+    }
+    return std::nullopt;
+}
+
+int edit_distance(const std::string& a, const std::string& b) {
+    const size_t n = a.size(), m = b.size();
+    std::vector<std::vector<int>> d(n + 1, std::vector<int>(m + 1));
+    for (size_t i = 0; i <= n; ++i) d[i][0] = static_cast<int>(i);
+    for (size_t j = 0; j <= m; ++j) d[0][j] = static_cast<int>(j);
+    for (size_t i = 1; i <= n; ++i)
+        for (size_t j = 1; j <= m; ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[n][m];
+}
+
+std::vector<std::string> near_miss_key_notes(const std::vector<std::string>& lines) {
+    std::vector<std::string> notes;
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const std::string& line = lines[k];
+        if (setting_row_of_line(line)) continue;
+        size_t begin = 0;
+        while (begin < line.size() && is_blank(line[begin])) ++begin;
+        size_t end = begin;
+        while (end < line.size() && is_word_char(line[end])) ++end;
+        const std::string word = line.substr(begin, end - begin);
+        if (word.empty()) continue;
+        const std::string place = "Note: " + line_place(k) + ", " + quoted(line) + ", sets nothing: ";
+        const SettingRow* indented = begin > 0 ? setting_row_of_line(line.substr(begin)) : nullptr;
+        if (indented) {
+            notes.push_back(place + "a key must start its line; write " + quoted(line.substr(begin)));
+            continue;
+        }
+        const std::string lower = lower_case(word);
+        if (lower != word && setting_row_of_line(lower + line.substr(end))) {
+            notes.push_back(place + "keys are lower case; write " + quoted(lower + line.substr(end)));
+            continue;
+        }
+        for (const SettingRow& row : settings_table()) {
+            if (edit_distance(lower, row.key) != 1) continue;
+            notes.push_back(place + "did you mean " + row.key + "? The keys are " + key_list());
+            break;
+        }
+    }
+    return notes;
+}
+
+std::vector<std::string> filter_notes(const GenotypeData& data, int loci_read, const Parameters& params) {
+    if ((!params.maf && !params.geno) || data.locus_count >= 2) return {};
+    std::ostringstream line;
+    line << "Note: the filters (";
+    if (params.maf) line << "maf " << *params.maf;
+    if (params.maf && params.geno) line << ", ";
+    if (params.geno) line << "geno " << *params.geno;
+    line << ") keep " << data.locus_count << " of the " << loci_read
+         << " loci, so there is no pair to scan and both tables stay empty";
+    return {line.str()};
+}

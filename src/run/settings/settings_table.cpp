@@ -1,0 +1,227 @@
+#include "run/settings/settings_table.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <iomanip>
+#include <sstream>
+
+#include "report/markup.h"
+#include "run/checkpoint/checkpoint_format.h"
+
+namespace {
+
+using P = Parameters;
+
+// Keys that must end where a word would (KeyMatch::word) came after files
+// that may hold lines such as "genotypes from chip 2" or "reported by ...",
+// which must not start filtering or write a report to "ed".
+const std::vector<SettingRow>& rows() {
+    static const std::vector<SettingRow> table = {
+        {"dim_epi", KeyMatch::prefix, &P::dim_epi, "2", nullptr, nullptr,
+         "interaction order; only 2 (pairs) is supported", true, false},
+        {"alpha", KeyMatch::prefix, &P::alpha, "0", "0: nothing is reported", nullptr,
+         "significance level before the Bonferroni correction; write\n0.05, not .05", true, true},
+        {"infile", KeyMatch::prefix, &P::infile, nullptr, "none", nullptr,
+         "the genotype data: a comma-separated table, the .bed of a\nPLINK fileset, or a .vcf, .vcf.gz or .bcf file",
+         true, false},
+        {"outfile", KeyMatch::prefix, &P::outfile, nullptr, "none", nullptr, "the results file", true, false},
+        {"threads", KeyMatch::prefix, &P::threads, "0", nullptr, "0 (every hardware thread)",
+         "scoring threads; 0 is every hardware thread", true, false},
+        {"tsv", KeyMatch::prefix, &P::tsv, nullptr, "none", nullptr,
+         "also write the results as a tab-separated table for programs\n(R, pandas) to this path", true, false},
+        {"aic_missing", KeyMatch::prefix, &P::aic_missing, nullptr, "keep", "keep",
+         "keep: a missing call enters the AIC as the code 3; drop: the\nAIC is fitted on the samples called at both loci",
+         true, true},
+        {"progress", KeyMatch::prefix, &P::progress, "50", nullptr, nullptr,
+         "a progress line every this many pairs; 0 for none", true, false},
+        {"checkpoint", KeyMatch::prefix, &P::checkpoint, nullptr, "none", nullptr,
+         "a file to save the scan's state to at least once a minute and\non Ctrl-C, and to resume it from", true, false},
+        {"phenotypes", KeyMatch::word, &P::phenotypes, nullptr, "none", nullptr,
+         "the case/control phenotype file of a VCF or BCF infile, in\nPLINK's layout: FID, IID, 1 (control) or 2 (case)",
+         true, false},
+        {"maf", KeyMatch::word, &P::maf, nullptr, "none", "no filter",
+         "leave out loci whose minor-allele frequency is below it", true, false},
+        {"geno", KeyMatch::word, &P::geno, nullptr, "none", "no filter",
+         "leave out loci whose share of missing calls is above it", true, false},
+        {"report", KeyMatch::word, &P::report, nullptr, "none", nullptr,
+         "also write an HTML report of the run (one page, inline\ndrawings, nothing fetched) to this path", true, false},
+        {"aic_nan", KeyMatch::word, &P::aic_nan, nullptr, "keep", "keep",
+         "keep: a pair whose AIC is not a number stays on the front;\ndrop: it is kept off the front and the screen",
+         true, true},
+        // A word, so that a line such as "logistic model ..." sets nothing.
+        {"log", KeyMatch::word, &P::log, nullptr, "none", nullptr,
+         "also write a log of the run to this path: the command line, the\nsettings in force and every line it printed",
+         false, false},
+    };
+    return table;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Position of the first decimal digit, or npos.
+size_t first_digit(const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i)
+        if (is_digit(text[i])) return i;
+    return std::string::npos;
+}
+
+// Integer from the first digit; 0 when there is none. Values beyond the int
+// range saturate, so that no large number wraps round to a supported order.
+int read_integer(const std::string& text) {
+    const size_t at = first_digit(text);
+    if (at == std::string::npos) return 0;
+    long long value = 0;
+    for (size_t i = at; i < text.size() && is_digit(text[i]); ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > INT_MAX) return INT_MAX;
+    }
+    return static_cast<int>(value);
+}
+
+// Decimal floating-point number from the first digit: digits, an optional
+// point and fraction, an optional exponent; 0.0 when there is none.
+double read_real(const std::string& text) {
+    const size_t at = first_digit(text);
+    if (at == std::string::npos) return 0.0;
+    size_t end = at;
+    while (end < text.size() && is_digit(text[end])) ++end;
+    if (end < text.size() && text[end] == '.') {
+        ++end;
+        while (end < text.size() && is_digit(text[end])) ++end;
+    }
+    if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
+        size_t exponent = end + 1;
+        if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) ++exponent;
+        if (exponent < text.size() && is_digit(text[exponent])) {
+            end = exponent;
+            while (end < text.size() && is_digit(text[end])) ++end;
+        }
+    }
+    const std::string number = text.substr(at, end - at);
+    return std::strtod(number.c_str(), nullptr);
+}
+
+// Blanks and tabs skipped, then up to the next blank, tab, double quote or
+// line feed; an opening double quote is dropped.
+std::string read_path(const std::string& text) {
+    size_t begin = 0;
+    while (begin < text.size() && (text[begin] == ' ' || text[begin] == '\t')) ++begin;
+    if (begin >= text.size()) return std::string();
+    size_t end = begin + 1;
+    while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '"' && text[end] != '\n')
+        ++end;
+    if (text[begin] == '"') ++begin;
+    return text.substr(begin, end - begin);
+}
+
+bool matches(const SettingRow& row, const std::string& line) {
+    const size_t length = std::strlen(row.key);
+    if (line.compare(0, length, row.key) != 0) return false;
+    if (row.match == KeyMatch::prefix || length == line.size()) return true;
+    const char next = line[length];
+    return next != '_' && !(next >= 'a' && next <= 'z') && !(next >= 'A' && next <= 'Z');
+}
+
+// The value as text: `exact` for the fingerprint, the stream's default
+// format otherwise.
+std::string value_text(const SettingRow& row, const Parameters& params, bool exact) {
+    struct Text {
+        const Parameters& params;
+        bool exact;
+        std::string number(double value) const { return exact ? exact_number_text(value) : format_number(value); }
+        std::string operator()(int P::*field) const { return std::to_string(params.*field); }
+        std::string operator()(double P::*field) const { return number(params.*field); }
+        std::string operator()(std::optional<double> P::*field) const {
+            return (params.*field) ? number(*(params.*field)) : std::string();
+        }
+        std::string operator()(std::string P::*field) const { return params.*field; }
+    };
+    return std::visit(Text{params, exact}, row.field);
+}
+
+bool at_default(const SettingRow& row, const Parameters& params) {
+    static const Parameters defaults;
+    return std::visit([&](auto field) { return params.*field == defaults.*field; }, row.field);
+}
+
+std::string shown_text(const SettingRow& row, const Parameters& params, bool exact) {
+    if (row.shown_default && at_default(row, params)) return row.shown_default;
+    return value_text(row, params, exact);
+}
+
+}  // namespace
+
+Parameters::Parameters() {
+    for (const SettingRow& row : rows())
+        if (row.default_value) apply_setting_value(row, row.default_value, *this);
+}
+
+const std::vector<SettingRow>& settings_table() { return rows(); }
+
+const SettingRow* setting_row_of_line(const std::string& line) {
+    for (const SettingRow& row : rows())
+        if (matches(row, line)) return &row;
+    return nullptr;
+}
+
+const SettingRow* setting_row(const std::string& key) {
+    for (const SettingRow& row : rows())
+        if (key == row.key) return &row;
+    return nullptr;
+}
+
+void apply_setting_value(const SettingRow& row, const std::string& value_part, Parameters& params) {
+    struct Read {
+        const std::string& text;
+        Parameters& params;
+        void operator()(int P::*field) const { params.*field = read_integer(text); }
+        void operator()(double P::*field) const { params.*field = read_real(text); }
+        void operator()(std::optional<double> P::*field) const { params.*field = read_real(text); }
+        void operator()(std::string P::*field) const { params.*field = read_path(text); }
+    };
+    std::visit(Read{value_part, params}, row.field);
+}
+
+std::string report_text(const SettingRow& row, const Parameters& params) { return shown_text(row, params, false); }
+
+std::string fingerprint_text(const SettingRow& row, const Parameters& params) {
+    return shown_text(row, params, true);
+}
+
+std::vector<std::pair<std::string, std::string>> report_settings(const Parameters& params) {
+    std::vector<std::pair<std::string, std::string>> settings;
+    for (const SettingRow& row : rows())
+        if (row.in_report) settings.emplace_back(row.key, report_text(row, params));
+    return settings;
+}
+
+std::vector<std::pair<std::string, std::string>> fingerprint_settings(const Parameters& params) {
+    std::vector<std::pair<std::string, std::string>> settings;
+    for (const SettingRow& row : rows())
+        if (row.in_fingerprint) settings.emplace_back(row.key, fingerprint_text(row, params));
+    return settings;
+}
+
+std::string settings_help() {
+    // The descriptions start in one column, past the longest key.
+    constexpr int KEY_COLUMN = 13;
+    std::ostringstream text;
+    for (const SettingRow& row : rows()) {
+        text << "  " << std::left << std::setw(KEY_COLUMN) << row.key;
+        const char* shown = row.help_default ? row.help_default : row.default_value;
+        for (const char* c = row.help; *c; ++c) {
+            if (*c == '\n') text << '\n' << std::string(2 + KEY_COLUMN, ' ');
+            else text << *c;
+        }
+        text << " [" << shown << "]\n";
+    }
+    return text.str();
+}
+
+std::string key_list() {
+    std::string list;
+    for (size_t k = 0; k < rows().size(); ++k)
+        list += (k == 0 ? "" : k + 1 == rows().size() ? " and " : ", ") + std::string(rows()[k].key);
+    return list;
+}

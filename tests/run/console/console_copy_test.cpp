@@ -1,0 +1,114 @@
+// The log's copy of the console: the same bytes on the console, the log in
+// the order of writing across both streams, each line in the file once it
+// ends, and the text held from before the file was opened.
+
+#include "run/console/console_copy.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include "support/run_program.h"
+
+namespace {
+
+// std::cout and std::cerr sent to string streams for the length of a test,
+// so that what the console would have got can be read back.
+struct CapturedConsole {
+    std::ostringstream out, err;
+    std::streambuf* old_out;
+    std::streambuf* old_err;
+    CapturedConsole() : old_out(std::cout.rdbuf(out.rdbuf())), old_err(std::cerr.rdbuf(err.rdbuf())) {}
+    ~CapturedConsole() {
+        std::cout.rdbuf(old_out);
+        std::cerr.rdbuf(old_err);
+    }
+};
+
+TEST(RunLog, HoldsBothStreamsInTheOrderWrittenAfterItsHead) {
+    ScratchDir dir;
+    CapturedConsole console;
+    begin_console_copy();
+    std::cout << "before the file" << std::endl;
+    std::cerr << "a note\n";
+    std::string error;
+    ASSERT_TRUE(open_run_log(dir.file("run.log"), "HEAD\n", error)) << error;
+    std::cout << "out " << 1 << '\n' << std::flush;
+    std::cerr << "err " << 2.5 << std::endl;
+    std::cout.put('x');
+    std::cout << std::endl;
+    end_console_copy();
+    EXPECT_EQ(console.out.str(), "before the file\nout 1\nx\n");
+    EXPECT_EQ(console.err.str(), "a note\nerr 2.5\n");
+    EXPECT_EQ(dir.read("run.log"), "HEAD\nbefore the file\na note\nout 1\nerr 2.5\nx\n");
+    // Put back: nothing more reaches the log.
+    std::cout << "after" << std::endl;
+    EXPECT_EQ(dir.read("run.log"), "HEAD\nbefore the file\na note\nout 1\nerr 2.5\nx\n");
+}
+
+TEST(RunLog, EachLineIsInTheFileOnceItEndsAndThePartialLastLineAtTheEnd) {
+    ScratchDir dir;
+    CapturedConsole console;
+    begin_console_copy();
+    std::string error;
+    ASSERT_TRUE(open_run_log(dir.file("run.log"), "", error)) << error;
+    std::cout << "first line\nhalf";
+    // What a crash at this moment would leave.
+    EXPECT_EQ(dir.read("run.log"), "first line\n");
+    copy_to_run_log("written beside the streams\n");
+    EXPECT_EQ(dir.read("run.log"), "first line\nhalfwritten beside the streams\n");
+    std::cout << " more";
+    end_console_copy();
+    EXPECT_EQ(dir.read("run.log"), "first line\nhalfwritten beside the streams\n more");
+}
+
+TEST(RunLog, ForgottenCopyWritesNothingAndLeavesTheConsoleAsItWas) {
+    CapturedConsole console;
+    begin_console_copy();
+    std::cout << "one" << std::endl;
+    forget_console_copy();
+    std::cerr << "two" << std::endl;
+    copy_to_run_log("three\n");
+    end_console_copy();
+    EXPECT_EQ(console.out.str(), "one\n");
+    EXPECT_EQ(console.err.str(), "two\n");
+}
+
+TEST(RunLog, AnUncreatableFileIsOneLineNamingIt) {
+    ScratchDir dir;
+    CapturedConsole console;
+    begin_console_copy();
+    std::string error;
+    EXPECT_FALSE(open_run_log(dir.file("no/such/folder/run.log"), "", error));
+    EXPECT_NE(error.find("\"" + dir.file("no/such/folder/run.log") + "\""), std::string::npos) << error;
+    std::cout << "the run goes on" << std::endl;
+    end_console_copy();
+    EXPECT_EQ(console.out.str(), "the run goes on\n");
+}
+
+TEST(RunLog, LinesFromAnotherThreadAreWholeInTheFile) {
+    ScratchDir dir;
+    CapturedConsole console;
+    begin_console_copy();
+    std::string error;
+    ASSERT_TRUE(open_run_log(dir.file("run.log"), "", error)) << error;
+    std::thread other([] {
+        for (int i = 0; i < 200; ++i) copy_to_run_log("beside " + std::to_string(i) + "\n");
+    });
+    for (int i = 0; i < 200; ++i) std::cout << ("line " + std::to_string(i) + "\n");
+    other.join();
+    end_console_copy();
+    std::istringstream log(dir.read("run.log"));
+    int beside = 0, lines = 0;
+    for (std::string line; std::getline(log, line);) {
+        if (line.rfind("beside ", 0) == 0) EXPECT_EQ(line, "beside " + std::to_string(beside++));
+        else EXPECT_EQ(line, "line " + std::to_string(lines++));
+    }
+    EXPECT_EQ(beside, 200);
+    EXPECT_EQ(lines, 200);
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+#include "run/settings/output_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+
+#include "support/run_program.h"
+
+namespace {
+
+// Each output path that cannot be used, with the one line that says why;
+// every path is in a scratch folder that holds data.csv and a folder sub.
+TEST(OutputPaths, EachProblemIsNamedInOneLine) {
+    ScratchDir dir;
+    dir.write("data.csv", "a,b,class\n0,1,0\n");
+    ASSERT_EQ(::mkdir(dir.file("sub").c_str(), 0755), 0);
+    const std::string d = dir.path() + "/";
+    const struct {
+        const char* outfile;
+        const char* tsv;
+        const char* report;
+        const char* checkpoint;
+        std::string expected;  // "" when every path can be used
+    } cases[] = {
+        {"r.txt", "", "", "", ""},
+        {"r.txt", "r.tsv", "r.html", "c.ckpt", ""},
+        {"", "", "", "", "Cannot write the results file \"\""},
+        {"none/r.txt", "", "", "", "Cannot write the results file \"" + d + "none/r.txt\""},
+        {"data.csv", "", "", "", "The results file \"" + d + "data.csv\" is the data file \"" + d + "data.csv\""},
+        {"r.txt", "r.txt", "", "", "The tsv file \"" + d + "r.txt\" is the results file \"" + d + "r.txt\""},
+        {"r.txt", "none/t.tsv", "", "", "Cannot write the tsv file \"" + d + "none/t.tsv\""},
+        {"r.txt", "t.tsv", "t.tsv", "", "The report file \"" + d + "t.tsv\" is the tsv file \"" + d + "t.tsv\""},
+        {"r.txt", "", "c.ckpt", "c.ckpt", "The report file \"" + d + "c.ckpt\" is the checkpoint \"" + d + "c.ckpt\""},
+        {"r.txt", "", "r.txt", "", "The report file \"" + d + "r.txt\" is the results file \"" + d + "r.txt\""},
+        {"r.txt", "", "", "r.txt", "The checkpoint \"" + d + "r.txt\" is the results file \"" + d + "r.txt\""},
+        {"r.txt", "t.tsv", "", "t.tsv", "The checkpoint \"" + d + "t.tsv\" is the tsv file \"" + d + "t.tsv\""},
+        {"r.txt", "", "", "sub", "Cannot use the checkpoint \"" + d + "sub\": it is a folder"},
+        {"r.txt", "", "", "data.csv", "The checkpoint \"" + d + "data.csv\" is the data file \"" + d + "data.csv\""},
+        {"r.txt", "", "", "none/c.ckpt", "Cannot write the checkpoint \"" + d + "none/c.ckpt\": No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        Parameters settings;
+        const auto in_dir = [&](const char* name) { return *name ? d + name : std::string(); };
+        settings.outfile = in_dir(c.outfile);
+        settings.tsv = in_dir(c.tsv);
+        settings.report = in_dir(c.report);
+        settings.checkpoint = in_dir(c.checkpoint);
+        const PhaseOutcome outcome = check_output_paths(settings, {d + "data.csv"});
+        EXPECT_EQ(outcome ? outcome->line : std::string(), c.expected)
+            << c.outfile << " " << c.tsv << " " << c.report << " " << c.checkpoint;
+        if (outcome) {
+            EXPECT_EQ(outcome->exit_status, 1);
+        }
+    }
+}
+
+// Every pair of outputs is checked exactly once, by the one that lists the
+// other, and only outputs of the table are listed.
+TEST(OutputPaths, EachPairOfOutputsIsCheckedExactlyOnce) {
+    const std::vector<OutputFile>& outputs = output_files();
+    const auto lists = [](const OutputFile& output, const char* label) {
+        int count = 0;
+        for (const char* other : output.not_the_same_as) count += std::strcmp(other, label) == 0;
+        return count;
+    };
+    size_t listed = 0;
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        listed += outputs[i].not_the_same_as.size();
+        for (size_t j = i + 1; j < outputs.size(); ++j)
+            EXPECT_EQ(lists(outputs[i], outputs[j].label) + lists(outputs[j], outputs[i].label), 1)
+                << outputs[i].label << " and " << outputs[j].label;
+    }
+    EXPECT_EQ(listed, outputs.size() * (outputs.size() - 1) / 2);
+}
+
+}  // namespace

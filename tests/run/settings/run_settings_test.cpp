@@ -1,0 +1,92 @@
+// Every row of the settings table is a flag, read as its line is read; the
+// parameter file and the flags meet in one order; the settings block of the
+// log reads back as the same settings.
+
+#include "run/settings/run_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <variant>
+
+#include "run/settings/settings_table.h"
+#include "support/run_program.h"
+
+namespace {
+
+// Values of each kind that the line rules read in telling ways: a sign and
+// a point skipped, an exponent, text after the number; a quoted path.
+std::vector<std::string> sample_values(const SettingRow& row) {
+    if (std::holds_alternative<std::string Parameters::*>(row.field)) return {"x.txt", "\"q.txt", "drop", ""};
+    return {"3", "0.25", "-0.5", "1e-3x", "abc", "=7"};
+}
+
+// Every field as the checkpoint's fingerprint writes it (numbers exactly),
+// to compare two settings records whole.
+std::string all_fields(const Parameters& params) {
+    std::string text;
+    for (const SettingRow& row : settings_table()) text += std::string(row.key) + "=" + fingerprint_text(row, params) + "\n";
+    return text;
+}
+
+TEST(RunSettings, EveryRowIsAFlagReadAsItsLine) {
+    ScratchDir dir;
+    for (const SettingRow& row : settings_table()) {
+        EXPECT_NE(setting_value_of(row.key), SettingValue::unknown) << row.key;
+        for (const std::string& value : sample_values(row)) {
+            if (setting_value_of(row.key) == SettingValue::word && value.find('"') != std::string::npos) continue;
+            const CommandLine line =
+                read_command_line({"--" + std::string(row.key), value, "--params", dir.file("none.txt")},
+                                  setting_value_of);
+            ASSERT_EQ(line.refusal, "") << row.key << " " << value;
+            RunSettings settings;
+            // The named file is missing: a failure, after which nothing is read.
+            EXPECT_TRUE(read_run_settings(line, settings).has_value());
+            CommandLine without_file = line;
+            without_file.params_named = false;
+            without_file.params_file = dir.file("none.txt");
+            ASSERT_FALSE(read_run_settings(without_file, settings).has_value());
+            Parameters by_line;
+            apply_parameter_line(std::string(row.key) + " " + value, by_line);
+            EXPECT_EQ(all_fields(settings.params), all_fields(by_line)) << row.key << " " << value;
+        }
+    }
+    EXPECT_EQ(setting_value_of("params"), SettingValue::unknown);
+    EXPECT_EQ(setting_value_of("alph"), SettingValue::unknown);
+}
+
+TEST(RunSettings, TheFileThenOutsFilesThenTheFlagsInOrder) {
+    ScratchDir dir;
+    dir.write("p.txt", "alpha 0.01\ninfile a.csv\noutfile a.txt\nmaf 0.1\n");
+    const CommandLine line = read_command_line(
+        {"--params", dir.file("p.txt"), "--tsv", "t.tsv", "--out", "o", "--maf", "0.2", "--maf", "0.3"},
+        setting_value_of);
+    ASSERT_EQ(line.refusal, "");
+    RunSettings settings;
+    ASSERT_FALSE(read_run_settings(line, settings).has_value());
+    EXPECT_EQ(settings.params.alpha, 0.01);
+    EXPECT_EQ(settings.params.infile, "a.csv");
+    EXPECT_EQ(settings.params.outfile, "o.results.txt");
+    EXPECT_EQ(settings.params.tsv, "t.tsv");
+    EXPECT_EQ(settings.params.log, "o.log");
+    EXPECT_EQ(settings.params.maf, 0.3);
+    EXPECT_TRUE(settings.notes.empty());
+    EXPECT_TRUE(settings.unopened_line.empty());
+}
+
+TEST(RunSettings, TheSettingsBlockReadsBackAsTheSameSettings) {
+    const std::vector<std::vector<std::string>> lines = {
+        {},
+        {"alpha 1e-300", "maf 0.0500000000000000027", "geno 0", "threads 7", "aic_missing drop", "log l.txt"},
+        {"dim_epi 3", "alpha 0.1", "progress 0", "tsv t", "report r.html", "checkpoint c", "phenotypes p"},
+    };
+    for (const auto& given : lines) {
+        Parameters params;
+        for (const std::string& line : given) apply_parameter_line(line, params);
+        Parameters read_back;
+        for (const std::string& line : settings_lines(params)) apply_parameter_line(line, read_back);
+        EXPECT_EQ(all_fields(read_back), all_fields(params));
+        EXPECT_EQ(settings_lines(params).size(), settings_table().size());
+    }
+}
+
+}  // namespace

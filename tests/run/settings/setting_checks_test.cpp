@@ -1,0 +1,151 @@
+// The checks of parameters.txt beyond its reader: filter values refused
+// before loading, and notes on lines that look like a setting but set
+// nothing.
+#include "run/settings/setting_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run/settings/settings_table.h"
+
+namespace {
+
+TEST(FilterValues, APlainNumberInRangeOrARefusalNamingTheLine) {
+    struct Case {
+        std::string line;
+        std::string refusal;  // "" when accepted
+    };
+    const std::string maf_word = "is not a plain decimal number: write one such as maf 0.05";
+    const std::string geno_word = "is not a plain decimal number: write one such as geno 0.1";
+    const Case cases[] = {
+        {"maf 0.05", ""},
+        {"maf=0.05", ""},
+        {"maf = 0.05  ", ""},
+        {"maf\t0", ""},
+        {"maf 0.5", ""},
+        {"maf 5e-2", ""},
+        {"geno 1", ""},
+        {"geno 0", ""},
+        {"geno 1.0E0", ""},
+        {"maf nan", "The maf value \"nan\" on line 2 of parameters.txt " + maf_word},
+        {"maf inf", "The maf value \"inf\" on line 2 of parameters.txt " + maf_word},
+        {"maf 1e-400", "The maf value \"1e-400\" on line 2 of parameters.txt " + maf_word},
+        {"maf 0,05", "The maf value \"0,05\" on line 2 of parameters.txt " + maf_word},
+        {"maf 5%", "The maf value \"5%\" on line 2 of parameters.txt " + maf_word},
+        {"maf 0.05abc", "The maf value \"0.05abc\" on line 2 of parameters.txt " + maf_word},
+        {"maf", "The maf value \"\" on line 2 of parameters.txt " + maf_word},
+        {"maf .05", "The maf value \".05\" on line 2 of parameters.txt " + maf_word},
+        {"geno -0.1", "The geno value \"-0.1\" on line 2 of parameters.txt " + geno_word},
+        {"geno 0.1 0.2", "The geno value \"0.1 0.2\" on line 2 of parameters.txt " + geno_word},
+        {"geno 1e", "The geno value \"1e\" on line 2 of parameters.txt " + geno_word},
+        {"maf 0.6",
+         "The maf value 0.6 on line 2 of parameters.txt is outside 0 to 0.5: a minor-allele frequency is at most 0.5"},
+        {"maf 1", "The maf value 1 on line 2 of parameters.txt is outside 0 to 0.5: a minor-allele frequency is at "
+                  "most 0.5"},
+        {"geno 1.5",
+         "The geno value 1.5 on line 2 of parameters.txt is outside 0 to 1: a share of missing calls is at most 1"},
+        // Not a filter line at all: other keys and words that only begin
+        // like one are the reader's, as before.
+        {"mafia 0.1", ""},
+        {"genotypes from chip 2", ""},
+        {"alpha nan", ""},
+        // A negative thread count, which the reader would take unsigned.
+        {"threads -1", "The threads value -1 on line 2 of parameters.txt is negative: write threads 0 for every "
+                       "hardware thread, or a number of threads"},
+        {"threads = -4", "The threads value -4 on line 2 of parameters.txt is negative: write threads 0 for every "
+                         "hardware thread, or a number of threads"},
+        {"threads 4", ""},
+        {"threads 0", ""},
+    };
+    for (const Case& c : cases) {
+        const PhaseOutcome outcome = refuse_setting_values({"alpha 0.05", c.line, "infile data.csv"});
+        EXPECT_EQ(outcome ? outcome->line : std::string(), c.refusal) << c.line;
+        if (outcome) {
+            EXPECT_EQ(outcome->exit_status, 1);
+        }
+    }
+    // The first bad line is named.
+    const PhaseOutcome first = refuse_setting_values({"maf 0.01", "geno x", "maf y"});
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->line, "The geno value \"x\" on line 2 of parameters.txt " + geno_word);
+}
+
+TEST(EditDistance, OneLetterMoreLessChangedOrTwoSwapped) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int distance;
+    };
+    const Case cases[] = {
+        {"maf", "maf", 0},        {"maff", "maf", 1},    {"thread", "threads", 1}, {"reprot", "report", 1},
+        {"mad", "maf", 1},        {"mafia", "maf", 2},   {"reported", "report", 2}, {"", "tsv", 3},
+        {"genotypes", "geno", 5}, {"ab", "ba", 1},       {"abc", "ca", 3},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(edit_distance(c.a, c.b), c.distance) << c.a << " " << c.b;
+        EXPECT_EQ(edit_distance(c.b, c.a), c.distance) << c.b << " " << c.a;
+    }
+}
+
+TEST(NearMissKeys, NotedWhenALineLooksLikeASettingButSetsNothing) {
+    const std::string keys = "The keys are " + key_list();
+    struct Case {
+        std::string line;
+        std::string note;  // "" for none
+    };
+    const Case cases[] = {
+        {"maff 0.05", "Note: line 1 of parameters.txt, \"maff 0.05\", sets nothing: did you mean maf? " + keys},
+        {"thread 4", "Note: line 1 of parameters.txt, \"thread 4\", sets nothing: did you mean threads? " + keys},
+        {"reprot r.html",
+         "Note: line 1 of parameters.txt, \"reprot r.html\", sets nothing: did you mean report? " + keys},
+        {"MAF 0.3", "Note: line 1 of parameters.txt, \"MAF 0.3\", sets nothing: keys are lower case; write "
+                    "\"maf 0.3\""},
+        {"Alpha=0.05", "Note: line 1 of parameters.txt, \"Alpha=0.05\", sets nothing: keys are lower case; write "
+                       "\"alpha=0.05\""},
+        {"  maf 0.3", "Note: line 1 of parameters.txt, \"  maf 0.3\", sets nothing: a key must start its line; write "
+                      "\"maf 0.3\""},
+        {"\tinfile data.csv", "Note: line 1 of parameters.txt, \"\tinfile data.csv\", sets nothing: a key must start "
+                              "its line; write \"infile data.csv\""},
+        // Lines that set something, and text that is no key.
+        {"maf 0.05", ""},
+        {"alphabet 0.1", ""},
+        {"mafia 0.1", ""},
+        {"genotypes from chip 2", ""},
+        {"reported by the lab", ""},
+        {"# maf 0.3", ""},
+        {"", ""},
+        {"   ", ""},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> notes = near_miss_key_notes({c.line});
+        EXPECT_EQ(notes.empty() ? std::string() : notes[0], c.note) << c.line;
+        EXPECT_LE(notes.size(), 1u) << c.line;
+    }
+    // Each line is named by its number.
+    const std::vector<std::string> notes = near_miss_key_notes({"alpha 0.05", "maff 0.05", "infile d.csv", "MAF 1"});
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0].rfind("Note: line 2 of parameters.txt, ", 0), 0u) << notes[0];
+    EXPECT_EQ(notes[1].rfind("Note: line 4 of parameters.txt, ", 0), 0u) << notes[1];
+}
+
+TEST(FilterNotes, WhenFewerThanTwoLociAreLeft) {
+    GenotypeData data;
+    Parameters params;
+    data.locus_count = 1;
+    EXPECT_TRUE(filter_notes(data, 40, params).empty()) << "no filter set";
+    params.maf = 0.45;
+    EXPECT_EQ(filter_notes(data, 40, params),
+              std::vector<std::string>{"Note: the filters (maf 0.45) keep 1 of the 40 loci, so there is no pair to "
+                                       "scan and both tables stay empty"});
+    params.geno = 0.0;
+    data.locus_count = 0;
+    EXPECT_EQ(filter_notes(data, 40, params),
+              std::vector<std::string>{"Note: the filters (maf 0.45, geno 0) keep 0 of the 40 loci, so there is no "
+                                       "pair to scan and both tables stay empty"});
+    data.locus_count = 2;
+    EXPECT_TRUE(filter_notes(data, 40, params).empty());
+}
+
+}  // namespace
