@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -140,17 +141,25 @@ void transform_block(const unsigned char* block, size_t block_bytes, int sample_
     }
 }
 
-// The digits that begin a .bim position; the map is shown, not checked.
-int64_t leading_position(std::string_view text) {
+// A .bim position: a whole number of base pairs in the 64-bit range. PLINK
+// marks a variant to skip with a negative position; it is kept here as
+// having none (-1), as a position that is not given is.
+std::optional<int64_t> bim_position(std::string_view text) {
+    const bool negative = !text.empty() && text[0] == '-';
+    const std::string_view digits = negative ? text.substr(1) : text;
+    if (digits.empty()) return std::nullopt;
     int64_t value = 0;
-    size_t i = 0;
-    for (; i < text.size() && i < 18 && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
-    return i == 0 ? -1 : value;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        if (value > (INT64_MAX - (c - '0')) / 10) return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return negative ? -1 : value;
 }
 
 // Variant IDs (column 2) of every .bim line, in order, with the chromosome
-// (column 1) and the base-pair position (column 4, read as a number up to
-// its first other character; -1 when it has no digit).
+// (column 1) and the base-pair position (column 4: a whole number, -1 when
+// negative).
 bool read_variant_ids(const std::string& path, std::vector<std::string>& names, std::vector<std::string>& chromosomes,
                       std::vector<int64_t>& positions, std::string& error) {
     std::string text;
@@ -166,9 +175,15 @@ bool read_variant_ids(const std::string& path, std::vector<std::string>& names, 
                                                    LOCUS_NAME_RULE);
             return false;
         }
+        const std::optional<int64_t> position = bim_position(columns[3]);
+        if (!position) {
+            error = malformed_line(path, line, "position " + quoted(printable_name(columns[3])) +
+                                                   " is not a whole number of base pairs in the 64-bit range");
+            return false;
+        }
         names.emplace_back(columns[1]);
         chromosomes.emplace_back(columns[0]);
-        positions.push_back(leading_position(columns[3]));
+        positions.push_back(*position);
         return true;
     });
 }

@@ -164,9 +164,9 @@ TEST(PlinkLoader, AcceptsTheTextVariantsOfBimAndFamLines) {
     ScratchDir dir;
     write_plink_fileset(dir.file("data"), table);
     dir.write("data.bim",
-              "1 rs1 0 1 A G\r\n"
-              "1\t\t1:123456789:ACGTACGT:A 0\t2  C T\r\n"
-              "  1 x 0 3 G T  ");
+              "1 rs1 0 9223372036854775807 A G\r\n"
+              "1\t\t1:123456789:ACGTACGT:A 0\t-2  C T\r\n"
+              "  1 x 0 0 G T  ");
     dir.write("data.fam",
               "f1 i1 0 0 1 2\r\n"
               "f2\ti2\t0\t0\t2\t1\n"
@@ -177,6 +177,9 @@ TEST(PlinkLoader, AcceptsTheTextVariantsOfBimAndFamLines) {
     std::string error;
     ASSERT_TRUE(parse_plink_fileset(dir.file("data.bed"), data, error)) << error;
     expect_holds_table(data, table);
+    // The largest position whole; a negative one (PLINK's mark of a variant
+    // to skip) as none.
+    EXPECT_EQ(data.locus_positions, (std::vector<int64_t>{INT64_MAX, -1, 0}));
 }
 
 // A valid fileset "x" of 4 variants and 10 samples; each case spoils one part
@@ -269,6 +272,12 @@ const Refusal REFUSALS[] = {
      "line 4: 0 columns, but a .bim line has 6"},
     {"bim ID with a CR", [](const ScratchDir& d) { replace_line(d, "x.bim", 2, "1 rs\r2 0 200 A G"); }, "x.bim",
      "line 2: variant ID \"rs\\x0d2\" holds a carriage return; locus names may not hold tabs or line breaks"},
+    {"bim position past 64 bits", [](const ScratchDir& d) { replace_line(d, "x.bim", 2, "1 rs2 0 123456789012345678901 A G"); },
+     "x.bim", "line 2: position \"123456789012345678901\" is not a whole number of base pairs in the 64-bit range"},
+    {"bim position in exponent form", [](const ScratchDir& d) { replace_line(d, "x.bim", 3, "1 rs3 0 1e6 A G"); },
+     "x.bim", "line 3: position \"1e6\" is not a whole number of base pairs in the 64-bit range"},
+    {"bim position with text after it", [](const ScratchDir& d) { replace_line(d, "x.bim", 1, "1 rs1 0 12abc A G"); },
+     "x.bim", "line 1: position \"12abc\" is not a whole number of base pairs in the 64-bit range"},
     {"bim that is a binary file", [](const ScratchDir& d) { d.write("x.bim", std::string(30, '\0')); }, "x.bim",
      "not a text file (it holds a NUL byte)"},
     {"fam with a NUL byte", [](const ScratchDir& d) { replace_line(d, "x.fam", 2, std::string("f2 i2 0 0 1 \0", 13)); },
