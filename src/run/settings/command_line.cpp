@@ -62,6 +62,13 @@ CommandLine read_command_line(const std::vector<std::string>& arguments,
         } else if (name == "pheno") {
             given.push_back({"phenotypes", value});
         } else if (name == "out") {
+            // A prefix names files: "-h" is a flag given in the wrong place,
+            // and "dir/" would make hidden files named ".results.txt".
+            if (value.empty() || value[0] == '-')
+                return refused("The flag --out needs a prefix such as results/study, not \"" + value + "\"");
+            if (value.back() == '/')
+                return refused("The --out prefix \"" + value + "\" ends in a folder separator: name the files too, "
+                               "as in " + value + "study");
             out_prefix = value;
         } else {
             given.push_back({name, value});

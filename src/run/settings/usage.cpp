@@ -9,9 +9,17 @@
 
 CommandLineAction command_line_action(const std::vector<std::string>& arguments) {
     CommandLineAction action = CommandLineAction::run;
-    for (const std::string& argument : arguments) {
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h") return CommandLineAction::help;
-        if (argument == "--version") action = CommandLineAction::version;
+        if (argument == "--version") {
+            action = CommandLineAction::version;
+        } else if (argument.size() > 2 && argument.compare(0, 2, "--") == 0 && argument != "--html") {
+            // The word after a flag is its value ("--out -h" names a
+            // prefix, which the command line reader then judges), not a
+            // request for help.
+            ++i;
+        }
     }
     return action;
 }

@@ -8,7 +8,7 @@
 
 enum class CommandLineAction {
     run,      // a scan, in the current folder
-    help,     // --help or -h anywhere among the arguments
+    help,     // --help or -h anywhere among the arguments but as the value of a flag
     version,  // --version (and no --help)
 };
 

@@ -100,6 +100,11 @@ TEST(CommandLine, HelpWinsThenVersionAndEverythingElseRuns) {
         {{"-help"}, CommandLineAction::run},
         {{"--HELP"}, CommandLineAction::run},
         {{"parameters.txt"}, CommandLineAction::run},
+        // The value of a flag, which the command line reader judges.
+        {{"--out", "-h"}, CommandLineAction::run},
+        {{"--out", "--help"}, CommandLineAction::run},
+        {{"--html", "-h"}, CommandLineAction::help},
+        {{"--out", "x", "-h"}, CommandLineAction::help},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(command_line_action(c.arguments), c.action) << testing::PrintToString(c.arguments);

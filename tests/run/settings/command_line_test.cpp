@@ -91,6 +91,9 @@ TEST(CommandLine, RefusalsNameTheWord) {
         {{"--bfile", "a", "--vcf", "b.vcf"}, "--bfile and --vcf both name the data: give one of them"},
         {{"--infile", "a.csv", "--bfile", "b"}, "--infile and --bfile both name the data: give one of them"},
         {{"--html"}, "The flag --html needs --out PREFIX: the report is PREFIX.html"},
+        {{"--out", "-h"}, "The flag --out needs a prefix such as results/study, not \"-h\""},
+        {{"--out", "od/"},
+         "The --out prefix \"od/\" ends in a folder separator: name the files too, as in od/study"},
         // Not a setting, though the parameter file knows no such key either.
         {{"--params_file", "x"}, "Unknown flag --params_file (epifront --help lists the flags)"},
         // A path that a line would cut short.
