@@ -181,6 +181,9 @@ TEST(CommandLineRun, RefusedCommandLinesReadAndWriteNothing) {
         {"--out 'my run'",
          "The value of --out holds a blank, a tab or a double quote, which no setting's path or word can: "
          "\"my run\""},
+        {"--infile data.csv --out -h", "The flag --out needs a prefix such as results/study, not \"-h\""},
+        {"--infile data.csv --out od/",
+         "The --out prefix \"od/\" ends in a folder separator: name the files too, as in od/study"},
     };
     std::vector<RunCase> cases;
     for (const auto& r : refusals)
