@@ -75,6 +75,7 @@ private:
     bool open();
     bool read_header();
     bool read_text_header();
+    bool has_genotype_field();
     bool choose_samples(const PhenotypeTable& phenotypes, const std::string& phenotypes_path);
     bool read_text_sites();
     bool read_bcf_sites();
@@ -133,7 +134,8 @@ private:
 bool VcfReader::run(const std::string& phenotypes_path) {
     PhenotypeTable phenotypes;
     if (!read_phenotype_file(phenotypes_path, phenotypes, error_)) return false;
-    if (!open() || !read_header() || !choose_samples(phenotypes, phenotypes_path)) return false;
+    if (!open() || !read_header() || !choose_samples(phenotypes, phenotypes_path) || !has_genotype_field())
+        return false;
     if (!(text_ ? read_text_sites() : read_bcf_sites())) return false;
     assemble();
     return true;
@@ -200,6 +202,27 @@ bool VcfReader::read_header() {
     if (decompression_failed()) return read_failure();
     if (!hdr_) return fail(malformed("htslib cannot parse the header"));
     return true;
+}
+
+// Calls are read from GT alone. A file whose header defines FORMAT fields
+// but not GT (imputed dosages, DS or GP only) would load with every call
+// missing and give a front that means nothing, so it is refused with the
+// fields that it has. A header that defines none is left to the records,
+// whose fields it then cannot define either.
+bool VcfReader::has_genotype_field() {
+    const int gt = bcf_hdr_id2int(hdr_, BCF_DT_ID, "GT");
+    if (bcf_hdr_idinfo_exists(hdr_, BCF_HL_FMT, gt)) return true;
+    std::string fields;
+    for (int i = 0; i < hdr_->nhrec; ++i) {
+        bcf_hrec_t* record = hdr_->hrec[i];
+        if (record->type != BCF_HL_FMT) continue;
+        const int id = bcf_hrec_find_key(record, "ID");
+        if (id >= 0) fields += (fields.empty() ? "" : ", ") + std::string(record->vals[id]);
+    }
+    if (fields.empty()) return true;
+    return fail("The data file " + quoted(path_) + " has no GT field, so no genotype calls: its FORMAT fields are " +
+                fields + " (epifront reads hard calls; make them from the dosages first, e.g. with plink2 "
+                "--hard-call-threshold)");
 }
 
 // The header lines up to #CHROM, counted, so that records can be named by

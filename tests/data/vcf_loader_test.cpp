@@ -259,6 +259,16 @@ const Refusal REFUSALS[] = {
      "Malformed VCF file \"%v\": line 8: POS below 1 (positions count from 1)"},
     {"POS -5", HEADER + "1\t-5\trs2\tA\tG\t.\t.\t.\tGT:DP\t0/1:3\t1/1:3\t0/0:3\t0/0:3\t0/0:3\t0/0:3\n", PHENOTYPES,
      "Malformed VCF file \"%v\": line 7: POS below 1 (positions count from 1)"},
+    // Imputed data: dosages and genotype probabilities, no hard calls.
+    {"dosages without GT",
+     "##fileformat=VCFv4.2\n##contig=<ID=1>\n"
+     "##FORMAT=<ID=DS,Number=1,Type=Float,Description=\"Dosage\">\n"
+     "##FORMAT=<ID=GP,Number=G,Type=Float,Description=\"Genotype probabilities\">\n"
+     "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\ts1\ts2\ts3\ts4\ts5\ts6\n"
+     "1\t100\trs1\tA\tG\t.\t.\t.\tDS:GP\t1:0,1,0\t2:0,0,1\t0:1,0,0\t0:1,0,0\t0:1,0,0\t0:1,0,0\n",
+     PHENOTYPES,
+     "The data file \"%v\" has no GT field, so no genotype calls: its FORMAT fields are DS, GP (epifront reads "
+     "hard calls; make them from the dosages first, e.g. with plink2 --hard-call-threshold)"},
     {"file of NUL bytes", std::string(100, '\0'), PHENOTYPES,
      "Malformed VCF file \"%v\": not a text file, nor BGZF or gzip-compressed VCF, nor BCF"},
 };
