@@ -280,6 +280,16 @@ bool VcfReader::choose_samples(const PhenotypeTable& phenotypes, const std::stri
                     quoted(phenotypes_path) + " (" + std::to_string(left_out_.no_phenotype_line) +
                     " without a phenotype line, " + std::to_string(left_out_.missing_phenotype) +
                     " with a missing phenotype)");
+    // Controls alone beside missing phenotypes is how a file coded 0/1, as
+    // other tools write it, reads here (0 missing, 1 control): a run on it
+    // would compare nothing and say nothing.
+    const bool no_case = std::find(labels_.begin(), labels_.end(), uint8_t{1}) == labels_.end();
+    if (no_case && left_out_.missing_phenotype > 0)
+        return fail("The phenotype file " + quoted(phenotypes_path) + " makes every one of the " +
+                    std::to_string(labels_.size()) + " samples with a phenotype a control (1), none a case (2), and " +
+                    std::to_string(left_out_.missing_phenotype) +
+                    " missing (0, -9 or NA), as a file coded 0 (control) and 1 (case) reads; write 1 for a control "
+                    "and 2 for a case");
     samples_.words = (samples_.kept.size() + 63) / 64;
     loci_per_block_ = std::max<size_t>(1, BLOCK_BYTES / (2 * samples_.words * sizeof(uint64_t)));
     return true;

@@ -231,6 +231,10 @@ const Refusal REFUSALS[] = {
     {"no sample with a phenotype", HEADER + RECORD, "f1 s1 0\nf2 s2 -9\nf7 s7 2\n",
      "No sample of the data file \"%v\" has a case/control phenotype in \"%p\" (4 without a phenotype line, 2 with "
      "a missing phenotype)"},
+    {"phenotypes coded 0/1", HEADER + RECORD, "f1 s1 1\nf2 s2 0\nf3 s3 1\nf4 s4 0\n",
+     "The phenotype file \"%p\" makes every one of the 2 samples with a phenotype a control (1), none a case (2), "
+     "and 2 missing (0, -9 or NA), as a file coded 0 (control) and 1 (case) reads; write 1 for a control and 2 for "
+     "a case"},
     {"no sample at all",
      "##fileformat=VCFv4.2\n##contig=<ID=1>\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n1\t1\t.\tA\tG\t.\t.\t.\n",
      "f1 s1 2\n", "No sample of the data file \"%v\" has a case/control phenotype in \"%p\" (0 without a phenotype line, 0 with a missing phenotype)"},
