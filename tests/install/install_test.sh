@@ -12,8 +12,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 prefix="$work/prefix"
-for f in bin/epifront share/man/man1/epifront.1 share/bash-completion/completions/epifront \
-         share/doc/epifront/README.md share/doc/epifront/LICENSE share/epifront/examples/example.csv; do
+for f in bin/epifront share/man/man1/epifront.1.gz share/bash-completion/completions/epifront \
+         share/doc/epifront/README.md share/doc/epifront/LICENSE share/doc/epifront/copyright \
+         share/doc/epifront/docs/report-example.png share/epifront/examples/example.csv; do
   [ -f "$prefix/$f" ] || fail "not installed: $f"
 done
 
@@ -26,9 +27,14 @@ grep -q '^The final results:' "$work/installed/results.txt" || fail "no second t
 [ "$(sed -n '/^The final results:/,$p' "$work/installed/results.txt" | wc -l)" -ge 3 ] || fail "second table has no row"
 cmp "$work/installed/results.txt" "$work/built/results.txt" || fail "installed and built results differ"
 
+# Every picture that the installed README shows is installed beside it.
+for image in $(sed -n 's/.*](\(docs\/[^)]*\.png\)).*/\1/p' "$prefix/share/doc/epifront/README.md"); do
+  [ -f "$prefix/share/doc/epifront/$image" ] || fail "the README shows $image, which is not installed"
+done
+
 # The man page: renders without warnings, one entry for every setting.
-page="$prefix/share/man/man1/epifront.1"
-warnings="$(groff -man -ww -z "$page" 2>&1)"
+page="$prefix/share/man/man1/epifront.1.gz"
+warnings="$(zcat "$page" | groff -man -ww -z 2>&1)"
 [ -z "$warnings" ] || fail "groff warnings: $warnings"
 rendered="$(MANWIDTH=100 man -l "$page" 2>/dev/null)" || fail "man -l failed"
 echo "$rendered" | grep -q '^SETTINGS' || fail "no SETTINGS section"
