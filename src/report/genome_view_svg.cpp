@@ -80,9 +80,16 @@ size_t draw_plane(std::string& svg, const Placement& placement) {
            "\" width=\"" + svg_number(SIDE) + "\" height=\"" + svg_number(SIDE) + "\"/>";
     svg += "<path class=\"diagonal\" d=\"M" + svg_number(PLANE_LEFT) + " " + svg_number(PLANE_BOTTOM) + "L" +
            svg_number(PLANE_LEFT + SIDE) + " " + svg_number(PLANE_TOP) + "\"/>";
+    // A boundary closer than this to the last one drawn is left out: with
+    // hundreds of contigs the lines would cover most of the plane, in nearly
+    // the grey of a p that is not a number.
+    constexpr double MIN_BOUNDARY_GAP = 8;
     std::string lines;
+    double last_drawn = 0;
     for (size_t k = 1; k + 1 < placement.starts.size(); ++k) {
         const double at = placement.starts[k];
+        if (at - last_drawn < MIN_BOUNDARY_GAP) continue;
+        last_drawn = at;
         lines += "M" + svg_number(PLANE_LEFT + at) + " " + svg_number(PLANE_TOP) + "V" + svg_number(PLANE_BOTTOM) +
                  "M" + svg_number(PLANE_LEFT) + " " + svg_number(PLANE_BOTTOM - at) + "H" +
                  svg_number(PLANE_LEFT + SIDE);

@@ -96,6 +96,33 @@ TEST(GenomeView, EachPairLiesInTheSquareOfItsTwoChromosomes) {
     EXPECT_FALSE(has_non_finite_attribute(figure));
 }
 
+// Boundaries on both axes, one "M" each way; with hundreds of contigs they
+// are thinned to at most one per 8 units of the plane, and with two
+// chromosomes the one boundary is drawn.
+TEST(GenomeView, ChromosomeBoundariesAreThinnedWhenContigsAreMany) {
+    const auto boundaries = [](const ReportContent& content) {
+        const std::string figure = render_genome_view(content, select_shown_front(content.front, MAX_SHOWN_PAIRS));
+        const std::vector<std::string> paths = [&] {
+            std::vector<std::string> found;
+            const std::regex re("<path class=\"chromosome-line\" d=\"([^\"]*)\"");
+            for (std::sregex_iterator it(figure.begin(), figure.end(), re), end; it != end; ++it)
+                found.push_back((*it)[1]);
+            return found;
+        }();
+        return paths.empty() ? size_t{0} : count_of(paths[0], "M") / 2;
+    };
+    EXPECT_EQ(boundaries(mapped_report()), 1u);
+    ReportContent many = mapped_report();
+    many.genome.chromosomes = {"c0", "c1", "c2", "c3"};
+    for (int c = 4; c < 500; ++c) {
+        many.genome.chromosomes.push_back("c" + std::to_string(c));
+        many.genome.positions.push_back(1000);
+    }
+    const size_t drawn = boundaries(many);
+    EXPECT_GT(drawn, 20u);
+    EXPECT_LE(drawn, static_cast<size_t>(560 / 8));
+}
+
 TEST(GenomeView, WithoutAMapThereIsASentence) {
     ReportContent content = small_report();
     const std::string text = render_genome_view(content, {0, 1, 2});
