@@ -45,7 +45,6 @@ struct RunState {
     TrailingTextFields trailing;
     LogFactorialTable log_factorials;  // for every K2 score of the run
     int64_t combinations = 0;          // all pairs of loci
-    double bonferroni_threshold = 0.0;
 
     // checkpoint start
     Checkpoint start;      // what the scan starts from: nothing scored, or a checkpoint

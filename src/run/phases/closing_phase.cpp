@@ -17,7 +17,7 @@ RunSummary summarize(const RunPlan& plan, const RunState& state) {
     for (const ScoredPair& member : state.front) summary.front_nan_aic += member.aic != member.aic;
     summary.front_loci = static_cast<int64_t>(state.screen.loci.size());
     summary.alpha = plan.settings.alpha;
-    summary.cutoff = state.bonferroni_threshold;
+    summary.cutoff = state.screen.threshold;
     summary.pairs_tested = state.screen.tested;
     summary.pairs_passed = state.screen.passed_count;
     summary.results_path = plan.settings.outfile;

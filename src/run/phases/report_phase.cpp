@@ -108,7 +108,7 @@ ReportContent gather_report_content(const Parameters& params, const GenotypeData
     for (const ScoredPair& member : front) {
         const LocusPair pair = pair_at(data.locus_count, member.index);
         const SignificantPair* tested = screened_pair(screen, pair.first, pair.second);
-        const bool passes = tested && screen.threshold > tested->p_value;
+        const bool passes = tested && passes_screen(tested->p_value, screen.threshold);
         ReportPair shown{data.locus_names[pair.first], data.locus_names[pair.second], member.k2, member.aic, passes};
         if (tested) shown.p_value = tested->p_value;
         shown.first_locus = pair.first;

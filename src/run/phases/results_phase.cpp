@@ -25,14 +25,14 @@ void screen_front_loci(const RunPlan& plan, RunState& state) {
     write_final_table_head(state.results);
     screen.loci = front_locus_union(state.front, data.locus_count);
     screen.tested = binomial_coefficient(static_cast<int64_t>(screen.loci.size()), 2);
-    screen.threshold = state.bonferroni_threshold;
+    screen.threshold = plan.settings.alpha / static_cast<double>(state.combinations);
     if (plan.keep_passed) screen.tested_pairs.reserve(static_cast<size_t>(screen.tested));
     test_union_pairs(
         data, screen.loci,
         [&](int first, int second, double statistic, double p) {
             const SignificantPair pair{first, second, statistic, p};
             if (plan.keep_passed) screen.tested_pairs.push_back(pair);
-            if (!(screen.threshold > p)) return;
+            if (!passes_screen(p, screen.threshold)) return;
             write_row(state.results, data.locus_names[first], data.locus_names[second], statistic, p);
             ++screen.passed_count;
             if (plan.keep_passed) screen.passed.push_back(PassedPair{pair});

@@ -21,7 +21,7 @@ std::vector<TsvRow> tsv_rows(int locus_count, const std::vector<ScoredPair>& fro
     for (const ScoredPair& member : front) {
         const LocusPair pair = pair_at(locus_count, member.index);
         const SignificantPair* tested = screened_pair(screen, pair.first, pair.second);
-        const bool significant = screen.threshold > tested->p_value;
+        const bool significant = passes_screen(tested->p_value, screen.threshold);
         rows.push_back(TsvRow{pair.first, pair.second, member.k2, member.aic, true, tested->statistic,
                               tested->p_value, significant});
     }

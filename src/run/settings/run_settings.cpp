@@ -3,7 +3,7 @@
 #include <optional>
 #include <variant>
 
-#include "run/checkpoint/checkpoint_format.h"
+#include "base/text.h"
 #include "run/settings/setting_checks.h"
 #include "run/settings/settings_table.h"
 

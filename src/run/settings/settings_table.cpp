@@ -6,8 +6,8 @@
 #include <iomanip>
 #include <sstream>
 
+#include "base/text.h"
 #include "report/markup.h"
-#include "run/checkpoint/checkpoint_format.h"
 
 namespace {
 

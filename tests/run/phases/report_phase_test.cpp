@@ -36,8 +36,9 @@ TEST(ReportPhase, GathersWhatTheRunFound) {
             sorted_members(score_pairs(data, log_factorials, ScoringRange{0, combinations}, ScanOptions{2, nullptr}));
         const std::vector<int> locus_union = front_locus_union(front, loci);
         std::vector<SignificantPair> significant;
-        post_processing_screen(data, locus_union, threshold,
-                               [&](const SignificantPair& p) { significant.push_back(p); });
+        test_union_pairs(data, locus_union, [&](int first, int second, double statistic, double p) {
+            if (threshold > p) significant.push_back(SignificantPair{first, second, statistic, p});
+        });
         ASSERT_FALSE(significant.empty()) << loci;
 
         // The record as the run makes it: every tested pair, the passed ones
