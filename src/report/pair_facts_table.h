@@ -10,17 +10,11 @@
 #include "stats/aic_score.h"
 #include "stats/pair_facts.h"
 
-struct KnownPairFacts {
-    int first;  // locus indices, first < second
-    int second;
-    PairFacts facts;
-};
-
 // The facts of `pairs` (any order, repeats allowed), with the scan's
 // treatment of missing calls; ascending (first, second), each pair once.
-std::vector<KnownPairFacts> facts_of_pairs(const GenotypeData& data, std::vector<std::pair<int, int>> pairs,
+std::vector<PairFacts> facts_of_pairs(const GenotypeData& data, std::vector<std::pair<int, int>> pairs,
                                            AicMissing aic_missing);
 
 // The facts of the pair (first, second) in `table`, or nullptr when it has
 // none.
-const PairFacts* find_pair_facts(const std::vector<KnownPairFacts>& table, int first, int second);
+const PairFacts* find_pair_facts(const std::vector<PairFacts>& table, int first, int second);

@@ -62,7 +62,7 @@ std::vector<std::pair<int, int>> shown_front_pairs(const ReportChoice& chosen) {
 ReportContent gather_report_content(const ReportRun& run, const GenotypeData& data,
                                     const LogFactorialTable& log_factorials, const std::vector<ScoredPair>& front,
                                     const ScreenRecord& screen, const ReportChoice& chosen,
-                                    const std::vector<KnownPairFacts>& facts, AicMissing aic_missing) {
+                                    const std::vector<PairFacts>& facts, AicMissing aic_missing) {
     ReportContent content;
     content.run = run;
     add_data_facts(data, content.run);

@@ -14,7 +14,7 @@ bool before(const TsvRow& a, const TsvRow& b) {
 }  // namespace
 
 std::vector<TsvRow> tsv_rows(int locus_count, const std::vector<ScoredPair>& front, const ScreenRecord& screen,
-                             const std::vector<KnownPairFacts>& facts) {
+                             const std::vector<PairFacts>& facts) {
     std::vector<TsvRow> rows;
     rows.reserve(front.size() + screen.passed.size());
     // The screen tests every pair of the front's loci, the front's own pairs

@@ -15,7 +15,7 @@
 // and scored passed pairs kept; `facts` holding those of every row's pair
 // (tsv_row_pairs).
 std::vector<TsvRow> tsv_rows(int locus_count, const std::vector<ScoredPair>& front, const ScreenRecord& screen,
-                             const std::vector<KnownPairFacts>& facts);
+                             const std::vector<PairFacts>& facts);
 
 // The pairs that the rows hold, for their facts: the front's and the passed
 // pairs off it.

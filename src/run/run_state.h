@@ -63,7 +63,7 @@ struct RunState {
     ReportChoice report_choice;  // the pairs the page shows, when a report is asked for
 
     // the facts of every pair an output shows
-    std::vector<KnownPairFacts> pair_facts;
+    std::vector<PairFacts> pair_facts;
 
     // table for programs, report
     std::vector<TsvRow> tsv_rows;

@@ -58,7 +58,7 @@ TEST(ReportGathering, GathersWhatTheRunFound) {
         run.pairs_scored = combinations;
         run.bonferroni_threshold = threshold;
         run.threads = 3;
-        const std::vector<KnownPairFacts> facts =
+        const std::vector<PairFacts> facts =
             facts_of_pairs(data, shown_front_pairs(chosen), AicMissing::keep);
         const ReportContent content =
             gather_report_content(run, data, log_factorials, front, record, chosen, facts, AicMissing::keep);
