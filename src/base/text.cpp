@@ -1,6 +1,8 @@
 #include "base/text.h"
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -21,4 +23,13 @@ std::string with_thousands(int64_t value) {
     for (int at = static_cast<int>(digits.size()) - 3; at > (value < 0 ? 1 : 0); at -= 3)
         digits.insert(static_cast<size_t>(at), ",");
     return digits;
+}
+
+std::string exact_number_text(double value) {
+    char text[64];
+    for (int digits = 15; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (std::strtod(text, nullptr) == value) break;
+    }
+    return text;
 }

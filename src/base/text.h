@@ -13,5 +13,8 @@ bool ends_with(const std::string& text, const std::string& ending);
 // lower case. A file copied from Windows may well be STUDY.BED.
 bool ends_with_ignoring_case(const std::string& text, const std::string& ending);
 
+// The shortest decimal text that reads back as exactly `value`.
+std::string exact_number_text(double value);
+
 // A whole number with a comma every three digits: "1,234,567", "-1,000".
 std::string with_thousands(int64_t value);

@@ -54,24 +54,31 @@ void apply_locus_filters(const DataSettings& settings, GenotypeData& data, LoadR
 
 }  // namespace
 
+DataFormat data_format_of(const std::string& infile) {
+    if (is_plink_bed_path(infile)) return DataFormat::plink_fileset;
+    if (is_vcf_path(infile)) return DataFormat::vcf;
+    return DataFormat::csv_table;
+}
+
 bool load_genotype_data(const std::string& infile, GenotypeData& data, std::string& error,
                         TrailingTextFields* trailing) {
-    return is_plink_bed_path(infile) ? parse_plink_fileset(infile, data, error)
-                                     : parse_genotype_csv(infile, data, error, trailing);
+    return data_format_of(infile) == DataFormat::plink_fileset ? parse_plink_fileset(infile, data, error)
+                                                               : parse_genotype_csv(infile, data, error, trailing);
 }
 
 bool load_genotype_data(const std::string& infile, const DataSettings& settings, GenotypeData& data,
                         LoadReport& report, std::string& error, TrailingTextFields* trailing) {
     report = LoadReport{};
     bool parsed;
-    if (is_vcf_path(infile)) {
+    if (settings.format == DataFormat::vcf) {
         parsed = parse_vcf_input(infile, settings, data, report, error);
     } else if (!settings.phenotypes.empty()) {
         error = "The phenotype file \"" + settings.phenotypes + "\" is for VCF or BCF data; the classes of \"" +
                 infile + "\" are in the file itself";
         parsed = false;
     } else {
-        parsed = load_genotype_data(infile, data, error, trailing);
+        parsed = settings.format == DataFormat::plink_fileset ? parse_plink_fileset(infile, data, error)
+                                                              : parse_genotype_csv(infile, data, error, trailing);
     }
     if (!parsed) return false;
     report.loci_read = data.locus_count;

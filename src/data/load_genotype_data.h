@@ -6,6 +6,15 @@
 #include "data/csv_loader.h"
 #include "data/genotype_data.h"
 
+// The kind of a data file, as its name tells: a PLINK fileset by the .bed
+// (in any case), a VCF or BCF file by .vcf, .vcf.gz or .bcf, a
+// comma-separated table otherwise. Told once, from the infile setting, and
+// handed to what depends on it (the loader, the data files of a run, the
+// closing summary's source of the class).
+enum class DataFormat { csv_table, plink_fileset, vcf };
+
+DataFormat data_format_of(const std::string& infile);
+
 // Loads the data file named by `infile`: a PLINK fileset for a .bed path, a
 // CSV table otherwise. Prints nothing. Returns false with the one console
 // line (without its end) in `error` when the file cannot be read or is
@@ -21,6 +30,7 @@ struct DataSettings {
     std::optional<double> maf;  // filters on the loaded loci (data/locus_filter.h)
     std::optional<double> geno;
     int threads = 1;            // for decompressing and parsing a VCF
+    DataFormat format = DataFormat::csv_table;  // of the data file, data_format_of(infile)
 };
 
 // What a load read and left out, for the console.
@@ -29,8 +39,8 @@ struct LoadReport {
     std::vector<std::string> lines;  // one per kind of thing left out, after the counts
 };
 
-// As above, and also a VCF or BCF file (.vcf, .vcf.gz, .bcf) with its
-// phenotype file, then the locus filters that `settings` sets, which leave
+// As above, with the file read as `settings.format`, which takes in a VCF or
+// BCF file with its phenotype file, then the locus filters that `settings` sets, which leave
 // `data` with the kept loci alone.
 bool load_genotype_data(const std::string& infile, const DataSettings& settings, GenotypeData& data,
                         LoadReport& report, std::string& error, TrailingTextFields* trailing = nullptr);

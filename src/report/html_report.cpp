@@ -108,3 +108,11 @@ std::string render_report(const ReportContent& content) {
     html += "<h2>The run</h2>\n" + render_run_summary(content.run) + "\n";
     return html + "</body>\n</html>\n";
 }
+
+bool finish_report(const std::string& path, const ReportContent& content, AtomicOutput& output) {
+    if (open_atomic_output(output, path, "report file") && write_atomic_output(output, render_report(content)) &&
+        finish_atomic_output(output))
+        return true;
+    abandon_atomic_output(output);
+    return false;
+}

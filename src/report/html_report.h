@@ -4,6 +4,12 @@
 
 #include <string>
 
+#include "base/atomic_output.h"
 #include "report/report_content.h"
 
 std::string render_report(const ReportContent& content);
+
+// Writes the page beside `path`, whole and on disk, for a run that puts its
+// files in place together; false (with `output.error` set, nothing left
+// behind) when it cannot.
+bool finish_report(const std::string& path, const ReportContent& content, AtomicOutput& output);

@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "report/markup.h"
 #include "report/p_value_legend.h"
+#include "search/post_processing.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ double p_value_of(const ReportScreen& screen, size_t i, size_t j) {
 
 double minus_log10(double p) { return -std::log10(p); }
 
-bool significant(const ReportScreen& screen, double p) { return screen.threshold > p; }
+bool significant(const ReportScreen& screen, double p) { return passes_screen(p, screen.threshold); }
 
 // Top of the colour scale: the largest finite -log10 p shown, and at least
 // the threshold's and 1, so that a screen of weak pairs is not all dark.

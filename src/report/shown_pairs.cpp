@@ -66,3 +66,9 @@ std::vector<size_t> select_shown_significant(const std::vector<double>& p_values
     std::sort(order.begin(), order.end());
     return order;
 }
+
+std::vector<size_t> shown_passed_pairs(const ScreenRecord& screen) {
+    std::vector<double> p_values;
+    for (const PassedPair& passed : screen.passed) p_values.push_back(passed.pair.p_value);
+    return select_shown_significant(p_values, MAX_SHOWN_PAIRS);
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "report/report_content.h"
+#include "search/screen_record.h"
 
 // Front pairs drawn with their names and listed in the table, and pairs
 // that pass the screen listed, at most.
@@ -25,3 +26,8 @@ std::vector<size_t> select_shown_front(const std::vector<ReportPair>& front, siz
 // when there are at most `limit`, else the `limit` with the smallest
 // p-values (ties to the pair that comes first).
 std::vector<size_t> select_shown_significant(const std::vector<double>& p_values, size_t limit);
+
+// Indices into `screen.passed` of the pairs that the page lists, ascending
+// (select_shown_significant by their p-values); only these need their scores
+// for the page.
+std::vector<size_t> shown_passed_pairs(const ScreenRecord& screen);

@@ -6,9 +6,9 @@
 
 namespace {
 
-std::vector<std::string> data_file_paths(const Parameters& settings) {
+std::vector<std::string> data_file_paths(const Parameters& settings, DataFormat format) {
     std::vector<std::string> data_files = {settings.infile};
-    if (is_plink_bed_path(settings.infile)) {
+    if (format == DataFormat::plink_fileset) {
         data_files.push_back(plink_companion_path(settings.infile, ".bim"));
         data_files.push_back(plink_companion_path(settings.infile, ".fam"));
     }
@@ -39,8 +39,9 @@ PhaseOutcome make_scan_plan(const Parameters& settings, RunPlan& plan) {
     if (!supported_order(settings)) return RunFailure{"\nSorry...this version is only for 2-loci epistasis", 0};
     plan.settings = settings;
     plan.threads = resolve_thread_count(settings.threads);
-    plan.data_files = data_file_paths(settings);
-    plan.data = DataSettings{settings.phenotypes, settings.maf, settings.geno, plan.threads};
+    plan.data = DataSettings{settings.phenotypes, settings.maf, settings.geno, plan.threads,
+                             data_format_of(settings.infile)};
+    plan.data_files = data_file_paths(settings, plan.data.format);
     plan.keep_passed = !settings.tsv.empty() || !settings.report.empty();
     if (PhaseOutcome failure = read_aic_missing(settings.aic_missing, plan.aic_missing)) return failure;
     return read_aic_nan(settings.aic_nan, plan.drop_nan_aic);

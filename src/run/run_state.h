@@ -12,12 +12,13 @@
 #include "data/csv_loader.h"
 #include "data/genotype_data.h"
 #include "data/load_genotype_data.h"
+#include "report/pair_facts_table.h"
 #include "report/report_content.h"
+#include "report/report_gathering.h"
 #include "report/results_file.h"
 #include "report/tsv_table.h"
 #include "run/checkpoint/checkpoint_file.h"
 #include "run/settings/command_line.h"
-#include "run/checkpoint/checkpoint_format.h"
 #include "run/console/live_progress.h"
 #include "run/settings/parameters.h"
 #include "run/run_phases.h"
@@ -36,7 +37,7 @@ struct RunState {
     // settings
     const CommandLine* command_line = nullptr;  // the flags over parameters.txt
     std::vector<std::string> command_words;     // argv, for the log's head
-    ParameterFileFacts parameter_file;
+    std::vector<std::string> keys_set;          // by a line of the parameter file or a flag
     CheckpointLock checkpoint_lock;  // held to the end of the run
 
     // data
@@ -44,8 +45,7 @@ struct RunState {
     LoadReport load_report;
     TrailingTextFields trailing;
     LogFactorialTable log_factorials;  // for every K2 score of the run
-    int64_t combinations = 0;          // all pairs of loci
-    double bonferroni_threshold = 0.0;
+    int64_t combinations = 0;          // all pairs of loci, the one count of them
 
     // checkpoint start
     Checkpoint start;      // what the scan starts from: nothing scored, or a checkpoint
@@ -60,6 +60,10 @@ struct RunState {
     // results and screen
     ResultsFile results;
     ScreenRecord screen;
+    ReportChoice report_choice;  // the pairs the page shows, when a report is asked for
+
+    // the facts of every pair an output shows
+    std::vector<PairFacts> pair_facts;
 
     // table for programs, report
     std::vector<TsvRow> tsv_rows;

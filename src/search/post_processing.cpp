@@ -35,14 +35,3 @@ void test_union_pairs(const GenotypeData& data, const std::vector<int>& locus_un
             if (on_tested) on_tested(++tested, pairs);
         }
 }
-
-void post_processing_screen(const GenotypeData& data, const std::vector<int>& locus_union,
-                            double bonferroni_threshold, const std::function<void(const SignificantPair&)>& report,
-                            const ScreenProgress& on_tested) {
-    test_union_pairs(
-        data, locus_union,
-        [&](int first, int second, double statistic, double p) {
-            if (bonferroni_threshold > p) report(SignificantPair{first, second, statistic, p});
-        },
-        on_tested);
-}

@@ -20,6 +20,10 @@ struct SignificantPair {
     double p_value;
 };
 
+// The screen's verdict on a tested pair: its p-value strictly below the
+// Bonferroni threshold (alpha / all pairs). A NaN p-value never passes.
+inline bool passes_screen(double p_value, double threshold) { return threshold > p_value; }
+
 // Pairs tested so far of all pairs to test, for a progress display.
 using ScreenProgress = std::function<void(int64_t tested, int64_t of)>;
 
@@ -29,9 +33,3 @@ using ScreenProgress = std::function<void(int64_t tested, int64_t of)>;
 void test_union_pairs(const GenotypeData& data, const std::vector<int>& locus_union,
                       const std::function<void(int first, int second, double statistic, double p_value)>& visit,
                       const ScreenProgress& on_tested = nullptr);
-
-// The same pairs, in the same order: calls `report` for each significant one
-// as soon as it is tested.
-void post_processing_screen(const GenotypeData& data, const std::vector<int>& locus_union,
-                            double bonferroni_threshold, const std::function<void(const SignificantPair&)>& report,
-                            const ScreenProgress& on_tested = nullptr);

@@ -25,7 +25,7 @@ struct ScreenRecord {
     std::vector<int> loci;      // the front's loci, ascending
     int64_t tested = 0;         // pairs of them, all tested
     int64_t passed_count = 0;
-    double threshold = 0.0;     // alpha / all pairs
+    double threshold = 0.0;     // alpha / all pairs, the one place the run keeps it
     // Kept when the plan asks for them (the table for programs, the report):
     // every tested pair in the screen's order, which is ascending (first,
     // second), and the pairs that pass, in the same order.

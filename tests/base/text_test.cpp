@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,16 @@ TEST(Columns, CountsColumnsPastTheCapacity) {
     EXPECT_EQ(columns[0], "one");
     EXPECT_EQ(columns[1], "two");
     EXPECT_EQ(split_columns("one two", columns, 0), 2);
+}
+
+TEST(Text, NumbersAreWrittenExactlyAndShort) {
+    EXPECT_EQ(exact_number_text(0.05), "0.05");
+    EXPECT_EQ(exact_number_text(0.1), "0.1");
+    EXPECT_EQ(exact_number_text(0.0), "0");
+    EXPECT_EQ(exact_number_text(1e6), "1000000");
+    for (double v : {0.1 + 0.2, 1.0 / 3.0, 5e-324, 1.7976931348623157e308})
+        EXPECT_EQ(std::strtod(exact_number_text(v).c_str(), nullptr), v) << exact_number_text(v);
+    EXPECT_NE(exact_number_text(0.1 + 0.2), exact_number_text(0.3));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "base/combinations.h"
@@ -47,26 +48,50 @@ GenotypeData associated_data() {
     return data;
 }
 
+// The pairs of `loci` that pass the screen at `threshold`, in the order they
+// are tested.
+std::vector<SignificantPair> passing_pairs(const GenotypeData& data, const std::vector<int>& loci, double threshold,
+                                           const ScreenProgress& on_tested = nullptr) {
+    std::vector<SignificantPair> passing;
+    test_union_pairs(
+        data, loci,
+        [&](int first, int second, double statistic, double p) {
+            if (passes_screen(p, threshold)) passing.push_back(SignificantPair{first, second, statistic, p});
+        },
+        on_tested);
+    return passing;
+}
+
 TEST(PostProcessing, VisitsPairsInOrderAndComparesStrictly) {
     const GenotypeData data = associated_data();
     std::vector<std::pair<int, int>> visited;
-    post_processing_screen(data, {0, 1, 2, 3}, 2.0, [&](const SignificantPair& p) {
-        visited.emplace_back(p.first, p.second);
-    });
+    for (const SignificantPair& p : passing_pairs(data, {0, 1, 2, 3}, 2.0)) visited.emplace_back(p.first, p.second);
     // A threshold above every p-value reports every pair, in visiting order.
     const std::vector<std::pair<int, int>> all = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
     EXPECT_EQ(visited, all);
 
-    std::vector<SignificantPair> significant;
-    post_processing_screen(data, {0, 1, 2, 3}, 1e-6, [&](const SignificantPair& p) { significant.push_back(p); });
+    const std::vector<SignificantPair> significant = passing_pairs(data, {0, 1, 2, 3}, 1e-6);
     ASSERT_EQ(significant.size(), 3u);
     for (const SignificantPair& p : significant) EXPECT_EQ(p.first, 0);
     EXPECT_EQ(significant[0].p_value, 0.0);  // a statistic of 200 leaves no upper tail in doubles
 
     // A p-value equal to the threshold is not below it.
-    std::vector<SignificantPair> none;
-    post_processing_screen(data, {0, 1, 2, 3}, 0.0, [&](const SignificantPair& p) { none.push_back(p); });
+    const std::vector<SignificantPair> none = passing_pairs(data, {0, 1, 2, 3}, 0.0);
     EXPECT_TRUE(none.empty());
+}
+
+// Strictly below the threshold passes; equal, above or not a number does not.
+TEST(PostProcessing, VerdictOfOnePValue) {
+    struct Case {
+        double p_value;
+        double threshold;
+        bool passes;
+    };
+    const Case cases[] = {
+        {1e-9, 1e-8, true}, {1e-8, 1e-8, false}, {1e-7, 1e-8, false}, {0.0, 0.0, false}, {0.0, 1e-300, true},
+        {NAN, 1.0, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(passes_screen(c.p_value, c.threshold), c.passes) << c.p_value;
 }
 
 // The progress count goes 0, 1, ... up to all pairs of the union, each
@@ -76,12 +101,10 @@ TEST(PostProcessing, ProgressCountsEveryTestedPair) {
     for (const std::vector<int>& loci : {std::vector<int>{0, 1, 2, 3}, std::vector<int>{2}, std::vector<int>{}}) {
         std::vector<int64_t> counts;
         int64_t all = -1;
-        post_processing_screen(
-            data, loci, 2.0, [](const SignificantPair&) {},
-            [&](int64_t tested, int64_t of) {
-                counts.push_back(tested);
-                all = of;
-            });
+        passing_pairs(data, loci, 2.0, [&](int64_t tested, int64_t of) {
+            counts.push_back(tested);
+            all = of;
+        });
         const int64_t expected = loci.size() < 2 ? 0 : int64_t(loci.size()) * int64_t(loci.size() - 1) / 2;
         EXPECT_EQ(all, expected);
         ASSERT_EQ(counts.size(), static_cast<size_t>(expected + 1));

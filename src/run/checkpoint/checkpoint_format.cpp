@@ -128,15 +128,6 @@ std::string check_consistency(const Checkpoint& c) {
 
 }  // namespace
 
-std::string exact_number_text(double value) {
-    char text[64];
-    for (int digits = 15; digits <= 17; ++digits) {
-        std::snprintf(text, sizeof text, "%.*g", digits, value);
-        if (std::strtod(text, nullptr) == value) break;
-    }
-    return text;
-}
-
 std::string encode_checkpoint(const Checkpoint& c) {
     Writer body;
     body.i32(c.identity.locus_count);

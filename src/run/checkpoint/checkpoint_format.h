@@ -58,6 +58,3 @@ std::string decode_checkpoint(const std::string& bytes, Checkpoint& out);
 // What in `saved` does not match `current`, as a phrase that completes
 // "The checkpoint ... ": empty when they match.
 std::string identity_mismatch(const CheckpointIdentity& saved, const CheckpointIdentity& current);
-
-// The shortest decimal text that reads back as exactly `value`.
-std::string exact_number_text(double value);

@@ -12,22 +12,15 @@
 #include "search/nan_aic_front.h"
 #include "search/nondominated_front.h"
 
-struct RunReview {
-    std::string class_source;
-    int64_t cases = 0, controls = 0;
-    bool nan_aic_dropped = false;
-    NanAicCauses kept_off;            // by aic_nan drop
-    std::vector<std::string> notes;   // after the closing summary
-};
-
-// `front` as written to the results file; `kept_off` the pairs that aic_nan
-// drop took off it (empty without it).
-RunReview review_run(const GenotypeData& data, const std::vector<ScoredPair>& front,
-                     const std::vector<ScoredPair>& kept_off, const RunPlan& plan);
-
-// Its part of the closing summary.
-void add_review(RunSummary& summary, const RunReview& review);
+// Fills in the closing summary's part on the data (the source of the class,
+// cases and controls, what aic_nan drop kept off the front) and returns the
+// notes that follow the summary. `front` as written to the results file;
+// `kept_off` the pairs that aic_nan drop took off it (empty without it).
+std::vector<std::string> review_run(const GenotypeData& data, const std::vector<ScoredPair>& front,
+                                    const std::vector<ScoredPair>& kept_off, const RunPlan& plan,
+                                    RunSummary& summary);
 
 // "the last column, \"class\"" for a table, "the phenotype of \"x.fam\"" for
 // a fileset, "the phenotype file \"x\"" for a VCF.
-std::string class_source_text(const GenotypeData& data, const Parameters& settings);
+// `format` that of settings.infile.
+std::string class_source_text(const GenotypeData& data, DataFormat format, const Parameters& settings);

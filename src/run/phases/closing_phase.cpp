@@ -17,7 +17,7 @@ RunSummary summarize(const RunPlan& plan, const RunState& state) {
     for (const ScoredPair& member : state.front) summary.front_nan_aic += member.aic != member.aic;
     summary.front_loci = static_cast<int64_t>(state.screen.loci.size());
     summary.alpha = plan.settings.alpha;
-    summary.cutoff = state.bonferroni_threshold;
+    summary.cutoff = state.screen.threshold;
     summary.pairs_tested = state.screen.tested;
     summary.pairs_passed = state.screen.passed_count;
     summary.results_path = plan.settings.outfile;
@@ -35,18 +35,17 @@ void print_elapsed(int64_t start) {
 }  // namespace
 
 PhaseOutcome closing_phase(const RunPlan& plan, RunState& state) {
+    RunSummary summary = summarize(plan, state);
     // Worked out while the data set is still loaded.
-    const RunReview review = review_run(state.data, state.front, state.nan_kept_off, plan);
+    const std::vector<std::string> notes = review_run(state.data, state.front, state.nan_kept_off, plan, summary);
     release_genotype_data(state.data);
     // The results are safe; the checkpoint has done its work.
     std::string kept;
     if (!plan.settings.checkpoint.empty() && !remove_checkpoint(plan.settings.checkpoint, kept))
         print_to_stderr({kept});
     print_elapsed(state.start_ms);
-    RunSummary summary = summarize(plan, state);
-    add_review(summary, review);
     print_to_stderr(closing_summary(summary));
-    print_to_stderr(review.notes);
+    print_to_stderr(notes);
     const ThreadShortfall shortfall = thread_shortfall();
     print_to_stderr(thread_notes(shortfall.asked, shortfall.started));
     return std::nullopt;

@@ -36,7 +36,6 @@ PhaseOutcome data_phase(const RunPlan& plan, RunState& state) {
         if (!not_ready.empty()) return RunFailure{not_ready};
     }
     state.combinations = binomial_coefficient(state.data.locus_count, 2);
-    state.bonferroni_threshold = plan.settings.alpha / static_cast<double>(state.combinations);
     state.log_factorials = make_log_factorial_table(state.data.sample_count + 1);
     return std::nullopt;
 }

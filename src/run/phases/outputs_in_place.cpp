@@ -1,7 +1,7 @@
 #include "run/phases/outputs_in_place.h"
 
+#include "report/html_report.h"
 #include "run/console/interrupts.h"
-#include "run/phases/report_phase.h"
 
 namespace {
 

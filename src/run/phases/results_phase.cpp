@@ -3,7 +3,7 @@
 #include "base/combinations.h"
 #include "run/console/console.h"
 #include "run/console/interrupts.h"
-#include "run/phases/report_phase.h"
+#include "report/report_gathering.h"
 #include "search/pair_sample.h"
 
 namespace {
@@ -25,14 +25,14 @@ void screen_front_loci(const RunPlan& plan, RunState& state) {
     write_final_table_head(state.results);
     screen.loci = front_locus_union(state.front, data.locus_count);
     screen.tested = binomial_coefficient(static_cast<int64_t>(screen.loci.size()), 2);
-    screen.threshold = state.bonferroni_threshold;
+    screen.threshold = plan.settings.alpha / static_cast<double>(state.combinations);
     if (plan.keep_passed) screen.tested_pairs.reserve(static_cast<size_t>(screen.tested));
     test_union_pairs(
         data, screen.loci,
         [&](int first, int second, double statistic, double p) {
             const SignificantPair pair{first, second, statistic, p};
             if (plan.keep_passed) screen.tested_pairs.push_back(pair);
-            if (!(screen.threshold > p)) return;
+            if (!passes_screen(p, screen.threshold)) return;
             write_row(state.results, data.locus_names[first], data.locus_names[second], statistic, p);
             ++screen.passed_count;
             if (plan.keep_passed) screen.passed.push_back(PassedPair{pair});
@@ -55,11 +55,15 @@ PhaseOutcome results_phase(const RunPlan& plan, RunState& state) {
     // Both scores of the pairs that pass, once, for what needs them: all of
     // them for the table for programs, those the page lists for the report.
     if (!state.results.error.empty()) return std::nullopt;
+    // The pairs the page shows, chosen once for the scores and the facts
+    // that they need and for the page itself.
+    if (!plan.settings.report.empty())
+        state.report_choice = choose_report_pairs(state.data, state.front, state.screen);
     std::vector<size_t> wanted;
     if (!plan.settings.tsv.empty()) {
         for (size_t k = 0; k < state.screen.passed.size(); ++k) wanted.push_back(k);
     } else if (!plan.settings.report.empty()) {
-        wanted = shown_passed_pairs(state.screen);
+        wanted = state.report_choice.shown_passed;
     }
     score_passed_pairs(state.screen, state.data.locus_count, state.front, wanted,
                        [&](const std::vector<int64_t>& indices) {

@@ -35,7 +35,7 @@ PhaseOutcome settings_phase(RunPlan& plan, RunState& state) {
     RunSettings settings;
     if (PhaseOutcome failure = read_run_settings(*state.command_line, settings)) return failure;
     const Parameters& params = settings.params;
-    state.parameter_file = settings.facts;
+    state.keys_set = settings.keys_set;
     if (state.job_worker) {
         // Defaults would only lead to an empty data path; the missing file
         // is the cause worth naming. Rank 0 says everything else.

@@ -3,7 +3,7 @@
 #include <optional>
 #include <variant>
 
-#include "run/checkpoint/checkpoint_format.h"
+#include "base/text.h"
 #include "run/settings/setting_checks.h"
 #include "run/settings/settings_table.h"
 
@@ -18,7 +18,10 @@ PhaseOutcome read_run_settings(const CommandLine& line, RunSettings& settings) {
         settings.notes.push_back("Note: " + line.params_file +
                                  " in this folder was read as well; the flags override its lines");
     }
+    for (const std::string& file_line : settings.facts.lines)
+        if (const SettingRow* row = setting_row_of_line(file_line)) settings.keys_set.push_back(row->key);
     for (const SettingFlag& flag : line.settings) {
+        settings.keys_set.push_back(flag.key);
         const SettingRow* row = setting_row(flag.key);
         // The command line reader takes only the table's keys.
         if (!row) continue;

@@ -16,6 +16,9 @@ struct RunSettings {
     // run without flags (as it always was); otherwise empty.
     std::string unopened_line;
     std::vector<std::string> notes;  // for standard error
+    // The keys that a line of the parameter file or a flag set, in that
+    // order (a key set twice is there twice).
+    std::vector<std::string> keys_set;
 };
 
 // Fills `settings`; the failure of a parameter file that --params names and

@@ -1,13 +1,14 @@
 #include "run/settings/settings_table.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <iomanip>
 #include <sstream>
 
+#include "base/text.h"
 #include "report/markup.h"
-#include "run/checkpoint/checkpoint_format.h"
 
 namespace {
 
@@ -193,6 +194,23 @@ std::vector<std::pair<std::string, std::string>> report_settings(const Parameter
     std::vector<std::pair<std::string, std::string>> settings;
     for (const SettingRow& row : rows())
         if (row.in_report) settings.emplace_back(row.key, report_text(row, params));
+    return settings;
+}
+
+std::vector<std::pair<std::string, std::string>> report_settings_shown(const Parameters& params,
+                                                                       const std::vector<std::string>& keys_set) {
+    std::vector<std::pair<std::string, std::string>> settings = report_settings(params);
+    const std::vector<std::pair<std::string, std::string>> defaults = report_settings(Parameters());
+    for (size_t k = 0; k < settings.size(); ++k) {
+        auto& setting = settings[k];
+        const bool named = std::find(keys_set.begin(), keys_set.end(), setting.first) != keys_set.end();
+        if (!setting.second.empty() && (named || setting.second != defaults[k].second)) continue;
+        // The default as the value would show, or, for an empty one, as --help names it.
+        const SettingRow* row = setting_row(setting.first);
+        const char* named_default = row ? (row->help_default ? row->help_default : row->default_value) : nullptr;
+        const std::string fallback = !setting.second.empty() ? setting.second : named_default ? named_default : "";
+        setting.second = "not set" + (fallback.empty() ? std::string() : " (default: " + fallback + ")");
+    }
     return settings;
 }
 

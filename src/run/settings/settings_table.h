@@ -68,6 +68,12 @@ std::string fingerprint_text(const SettingRow& row, const Parameters& params);
 // The rows with `in_report`, each as (key, report_text).
 std::vector<std::pair<std::string, std::string>> report_settings(const Parameters& params);
 
+// The same as the report shows them: a setting that none of `keys_set` (the
+// keys a line of the parameter file or a flag set) names and that holds its
+// default reads "not set", with what that default means.
+std::vector<std::pair<std::string, std::string>> report_settings_shown(const Parameters& params,
+                                                                       const std::vector<std::string>& keys_set);
+
 // The rows with `in_fingerprint`, each as (key, fingerprint_text).
 std::vector<std::pair<std::string, std::string>> fingerprint_settings(const Parameters& params);
 

@@ -126,14 +126,4 @@ TEST(CheckpointFormat, MismatchNamesWhatDiffers) {
     }
 }
 
-TEST(CheckpointFormat, NumbersAreWrittenExactlyAndShort) {
-    EXPECT_EQ(exact_number_text(0.05), "0.05");
-    EXPECT_EQ(exact_number_text(0.1), "0.1");
-    EXPECT_EQ(exact_number_text(0.0), "0");
-    EXPECT_EQ(exact_number_text(1e6), "1000000");
-    for (double v : {0.1 + 0.2, 1.0 / 3.0, 5e-324, 1.7976931348623157e308})
-        EXPECT_EQ(std::strtod(exact_number_text(v).c_str(), nullptr), v) << exact_number_text(v);
-    EXPECT_NE(exact_number_text(0.1 + 0.2), exact_number_text(0.3));
-}
-
 }  // namespace

@@ -73,6 +73,20 @@ TEST(RunSettings, TheFileThenOutsFilesThenTheFlagsInOrder) {
     EXPECT_TRUE(settings.unopened_line.empty());
 }
 
+// The keys set, for the report's "not set": each line's key, then each
+// flag's, a key set twice there twice; a comment or an unknown line sets none.
+TEST(RunSettings, KeysSetByTheFileThenTheFlags) {
+    ScratchDir dir;
+    dir.write("p.txt", "alpha 0.01\n# threads 9\nnot a setting\nmaf 0.1\n");
+    const CommandLine line =
+        read_command_line({"--params", dir.file("p.txt"), "--threads", "2", "--maf", "0.2"}, setting_value_of);
+    ASSERT_EQ(line.refusal, "");
+    RunSettings settings;
+    ASSERT_FALSE(read_run_settings(line, settings).has_value());
+    const std::vector<std::string> keys = {"alpha", "maf", "threads", "maf"};
+    EXPECT_EQ(settings.keys_set, keys);
+}
+
 TEST(RunSettings, TheSettingsBlockReadsBackAsTheSameSettings) {
     const std::vector<std::vector<std::string>> lines = {
         {},

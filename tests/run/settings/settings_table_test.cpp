@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run/checkpoint/checkpoint_file.h"
@@ -186,6 +187,30 @@ TEST(SettingsTable, KeyListNamesEveryKey) {
     EXPECT_EQ(list.rfind("dim_epi, alpha, ", 0), 0u) << list;
     for (const SettingRow& row : settings_table()) EXPECT_NE(list.find(row.key), std::string::npos) << row.key;
     EXPECT_NE(list.find(" and " + std::string(settings_table().back().key)), std::string::npos) << list;
+}
+
+// A setting is "not set" when no line or flag named it and it holds its
+// default; one that was named, or that holds another value, shows its value.
+TEST(SettingsTable, SettingsThatNothingSetReadNotSetWithTheirDefault) {
+    Parameters params;
+    params.alpha = 0.05;   // named by a line
+    params.threads = 4;    // not the default, whatever named it
+    params.report = "r.html";
+    const std::vector<std::string> keys_set = {"alpha", "report", "progress"};  // progress named with its default value
+    const std::vector<std::pair<std::string, std::string>> settings = report_settings_shown(params, keys_set);
+    const auto shown = [&](const std::string& key) {
+        for (const auto& setting : settings)
+            if (setting.first == key) return setting.second;
+        return std::string("(absent)");
+    };
+    EXPECT_EQ(shown("alpha"), "0.05");
+    EXPECT_EQ(shown("threads"), "4");
+    EXPECT_EQ(shown("progress"), "50");
+    EXPECT_EQ(shown("report"), "r.html");
+    EXPECT_EQ(shown("dim_epi"), "not set (default: 2)");
+    EXPECT_EQ(shown("maf"), "not set (default: no filter)");
+    EXPECT_EQ(shown("tsv"), "not set (default: none)");
+    EXPECT_EQ(shown("aic_missing"), "not set (default: keep)");
 }
 
 }  // namespace

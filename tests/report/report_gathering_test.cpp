@@ -1,4 +1,4 @@
-#include "run/phases/report_phase.h"
+#include "report/report_gathering.h"
 
 #include <gtest/gtest.h>
 
@@ -22,22 +22,20 @@ bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; 
 // What the page shows must be what the run found: the front and the pairs
 // that pass the screen as the results file has them, the sample off the
 // front, and a p-value for every screened pair that agrees with the screen.
-TEST(ReportPhase, GathersWhatTheRunFound) {
+TEST(ReportGathering, GathersWhatTheRunFound) {
     for (const int loci : {2, 40, 230}) {
         const GenotypeData data = random_genotype_data(loci, 150, static_cast<uint64_t>(loci));
-        Parameters params;
-        params.alpha = 1e4;  // enough pairs pass for the flags to be tested
-        params.infile = "no-such-file.csv";
-        params.report = "r.html";
+        const double alpha = 1e4;  // enough pairs pass for the flags to be tested
         const int64_t combinations = binomial_coefficient(loci, 2);
         const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
-        const double threshold = params.alpha / static_cast<double>(combinations);
+        const double threshold = alpha / static_cast<double>(combinations);
         const std::vector<ScoredPair> front =
             sorted_members(score_pairs(data, log_factorials, ScoringRange{0, combinations}, ScanOptions{2, nullptr}));
         const std::vector<int> locus_union = front_locus_union(front, loci);
         std::vector<SignificantPair> significant;
-        post_processing_screen(data, locus_union, threshold,
-                               [&](const SignificantPair& p) { significant.push_back(p); });
+        test_union_pairs(data, locus_union, [&](int first, int second, double statistic, double p) {
+            if (threshold > p) significant.push_back(SignificantPair{first, second, statistic, p});
+        });
         ASSERT_FALSE(significant.empty()) << loci;
 
         // The record as the run makes it: every tested pair, the passed ones
@@ -49,16 +47,21 @@ TEST(ReportPhase, GathersWhatTheRunFound) {
             record.tested_pairs.push_back(SignificantPair{first, second, statistic, p});
             if (threshold > p) record.passed.push_back(PassedPair{SignificantPair{first, second, statistic, p}});
         });
-        score_passed_pairs(record, loci, front, shown_passed_pairs(record), [&](const std::vector<int64_t>& indices) {
+        const ReportChoice chosen = choose_report_pairs(data, front, record);
+        score_passed_pairs(record, loci, front, chosen.shown_passed, [&](const std::vector<int64_t>& indices) {
             return score_listed_pairs(data, log_factorials, indices, 1, AicMissing::keep);
         });
 
-        RunFacts facts;
-        facts.threads = 3;
+        // What the run layer knows: a data file that is not there.
+        ReportRun run;
+        run.data_path = "no-such-file.csv";
+        run.pairs_scored = combinations;
+        run.bonferroni_threshold = threshold;
+        run.threads = 3;
+        const std::vector<PairFacts> facts =
+            facts_of_pairs(data, shown_front_pairs(chosen), AicMissing::keep);
         const ReportContent content =
-            gather_report_content(params, data, log_factorials, front, record, facts, [&](int first, int second) {
-                return pair_facts(data, first, second, AicMissing::keep);
-            });
+            gather_report_content(run, data, log_factorials, front, record, chosen, facts, AicMissing::keep);
 
         std::set<std::pair<std::string, std::string>> passing;
         for (const SignificantPair& p : significant)
@@ -109,38 +112,6 @@ TEST(ReportPhase, GathersWhatTheRunFound) {
         EXPECT_FALSE(content.run.data_bytes.has_value());  // the file is not there
         EXPECT_FALSE(content.run.fits_skipped.has_value());
     }
-}
-
-// A setting is "not set" when no line or flag named it and it holds its
-// default; one that was named, or that holds another value, shows its value.
-TEST(ReportPhase, SettingsThatNothingSetReadNotSetWithTheirDefault) {
-    const GenotypeData data = random_genotype_data(6, 40, 9);
-    const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
-    const std::vector<ScoredPair> front =
-        sorted_members(score_pairs(data, log_factorials, ScoringRange{0, 15}, ScanOptions{1, nullptr}));
-    ScreenRecord record;
-    Parameters params;
-    params.alpha = 0.05;   // named by a line
-    params.threads = 4;    // not the default, whatever named it
-    params.report = "r.html";
-    RunFacts facts;
-    facts.keys_set = {"alpha", "report", "progress"};  // progress named with its default value
-    const ReportContent content =
-        gather_report_content(params, data, log_factorials, front, record, facts,
-                              [&](int first, int second) { return pair_facts(data, first, second, AicMissing::keep); });
-    const auto shown = [&](const std::string& key) {
-        for (const auto& setting : content.run.settings)
-            if (setting.first == key) return setting.second;
-        return std::string("(absent)");
-    };
-    EXPECT_EQ(shown("alpha"), "0.05");
-    EXPECT_EQ(shown("threads"), "4");
-    EXPECT_EQ(shown("progress"), "50");
-    EXPECT_EQ(shown("report"), "r.html");
-    EXPECT_EQ(shown("dim_epi"), "not set (default: 2)");
-    EXPECT_EQ(shown("maf"), "not set (default: no filter)");
-    EXPECT_EQ(shown("tsv"), "not set (default: none)");
-    EXPECT_EQ(shown("aic_missing"), "not set (default: keep)");
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+#pragma once
+// The facts of the pairs that the outputs show (stats/pair_facts.h), worked
+// out once for all of them: each costs logistic fits, and the table for
+// programs and the report show many of the same pairs.
+
+#include <utility>
+#include <vector>
+
+#include "data/genotype_data.h"
+#include "stats/aic_score.h"
+#include "stats/pair_facts.h"
+
+// The facts of `pairs` (any order, repeats allowed), with the scan's
+// treatment of missing calls; ascending (first, second), each pair once.
+std::vector<PairFacts> facts_of_pairs(const GenotypeData& data, std::vector<std::pair<int, int>> pairs,
+                                           AicMissing aic_missing);
+
+// The facts of the pair (first, second) in `table`, or nullptr when it has
+// none.
+const PairFacts* find_pair_facts(const std::vector<PairFacts>& table, int first, int second);

@@ -1,0 +1,23 @@
+#pragma once
+// The rows of the table for programs: every pair on the front with its
+// chi-square statistic and p-value, and every pair that passes the screen
+// without being on the front with its K2 score and AIC, in ascending pair
+// order. All of it comes from the scan's front and the screen's record.
+
+#include <vector>
+
+#include "report/pair_facts_table.h"
+#include "report/tsv_table.h"
+#include "search/nondominated_front.h"
+#include "search/screen_record.h"
+
+// `front` in ascending combination index; `screen` with its tested pairs
+// and scored passed pairs kept; `facts` holding those of every row's pair
+// (tsv_row_pairs).
+std::vector<TsvRow> tsv_rows(int locus_count, const std::vector<ScoredPair>& front, const ScreenRecord& screen,
+                             const std::vector<PairFacts>& facts);
+
+// The pairs that the rows hold, for their facts: the front's and the passed
+// pairs off it.
+std::vector<std::pair<int, int>> tsv_row_pairs(int locus_count, const std::vector<ScoredPair>& front,
+                                               const ScreenRecord& screen);
