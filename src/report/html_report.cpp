@@ -103,7 +103,7 @@ std::string render_report(const ReportContent& content) {
     html += "<h2>The front</h2>\n" + render_objective_space(content, shown) + "\n";
     html += "<h2>The screen</h2>\n" + render_screen_matrix(content.screen) + "\n";
     html += "<h2>The genome</h2>\n" + render_genome_view(content, shown) + "\n";
-    html += "<h2>The results</h2>\n<div class=\"tables\">" + render_front_table(content.front, shown) +
+    html += "<h2>The results</h2>\n<div class=\"tables\">" + render_front_table(content.front, shown, content.run.pairs_scored) +
             render_significant_table(content.significant, content.significant_total) + "</div>\n";
     html += "<h2>The run</h2>\n" + render_run_summary(content.run) + "\n";
     return html + "</body>\n</html>\n";

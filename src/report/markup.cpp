@@ -41,6 +41,22 @@ std::string counted(int64_t value, const char* one, const char* many) {
     return with_thousands(value) + " " + (value == 1 ? one : many);
 }
 
+std::string shown_name(const std::string& name) {
+    if (display_length(name) <= MAX_SHOWN_NAME) return name;
+    size_t characters = 0, end = 0;
+    for (; end < name.size(); ++end) {
+        const bool starts_character = (static_cast<unsigned char>(name[end]) & 0xC0) != 0x80;
+        if (starts_character && characters++ == MAX_SHOWN_NAME - 1) break;
+    }
+    return name.substr(0, end) + "\u2026";
+}
+
+std::string name_cell(const std::string& name) {
+    const std::string shown = shown_name(name);
+    if (shown == name) return "<td>" + html_escape(name) + "</td>";
+    return "<td title=\"" + html_escape(name) + "\">" + html_escape(shown) + "</td>";
+}
+
 size_t display_length(const std::string& text) {
     size_t length = 0;
     for (const char c : text)

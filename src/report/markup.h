@@ -21,3 +21,16 @@ std::string counted(int64_t value, const char* one, const char* many);
 
 // Characters of UTF-8 text (code points), for estimating its drawn width.
 size_t display_length(const std::string& text);
+
+// Locus and chromosome names longer than this are cut where the page lays
+// them out (drawings, tables), so that one name of thousands of characters
+// cannot widen the page; the whole name stays in the tsv, in the results
+// file and in a tooltip.
+inline constexpr size_t MAX_SHOWN_NAME = 40;
+
+// `name`, or its first MAX_SHOWN_NAME - 1 characters and an ellipsis.
+std::string shown_name(const std::string& name);
+
+// A table cell of a name: cut as shown_name, with the whole name as its
+// title when cut.
+std::string name_cell(const std::string& name);

@@ -110,6 +110,11 @@ std::string pair_name(const std::string& first, const std::string& second) {
     return first + " \u00d7 " + second;
 }
 
+// As a label or a line of text lays it out: long names cut.
+std::string shown_pair_name(const std::string& first, const std::string& second) {
+    return pair_name(shown_name(first), shown_name(second));
+}
+
 std::string pair_tooltip(const std::string& first, const std::string& second, double k2, double aic,
                          const std::string& more = "") {
     return "<title>" + html_escape(pair_name(first, second)) + ": K2 " + format_number(k2) + ", AIC " +
@@ -308,7 +313,7 @@ Labels draw_labels(std::string& svg, const std::vector<ReportPair>& front, const
     std::vector<double> widths;
     for (const size_t k : labelled) {
         points.emplace_back(place(x, front[k].k2), place(y, front[k].aic));
-        widths.push_back(text_width(pair_name(front[k].first, front[k].second), LABEL_FONT));
+        widths.push_back(text_width(shown_pair_name(front[k].first, front[k].second), LABEL_FONT));
     }
     const std::vector<LabelPlacement> spots =
         place_labels(points, widths, LABEL_HEIGHT, LabelBox{x.start, y.end, x.end - x.start, y.start - y.end}, taken);
@@ -320,7 +325,7 @@ Labels draw_labels(std::string& svg, const std::vector<ReportPair>& front, const
         }
         const LabelBox& b = spots[k].box;
         svg += "<text class=\"label\" x=\"" + svg_number(b.x) + "\" y=\"" + svg_number(b.y + b.height - 4) + "\">" +
-               html_escape(pair_name(front[labelled[k]].first, front[labelled[k]].second)) + "</text>";
+               html_escape(shown_pair_name(front[labelled[k]].first, front[labelled[k]].second)) + "</text>";
         ++result.drawn;
     }
     return result;
@@ -365,7 +370,7 @@ std::string band_lists(const ReportContent& content, const std::vector<size_t>& 
                     counted(total, "front pair", "front pairs") + ": ";
             for (size_t n = 0; n < named.size(); ++n) {
                 const ReportPair& p = front[named[n]];
-                html += (n > 0 ? "; " : "") + html_escape(pair_name(p.first, p.second)) + " (K2 " +
+                html += (n > 0 ? "; " : "") + html_escape(shown_pair_name(p.first, p.second)) + " (K2 " +
                         format_number(p.k2) + ", AIC " + format_number(p.aic) +
                         (named[n] == best_k2 ? ", the smallest K2" : "") +
                         (named[n] == best_aic ? ", the smallest AIC" : "") +
@@ -429,7 +434,7 @@ std::string caption(const ReportContent& content, const std::vector<size_t>& sho
     for (const size_t k : labels.unplaced_best) {
         const ReportPair& p = content.front[k];
         text += "<p>" + std::string(k == best_by(content.front, &ReportPair::k2) ? "The smallest K2" : "The smallest AIC") +
-                ": " + html_escape(pair_name(p.first, p.second)) + " (K2 " + format_number(p.k2) + ", AIC " +
+                ": " + html_escape(shown_pair_name(p.first, p.second)) + " (K2 " + format_number(p.k2) + ", AIC " +
                 format_number(p.aic) + "), with no room for its name in the drawing.</p>";
     }
 

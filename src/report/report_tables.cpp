@@ -9,7 +9,6 @@
 
 namespace {
 
-std::string cell(const std::string& text) { return "<td>" + html_escape(text) + "</td>"; }
 std::string number_cell(double value) { return "<td class=\"num\">" + format_number(value) + "</td>"; }
 
 std::string head(const std::vector<const char*>& titles) {
@@ -47,7 +46,8 @@ const char* fit_description(FitStatus status) {
     return "";
 }
 
-std::string render_front_table(const std::vector<ReportPair>& front, const std::vector<size_t>& shown) {
+std::string render_front_table(const std::vector<ReportPair>& front, const std::vector<size_t>& shown,
+                               int64_t pairs_scored) {
     std::string html = "<table class=\"results\" id=\"front-table\"><caption>The nondominated results: " +
                        counted(static_cast<int64_t>(front.size()), "pair", "pairs");
     if (shown.size() < front.size())
@@ -75,12 +75,19 @@ std::string render_front_table(const std::vector<ReportPair>& front, const std::
         std::string classes = std::string(p.significant ? "significant" : "") + (fit_failed(p) ? " unfit" : "");
         if (!classes.empty() && classes[0] == ' ') classes.erase(0, 1);
         html += (classes.empty() ? std::string("<tr>") : "<tr class=\"" + classes + "\">") + "<td class=\"num\">" +
-                std::to_string(k + 1) + "</td>" + cell(p.first) + cell(p.second) + number_cell(p.k2) +
+                std::to_string(k + 1) + "</td>" + name_cell(p.first) + name_cell(p.second) + number_cell(p.k2) +
                 number_cell(p.aic) + "<td>" + (p.significant ? "yes" : "") + "</td>";
         if (with_facts) html += p.facts ? facts_cells(*p.facts) : "<td colspan=\"7\"></td>";
         html += "</tr>";
     }
-    if (front.empty()) html += "<tr><td colspan=\"6\">No pair of loci: the data set has fewer than two.</td></tr>";
+    // A front is empty only without a pair, or when aic_nan drop kept every
+    // pair off it.
+    if (front.empty() && pairs_scored == 0)
+        html += "<tr><td colspan=\"6\">No pair of loci: the data set has fewer than two.</td></tr>";
+    else if (front.empty())
+        html += "<tr><td colspan=\"6\">No pair stands on the front: every one of the " +
+                counted(pairs_scored, "pair", "pairs") +
+                " scored has an AIC that is not a number, and aic_nan drop keeps such pairs off it.</td></tr>";
     return html + "</tbody></table>";
 }
 
@@ -94,7 +101,7 @@ std::string render_significant_table(const std::vector<ReportSignificantPair>& s
     html += head({"Locus 1", "Locus 2", "Chi-square score", "P-value", "On the front"});
     html += "<tbody>";
     for (const ReportSignificantPair& p : significant)
-        html += "<tr>" + cell(p.first) + cell(p.second) + number_cell(p.statistic) + number_cell(p.p_value) + "<td>" +
+        html += "<tr>" + name_cell(p.first) + name_cell(p.second) + number_cell(p.statistic) + number_cell(p.p_value) + "<td>" +
                 (p.on_front ? "yes" : "") + "</td></tr>";
     if (total == 0) html += "<tr><td colspan=\"5\">No pair lies below the threshold.</td></tr>";
     return html + "</tbody></table>";

@@ -110,7 +110,7 @@ std::string render_screen_matrix(const ReportScreen& screen) {
     const size_t n = shown.size();
     const double cell = std::min(28.0, std::max(9.0, 600.0 / static_cast<double>(n - 1)));
     size_t longest = 1;
-    for (const size_t i : shown) longest = std::max(longest, display_length(screen.loci[i]));
+    for (const size_t i : shown) longest = std::max(longest, display_length(shown_name(screen.loci[i])));
     const double names = std::min(220.0, static_cast<double>(longest) * NAME_FONT * 0.6 + 10);
     const double side = cell * static_cast<double>(n - 1);
     const double left = names, top = 10;
@@ -154,13 +154,13 @@ std::string render_screen_matrix(const ReportScreen& screen) {
     for (size_t r = 1; r < n; ++r)
         svg += "<text class=\"name\" style=\"font-size:" + svg_number(font) + "px\" x=\"" + svg_number(left - 4) +
                "\" y=\"" + svg_number(top + cell * (static_cast<double>(r) - 0.5)) +
-               "\" dy=\"0.35em\" text-anchor=\"end\">" + html_escape(screen.loci[shown[r]]) + "</text>";
+               "\" dy=\"0.35em\" text-anchor=\"end\">" + html_escape(shown_name(screen.loci[shown[r]])) + "</text>";
     for (size_t c = 0; c + 1 < n; ++c) {
         const double cx = left + cell * (static_cast<double>(c) + 0.5);
         const double cy = top + side + 4;
         svg += "<text class=\"name\" style=\"font-size:" + svg_number(font) + "px\" transform=\"translate(" +
                svg_number(cx) + " " + svg_number(cy) + ") rotate(-90)\" dy=\"0.35em\" text-anchor=\"end\">" +
-               html_escape(screen.loci[shown[c]]) + "</text>";
+               html_escape(shown_name(screen.loci[shown[c]])) + "</text>";
     }
     svg += legend(screen, top_value, legend_x, top + 14);
     const std::string loci = with_thousands(static_cast<int64_t>(u));

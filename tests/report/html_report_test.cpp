@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <memory>
+#include <regex>
 
+#include "report/markup.h"
 #include "report/report_fixture.h"
 #include "report/run_summary_html.h"
 
@@ -27,6 +29,38 @@ TEST(HtmlReport, NamesWithHtmlCharactersAreEscapedEverywhere) {
     EXPECT_NE(page.find("<td>&lt;b&gt;x</td><td>a&amp;b</td>"), std::string::npos);
     EXPECT_NE(page.find("<td>q&quot;r</td><td>&lt;/svg&gt;</td>"), std::string::npos);
     EXPECT_NE(page.find("<title>epifront: &lt;data&gt;&amp;&quot;.csv</title>"), std::string::npos);
+}
+
+// A name of thousands of characters is cut wherever the page lays it out,
+// and kept whole in the tooltips: no text of the page is longer than a cut
+// name allows.
+TEST(HtmlReport, LongNamesAreCutWithAnEllipsisAndKeptWholeInTooltips) {
+    ReportContent content = small_report();
+    const std::string longest(5000, 'n');
+    content.front[1].first = longest;
+    content.significant[0].first = longest;
+    content.screen.loci[0] = longest;
+    const std::string page = render_report(content);
+    const std::string cut = std::string(MAX_SHOWN_NAME - 1, 'n') + "\u2026";
+    EXPECT_NE(page.find("<td title=\"" + longest + "\">" + cut + "</td>"), std::string::npos);
+    EXPECT_NE(page.find(">" + cut + "</text>"), std::string::npos);  // the screen's row
+    // Every whole appearance sits in a title: an attribute or a tooltip.
+    EXPECT_NE(page.find(longest), std::string::npos);
+    const std::string untitled = std::regex_replace(
+        std::regex_replace(page, std::regex("<title>[^<]*</title>"), ""), std::regex(" title=\"[^\"]*\""), "");
+    EXPECT_EQ(untitled.find(longest), std::string::npos);
+}
+
+// Under aic_nan drop every pair may be kept off the front: the table says
+// so rather than that the data set holds no pair.
+TEST(HtmlReport, AnEmptyFrontOfScoredPairsSaysTheyWereKeptOff) {
+    ReportContent content = small_report();
+    content.front.clear();
+    EXPECT_NE(render_report(content).find("No pair stands on the front: every one of the 6 pairs scored has an AIC "
+                                          "that is not a number, and aic_nan drop keeps such pairs off it."),
+              std::string::npos);
+    content.run.pairs_scored = 0;
+    EXPECT_NE(render_report(content).find("No pair of loci: the data set has fewer than two."), std::string::npos);
 }
 
 // Readable offline years later: nothing is fetched and nothing runs.

@@ -41,6 +41,32 @@ TEST(Markup, NumbersForReadersAndForDrawings) {
     EXPECT_EQ(display_length("rs1 \xc3\x97 rs2"), 9u);
 }
 
+std::string repeated(const std::string& text, int times) {
+    std::string out;
+    for (int k = 0; k < times; ++k) out += text;
+    return out;
+}
+
+TEST(Markup, NamesAreCutAtWholeCharacters) {
+    const std::string forty(MAX_SHOWN_NAME, 'a');
+    const struct {
+        std::string name, shown;
+    } cases[] = {
+        {"rs123", "rs123"},
+        {forty, forty},
+        {forty + "b", std::string(MAX_SHOWN_NAME - 1, 'a') + "\u2026"},
+        // Two-byte characters are never split.
+        {std::string(30, 'x') + repeated("\u00e9", 20), std::string(30, 'x') + repeated("\u00e9", 9) + "\u2026"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shown_name(c.name), c.shown) << c.name;
+        EXPECT_LE(display_length(shown_name(c.name)), MAX_SHOWN_NAME);
+    }
+    EXPECT_EQ(name_cell("a<b"), "<td>a&lt;b</td>");
+    EXPECT_EQ(name_cell(forty + "<"), "<td title=\"" + forty + "&lt;\">" + std::string(MAX_SHOWN_NAME - 1, 'a') +
+                                          "\u2026</td>");
+}
+
 TEST(Markup, SizesAndDurations) {
     EXPECT_EQ(format_bytes(512), "512 bytes");
     EXPECT_EQ(format_bytes(123456), "123 kB (123,456 bytes)");
