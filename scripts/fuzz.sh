@@ -12,7 +12,7 @@ set -e
 cd "$(dirname "$0")/.."
 SECONDS_PER_TARGET="${1:-60}"
 TARGETS="fuzz_parameters fuzz_csv_loader fuzz_plink_loader fuzz_phenotype_file fuzz_checkpoint"
-./scripts/install-deps.sh clang libclang-rt-14-dev
+./scripts/install-clang.sh
 
 BUILD=build-fuzz
 cmake -S . -B "$BUILD" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \

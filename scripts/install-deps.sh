@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages that epifront needs to build and test, and
 # does nothing when they are all present. Packages given as arguments are
-# wanted as well (scripts/fuzz.sh asks for clang and its fuzzer runtime).
+# wanted as well (scripts/install-clang.sh asks for clang and its runtime).
 set -e
 PACKAGES="g++ cmake make libeigen3-dev libgsl-dev libgtest-dev libbenchmark-dev libhts-dev man-db groff-base $*"
 missing=""

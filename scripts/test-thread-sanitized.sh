@@ -8,7 +8,7 @@
 # program that an end-to-end test starts.
 set -e
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh clang libclang-rt-14-dev
+./scripts/install-clang.sh
 cmake -S . -B build-tsan -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" -DEPIFRONT_THREAD_SANITIZE=ON -DEPIFRONT_BENCH=OFF
 cmake --build build-tsan -j "$(nproc)" --target threaded_tests
@@ -18,4 +18,4 @@ cmake --build build-tsan -j "$(nproc)" --target threaded_tests
 # scan's workers and the program on several threads; their value is in the
 # data sets, which the plain and the AddressSanitizer suites run.
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-    ctest --test-dir build-tsan -L threaded -E '^Differential\.' --output-on-failure -j "$(nproc)"
+    ctest --test-dir build-tsan -L threaded -E '^Differential\.' --output-on-failure --no-tests=error -j "$(nproc)"

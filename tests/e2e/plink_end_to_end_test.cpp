@@ -8,20 +8,18 @@
 
 #include "common/plink_writer.h"
 #include "support/end_to_end.h"
+#include "support/parameter_file.h"
 
 namespace {
-
-std::string parameters_for(const std::string& infile) {
-    return "dim_epi = 2\nalpha = 0.05\ninfile " + infile + "\noutfile results.txt\nthreads 2\n";
-}
 
 // Runs the program in one folder on data.csv, then in another on data.bed,
 // which must give the same run.
 RunOutcome expect_same_runs(const ScratchDir& csv_dir, const ScratchDir& plink_dir, int loci, int samples) {
-    const RunOutcome csv = run_case(RunCase("data.csv").file("parameters.txt", parameters_for("data.csv")), csv_dir);
+    const RunOutcome csv =
+        run_case(RunCase("data.csv").file("parameters.txt", parameter_file("0.05", "data.csv", "threads 2\n")), csv_dir);
     EXPECT_FALSE(csv.results.empty());
     run_case(RunCase("data.bed")
-                 .file("parameters.txt", parameters_for("data.bed"))
+                 .file("parameters.txt", parameter_file("0.05", "data.bed", "threads 2\n"))
                  .console_has("Input file path: data.bed\n")
                  .console_has("Number of loci: " + std::to_string(loci) + "\n")
                  .console_has("Number of samples: " + std::to_string(samples) + "\n")
@@ -66,7 +64,7 @@ TEST(PlinkEndToEnd, FilesetMadeByPlinkGivesTheSameRunAsItsCsvTable) {
     run_case(RunCase("the oracle on the CSV table")
                  .run_by(EPIFRONT_REFERENCE_BIN)
                  .file("data.csv", csv_dir.read("data.csv"))
-                 .file("parameters.txt", parameters_for("data.csv"))
+                 .file("parameters.txt", parameter_file("0.05", "data.csv", "threads 2\n"))
                  .leaves("results.txt", plink_dir.read("results.txt")));
 }
 
@@ -80,7 +78,7 @@ TEST(PlinkEndToEnd, MalformedFilesetStopsTheRunWithItsMessage) {
                  .prepared([](const ScratchDir& d) {
                      d.write("data.fam", "f1 i1 0 0 1 1\nf2 i2 0 0 1 2\nf3 i3 0 0 2 -9\nf4 i4 0 0 1 1\nf5 i5 0 0 1 2\n");
                  })
-                 .file("parameters.txt", parameters_for("data.bed"))
+                 .file("parameters.txt", parameter_file("0.05", "data.bed", "threads 2\n"))
                  .exits(1)
                  .console_has(READING +
                               "Malformed PLINK file \"data.fam\": line 3: phenotype \"-9\" is not 1 (control) or 2 "

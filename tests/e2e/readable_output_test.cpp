@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -22,6 +21,7 @@
 #include "stats/contingency_table.h"
 #include "stats/k2_score.h"
 #include "support/end_to_end.h"
+#include "support/same_bits.h"
 
 namespace {
 
@@ -34,8 +34,6 @@ std::vector<std::string> split(const std::string& text, char separator) {
 }
 
 std::vector<std::string> lines_of(const std::string& text) { return split(text, '\n'); }
-
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0 || (a != a && b != b); }
 
 void generate(const ScratchDir& dir, const std::string& args, const std::string& name = "data.csv") {
     const ProgramRun generated = run_in(dir.path(), EPIFRONT_GENERATE_BIN, args + " > " + name);
@@ -210,8 +208,8 @@ TEST(ReadableOutput, TsvAgreesWithTheResultsFileAndWithExactRecomputation) {
             previous = a * data.locus_count + b;
             const ContingencyTable table = build_contingency_table(data, Combination{{a, b}});
             const double chi_square = chi_square_score(table, data.class_totals, data.sample_count);
-            EXPECT_TRUE(same_bits(r.chi_square, chi_square)) << r.first << " " << r.second;
-            EXPECT_TRUE(same_bits(r.p_value, chi_square_p_value(chi_square))) << r.first << " " << r.second;
+            EXPECT_TRUE(same_bits_or_both_nan(r.chi_square, chi_square)) << r.first << " " << r.second;
+            EXPECT_TRUE(same_bits_or_both_nan(r.p_value, chi_square_p_value(chi_square))) << r.first << " " << r.second;
             double called = 0;
             for (double total : table.cell_totals) called += total;
             EXPECT_EQ(r.n_called, called) << r.first << " " << r.second;
@@ -228,8 +226,8 @@ TEST(ReadableOutput, TsvAgreesWithTheResultsFileAndWithExactRecomputation) {
             }
             const double aic = c.aic_missing == "drop" ? literal_complete_case_aic(g1, g2, labels)
                                                        : literal_aic(g1, g2, labels);
-            EXPECT_TRUE(same_bits(r.k2, k2_score(table, log_factorials))) << r.first << " " << r.second;
-            EXPECT_TRUE(same_bits(r.aic, aic)) << r.first << " " << r.second;
+            EXPECT_TRUE(same_bits_or_both_nan(r.k2, k2_score(table, log_factorials))) << r.first << " " << r.second;
+            EXPECT_TRUE(same_bits_or_both_nan(r.aic, aic)) << r.first << " " << r.second;
         }
         if (c.alpha == "1e5") {
             EXPECT_GT(off_front, 0);

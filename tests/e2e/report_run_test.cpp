@@ -14,14 +14,11 @@
 #include <vector>
 
 #include "support/end_to_end.h"
+#include "support/parameter_file.h"
 #include "support/report_data.h"
 #include "support/vcf_writer.h"
 
 namespace {
-
-std::string parameters(const std::string& alpha, const std::string& extra = "") {
-    return "dim_epi = 2\nalpha = " + alpha + "\ninfile data.csv\noutfile results.txt\n" + extra;
-}
 
 struct DataCase {
     const char* what;
@@ -33,8 +30,8 @@ std::string example_data() { return read_file(std::string(EPIFRONT_SOURCE_DIR) +
 
 // The case's data in the folder, and the parameters that read it.
 RunCase with_data(RunCase run, const DataCase& c, const std::string& extra) {
-    if (!c.data.empty()) return run.file("data.csv", c.data).file("parameters.txt", extra + parameters(c.alpha));
-    std::string text = extra + parameters(c.alpha);
+    if (!c.data.empty()) return run.file("data.csv", c.data).file("parameters.txt", extra + parameter_file(c.alpha));
+    std::string text = extra + parameter_file(c.alpha);
     text.replace(text.find("infile data.csv"), 15, "infile study.bed");
     return run.prepared([](const ScratchDir& dir) { write_mapped_example(dir.path(), "study"); })
         .file("parameters.txt", text);
@@ -97,7 +94,7 @@ TEST(ReportRun, TheGenomeViewComesWithAMap) {
                  .file_has("report.html", "<title>v2 \u00d7 v4 (1:200 \u00d7 1:400): p = "));
     run_case(RunCase("a CSV table")
                  .file("data.csv", example_data())
-                 .file("parameters.txt", parameters("0.05", "report report.html\n"))
+                 .file("parameters.txt", parameter_file("0.05", "data.csv", "report report.html\n"))
                  .file_has("report.html", "no chromosomes and positions (a CSV table has none), so there is no "
                                           "genome view")
                  .checked_also([](const RunOutcome&, const ScratchDir& dir) {
@@ -202,7 +199,7 @@ TEST(ReportRun, TheFrontTableShowsThePairFactsOfTheTableForPrograms) {
 TEST(ReportRun, ThePageShowsTheShareOfFitsLeftOut) {
     run_case(RunCase("the example")
                  .file("data.csv", example_data())
-                 .file("parameters.txt", parameters("0.05", "report report.html\n"))
+                 .file("parameters.txt", parameter_file("0.05", "data.csv", "report report.html\n"))
                  .checked_also([](const RunOutcome&, const ScratchDir& dir) {
                      const std::string page = dir.read("report.html");
                      const std::string key = "Fits skipped by pruning</th><td>";
@@ -240,7 +237,7 @@ TEST(ReportRun, PathsThatWouldLoseOrDestroyAFileAreRefusedBeforeLoading) {
                             .file("data.csv", NAN_FRONT_DATA)
                             .file("results.txt", EARLIER)
                             .prepared([](const ScratchDir& d) { ASSERT_EQ(::mkdir(d.file("sub").c_str(), 0755), 0); })
-                            .file("parameters.txt", parameters("4.2", c.report_line))
+                            .file("parameters.txt", parameter_file("4.2", "data.csv", c.report_line))
                             .exits(1)
                             .console_is(settings_echo("2", "4.2", "data.csv", "results.txt") + c.message)
                             .leaves("results.txt", EARLIER)
@@ -257,7 +254,7 @@ TEST(ReportRun, OnlyARunThatSucceedsWritesTheReport) {
     };
     const Case cases[] = {
         {"refused order", "dim_epi 3\nalpha 0.05\ninfile data.csv\noutfile results.txt\nreport report.html\n", 0},
-        {"malformed data", parameters("0.05", "report report.html\n") + "infile bad.csv\n", 1},
+        {"malformed data", parameter_file("0.05", "data.csv", "report report.html\n") + "infile bad.csv\n", 1},
         {"results that cannot be written", "alpha 0.05\ninfile data.csv\noutfile /dev/full\nreport report.html\n", 1},
     };
     std::vector<RunCase> table;
@@ -278,7 +275,7 @@ TEST(ReportRun, OnlyARunThatSucceedsWritesTheReport) {
 TEST(ReportRun, AReportThatCannotBeWrittenFailsTheRun) {
     run_case(RunCase("the report on a full disk")
                  .file("data.csv", NAN_FRONT_DATA)
-                 .file("parameters.txt", parameters("4.2", "report /dev/full\n"))
+                 .file("parameters.txt", parameter_file("4.2", "data.csv", "report /dev/full\n"))
                  .file("results.txt", EARLIER)
                  .exits(1)
                  .console_ends("Post processing...\nCannot write the report file \"/dev/full\": No space left on device; "

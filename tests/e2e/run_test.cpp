@@ -10,12 +10,9 @@
 #include <vector>
 
 #include "support/end_to_end.h"
+#include "support/parameter_file.h"
 
 namespace {
-
-std::string parameters(const std::string& alpha, const std::string& data = "data.csv") {
-    return "dim_epi = 2\nalpha = " + alpha + "\ninfile " + data + "\noutfile results.txt\n";
-}
 
 std::string completed(const std::string& alpha, int loci, int samples, const std::string& progress = "") {
     return settings_echo("2", alpha, "data.csv", "results.txt") + loaded(loci, samples) + SCORING + progress +
@@ -39,17 +36,17 @@ TEST(EndToEnd, CompletedRuns) {
         // With alpha 0.9 the pair's p-value 0.857123 lies below the threshold
         // (C = 1); with 0.05 it does not and the second table is its head alone.
         RunCase("alpha 0.9: the pair passes")
-            .file("parameters.txt", parameters("0.9"))
+            .file("parameters.txt", parameter_file("0.9"))
             .file("data.csv", SEPARATING)
             .console_is(completed("0.9", 2, 4))
             .leaves("results.txt", SEPARATING_RESULTS + SEPARATING_FINAL_ROW),
         RunCase("alpha 0.05: the pair does not pass")
-            .file("parameters.txt", parameters("0.05"))
+            .file("parameters.txt", parameter_file("0.05"))
             .file("data.csv", SEPARATING)
             .console_is(completed("0.05", 2, 4))
             .leaves("results.txt", SEPARATING_RESULTS),
         RunCase("one locus has no pairs")
-            .file("parameters.txt", parameters("0.05"))
+            .file("parameters.txt", parameter_file("0.05"))
             .file("data.csv", "a,class\n1,0\n2,1\n")
             .console_is(completed("0.05", 1, 2))
             .leaves("results.txt", FRONT_HEAD + FINAL_HEAD),
@@ -57,13 +54,13 @@ TEST(EndToEnd, CompletedRuns) {
         // matrix), so only the first pair is kept; its chi-square statistic
         // is 0 and nothing passes.
         RunCase("a hundred and twenty pairs print two progress lines")
-            .file("parameters.txt", parameters("1"))
+            .file("parameters.txt", parameter_file("1"))
             .file("data.csv", sixteen_constant_loci())
             .console_is(completed("1", 16, 4, progress_lines(50, 120)))
             .leaves("results.txt", FRONT_HEAD + "L1        L2        3.4012              13.5452             \n" +
                                        FINAL_HEAD),
         RunCase("a finished run replaces an earlier results file")
-            .file("parameters.txt", parameters("0.05"))
+            .file("parameters.txt", parameter_file("0.05"))
             .file("data.csv", SEPARATING)
             .file("results.txt", std::string(5000, 'x'))
             .leaves("results.txt", SEPARATING_RESULTS),
@@ -79,7 +76,7 @@ TEST(EndToEnd, SoundVariantsOfTheFormatReadAsTheirPlainForm) {
                              "a,b,class\r\n0,0,0\r\n0,0,0\r\n1,1,1\r\n1,1,1\r\n\r\n",
                              "a,b,class\n 0 ,0x,0\n0,0,+0\n1,1 ,1\n1,1,1z\n"}) {
         cases.push_back(RunCase(data)
-                            .file("parameters.txt", parameters("0.9"))
+                            .file("parameters.txt", parameter_file("0.9"))
                             .file("data.csv", data)
                             .console_is(completed("0.9", 2, 4))
                             .leaves("results.txt", SEPARATING_RESULTS + SEPARATING_FINAL_ROW));
@@ -155,7 +152,7 @@ TEST(EndToEnd, RefusalsLeaveResultsUntouched) {
 TEST(EndToEnd, UnwritableResultsFileStopsBeforeTheScan) {
     if (::geteuid() == 0) GTEST_SKIP() << "root can write any file";
     run_case(RunCase("results.txt is read-only")
-                 .file("parameters.txt", parameters("0.05"))
+                 .file("parameters.txt", parameter_file("0.05"))
                  .file("data.csv", SEPARATING)
                  .file("results.txt", EARLIER)
                  .prepared([](const ScratchDir& d) { ASSERT_EQ(::chmod(d.file("results.txt").c_str(), 0444), 0); })
@@ -184,7 +181,7 @@ TEST(EndToEnd, MalformedDataIsRefusedBeforeScoring) {
     std::vector<RunCase> table;
     for (const auto& c : cases) {
         table.push_back(RunCase(c.second)
-                            .file("parameters.txt", parameters("0.05"))
+                            .file("parameters.txt", parameter_file("0.05"))
                             .file("data.csv", c.first)
                             .file("results.txt", EARLIER)
                             .exits(1)
@@ -214,11 +211,11 @@ TEST(EndToEnd, ThreadsThatCannotBeHadLeaveTheWorkToThoseThatCould) {
                   0);
     };
     const RunOutcome unlimited = run_case(
-        RunCase("200 threads without a limit").prepared(generated).file("parameters.txt", parameters("0.05") + "threads 200\n"));
+        RunCase("200 threads without a limit").prepared(generated).file("parameters.txt", parameter_file("0.05") + "threads 200\n"));
     for (const char* limit : {"60000", "300000"}) {
         RunCase limited = RunCase(std::string("200 threads in ") + limit + " KiB of address space")
                               .prepared(generated)
-                              .file("parameters.txt", parameters("0.05") + "threads 200\n")
+                              .file("parameters.txt", parameter_file("0.05") + "threads 200\n")
                               .file("results.txt", EARLIER)
                               .with_shell_limit(std::string("ulimit -v ") + limit)
                               .console_is(masked_console(unlimited.console))

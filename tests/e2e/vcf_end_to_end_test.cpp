@@ -14,17 +14,15 @@
 #include "common/plink_writer.h"
 #include "common/splitmix64.h"
 #include "support/end_to_end.h"
+#include "support/parameter_file.h"
 #include "support/vcf_writer.h"
 
 namespace {
 
-std::string parameters_for(const std::string& infile, const std::string& extra = "") {
-    return "dim_epi = 2\nalpha = 0.05\ninfile " + infile + "\noutfile results.txt\nthreads 2\n" + extra;
-}
-
 // A run on `infile` with `extra` settings.
 RunCase run_on(const std::string& infile, const std::string& extra = "") {
-    return RunCase(infile + (extra.empty() ? "" : ", " + extra)).file("parameters.txt", parameters_for(infile, extra));
+    return RunCase(infile + (extra.empty() ? "" : ", " + extra))
+        .file("parameters.txt", parameter_file("0.05", infile, "threads 2\n" + extra));
 }
 
 // Standard error with the closing summary's class line naming `source`: the
@@ -177,7 +175,7 @@ TEST(VcfEndToEnd, LeftOutSitesAndSamplesAreCountedOnTheirLines) {
         cases.push_back(RunCase(c.what)
                             .file("data.vcf", spoilt_vcf(table, c))
                             .file("data.pheno", pheno)
-                            .file("parameters.txt", parameters_for("data.vcf", "phenotypes data.pheno\n"))
+                            .file("parameters.txt", parameter_file("0.05", "data.vcf", "threads 2\nphenotypes data.pheno\n"))
                             .masking_input_echo()
                             .console_is(expected)
                             .leaves("results.txt", csv.results));

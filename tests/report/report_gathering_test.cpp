@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <set>
 #include <utility>
 
@@ -13,11 +12,9 @@
 #include "stats/pair_facts.h"
 #include "search/scoring_pass.h"
 #include "support/random_genotypes.h"
+#include "support/same_bits.h"
 
 namespace {
-
-
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // What the page shows must be what the run found: the front and the pairs
 // that pass the screen as the results file has them, the sample off the

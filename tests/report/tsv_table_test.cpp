@@ -11,10 +11,9 @@
 
 #include "common/splitmix64.h"
 #include "support/run_program.h"
+#include "support/same_bits.h"
 
 namespace {
-
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 TEST(TsvTable, NumbersReadBackExactly) {
     std::vector<double> values = {0.0, 1.0, 4.0, 0.1, 2.1972245773362196, 1e-300, 5e-324, 1.7976931348623157e308,

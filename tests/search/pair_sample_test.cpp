@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 #include "base/combinations.h"
@@ -10,6 +9,7 @@
 #include "stats/aic_score.h"
 #include "stats/contingency_table.h"
 #include "support/random_genotypes.h"
+#include "support/same_bits.h"
 
 namespace {
 
@@ -32,8 +32,6 @@ TEST(PairSample, EvenStepsThroughTheScan) {
     EXPECT_LT(indices.back(), combinations);
     EXPECT_GE(indices.back(), combinations - step - 1);
 }
-
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 
 // The report's scores must be the scan's own, under either treatment of

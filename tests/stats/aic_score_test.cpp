@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "common/literal_aic.h"
 #include "common/splitmix64.h"
 #include "stats/aic_score.h"
+#include "support/same_bits.h"
 
 namespace {
 
@@ -40,8 +40,6 @@ GenotypeData make_data(const Table& table) {
 double literal_aic(const Table& table, int a, int b) {
     return ::literal_aic(table.codes[a], table.codes[b], table.labels);
 }
-
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 std::string show(double v) {
     char text[64];

@@ -1,9 +1,9 @@
 #include "run/checkpoint/checkpoint_format.h"
+#include "support/same_bits.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <string>
 
@@ -23,8 +23,6 @@ Checkpoint sample_checkpoint() {
     c.front.nan_members = {{3, std::nan(""), 1.0}, {7, 2.0, -std::nan("")}};
     return c;
 }
-
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 TEST(CheckpointFormat, ReadsBackEveryFieldToTheBit) {
     const Checkpoint c = sample_checkpoint();
