@@ -108,7 +108,10 @@ TEST(CommandLineRun, EachCommandLineWritesWhatItsParameterFileWrites) {
         {"--dim_epi 3 is refused as its line is", "--dim_epi 3 " + BASE_FLAGS, "dim_epi 3\n" + BASE, {}},
         {"a number read as its line reads it", "--alpha =0.05e0 --infile data.csv --outfile r.txt",
          "alpha =0.05e0\ninfile data.csv\noutfile r.txt\n", {"r.txt"}},
-        {"a flag over the file's line", "--alpha 0.2 --outfile other.txt",
+        {"flags are the whole run: ./parameters.txt beside them is not read",
+         "--alpha 0.2 --infile data.csv --outfile other.txt", "alpha 0.2\ninfile data.csv\noutfile other.txt\n",
+         {"other.txt"}, "dim_epi 3\nalpha 0.05\ninfile nothing.csv\noutfile r.txt\nmaf 0.4\n"},
+        {"--params parameters.txt with a flag over its line", "--params parameters.txt --alpha 0.2 --outfile other.txt",
          "alpha 0.2\ninfile data.csv\noutfile other.txt\n", {"other.txt"},
          "alpha 0.05\ninfile data.csv\noutfile r.txt\n"},
         {"--params names the file; ./parameters.txt is not read",
@@ -131,10 +134,7 @@ TEST(CommandLineRun, EachCommandLineWritesWhatItsParameterFileWrites) {
         const FlagRun file = run_with(by_file, "");
         EXPECT_EQ(flags.program.exit_status, file.program.exit_status);
         EXPECT_EQ(mask_elapsed_time(flags.program.console), mask_elapsed_time(file.program.console));
-        // A parameters.txt beside the flags adds the note that it was read.
-        if (c.already_there.empty()) {
-            EXPECT_EQ(flags.errors, file.errors);
-        }
+        EXPECT_EQ(flags.errors, file.errors);
         for (const std::string& output : c.outputs) {
             ASSERT_TRUE(by_file.exists(output)) << output;
             ASSERT_TRUE(by_flags.exists(output)) << output;
@@ -209,7 +209,7 @@ TEST(CommandLineRun, RefusedCommandLinesReadAndWriteNothing) {
                         .file("parameters.txt", parameters)
                         .file("data.csv", SEPARATING)
                         .file("results.txt", EARLIER)
-                        .arguments("--maf .05")
+                        .arguments("--params parameters.txt --maf .05")
                         .exits(1)
                         .console_is(settings_echo("2", "0.05", "data.csv", "results.txt") +
                                     "The maf value \".05\" on the command line (--maf) is not a plain decimal "
@@ -249,13 +249,15 @@ TEST(CommandLineRun, WithoutArgumentsTheRunIsTheOracleEvenWithALogLine) {
                         CLOSING)
             .errors_lacks("parameters.txt")
             .leaves("results.txt", FRONT_HEAD + SEPARATING_FRONT_ROW + FINAL_HEAD + SEPARATING_FINAL_ROW),
-        RunCase("flags beside ./parameters.txt: a note says it was read")
-            .file("parameters.txt", parameters)
+        // A folder's parameters.txt that would refuse the run (order 3)
+        // changes nothing: with flags, only --params reads a file.
+        RunCase("flags beside ./parameters.txt: the file is not read")
+            .file("parameters.txt", "dim_epi 3\n" + parameters)
             .file("data.csv", SEPARATING)
-            .arguments("--alpha 0.05")
+            .arguments("--alpha 0.05 --infile data.csv --outfile results.txt")
             .console_is(settings_echo("2", "0.05", "data.csv", "results.txt") + loaded(2, 4) + SCORING +
                         CLOSING)
-            .errors_has("parameters.txt")
+            .errors_lacks("parameters.txt")
             .leaves("results.txt", SEPARATING_RESULTS),
     });
 }

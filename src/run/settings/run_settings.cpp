@@ -9,14 +9,13 @@
 
 PhaseOutcome read_run_settings(const CommandLine& line, RunSettings& settings) {
     settings = RunSettings();
-    if (!read_parameters(line.params_file, settings.params, &settings.facts)) {
-        // A file named on the command line must be there; ./parameters.txt
-        // is not needed when flags give the settings.
+    // As PLINK users expect, flags are the whole run: the folder's
+    // parameters.txt is read only without arguments, or when --params names
+    // a file (which must then be there).
+    const bool read_file = !line.flags_given || line.params_named;
+    if (read_file && !read_parameters(line.params_file, settings.params, &settings.facts)) {
         if (line.params_named) return RunFailure{unopened_parameter_file_line(line.params_file)};
-        if (!line.flags_given) settings.unopened_line = unopened_parameter_file_line(line.params_file);
-    } else if (line.flags_given && !line.params_named) {
-        settings.notes.push_back("Note: " + line.params_file +
-                                 " in this folder was read as well; the flags override its lines");
+        settings.unopened_line = unopened_parameter_file_line(line.params_file);
     }
     for (const std::string& file_line : settings.facts.lines)
         if (const SettingRow* row = setting_row_of_line(file_line)) settings.keys_set.push_back(row->key);

@@ -158,13 +158,11 @@ TEST(MpiRun, CompleteCaseAicTableAndNotesAsOneProcess) {
     const RunOutcome alone = run_case(RunCase("one process")
                                           .file("parameters.txt",
                                                 settings("1e4", "2") + "tsv results.tsv\n")
-                                          .arguments("--aic_missing drop"),
+                                          .arguments("--params parameters.txt --aic_missing drop"),
                                       dir);
     ASSERT_EQ(alone.exit_status, 0) << alone.console;
     const std::string expected_table = dir.read("results.tsv");
-    ASSERT_NE(alone.errors.find("Note: parameters.txt in this folder was read as well"), std::string::npos)
-        << alone.errors;
-    expect_jobs_as_one_process(alone, expected_table, " --aic_missing drop", dir);
+    expect_jobs_as_one_process(alone, expected_table, " --params parameters.txt --aic_missing drop", dir);
 }
 
 // aic_nan drop takes the pairs whose AIC is not a number off the merged
