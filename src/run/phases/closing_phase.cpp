@@ -34,14 +34,13 @@ void print_elapsed(int64_t start) {
 
 }  // namespace
 
-PhaseOutcome closing_phase(const RunPlan& plan, RunState& state) {
+Failure closing_phase(const RunPlan& plan, RunState& state) {
     // Worked out while the data set is still loaded.
     const RunReview review = review_run(state.data, state.front, state.nan_kept_off, plan);
     release_genotype_data(state.data);
     // The results are safe; the checkpoint has done its work.
-    std::string kept;
-    if (!plan.settings.checkpoint.empty() && !remove_checkpoint(plan.settings.checkpoint, kept))
-        print_to_stderr({kept});
+    if (!plan.settings.checkpoint.empty())
+        if (const Failure kept = remove_checkpoint(plan.settings.checkpoint)) print_to_stderr({kept->message});
     print_elapsed(state.start_ms);
     RunSummary summary = summarize(plan, state);
     add_review(summary, review);

@@ -145,8 +145,8 @@ ReportContent gather_report_content(const Parameters& params, const GenotypeData
     return content;
 }
 
-PhaseOutcome report_phase(const RunPlan& plan, RunState& state) {
-    if (plan.settings.report.empty() || !state.results.error.empty()) return std::nullopt;
+Failure report_phase(const RunPlan& plan, RunState& state) {
+    if (plan.settings.report.empty()) return std::nullopt;
     RunFacts facts;
     facts.threads = plan.threads;
     facts.processes = state.distributed ? state.distributed->processes : 1;
@@ -185,9 +185,9 @@ bool finish_report(const std::string& path, const ReportContent& content, Atomic
     return false;
 }
 
-std::string write_report(const std::string& path, const ReportContent& content) {
+Failure write_report(const std::string& path, const ReportContent& content) {
     AtomicOutput output;
-    if (finish_report(path, content, output) && place_atomic_output(output)) return std::string();
+    if (finish_report(path, content, output) && place_atomic_output(output)) return std::nullopt;
     abandon_atomic_output(output);
-    return output.error;
+    return output.failure;
 }

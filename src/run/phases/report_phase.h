@@ -56,13 +56,13 @@ std::vector<size_t> shown_passed_pairs(const ScreenRecord& screen);
 
 // The page's content, when a report is asked for and the results file took
 // its tables.
-PhaseOutcome report_phase(const RunPlan& plan, RunState& state);
+Failure report_phase(const RunPlan& plan, RunState& state);
 
 // Writes the page beside `path`, whole and on disk, for a run that puts its
-// files in place together; false (with `output.error` set, nothing left
+// files in place together; false (with `output.failure` set, nothing left
 // behind) when it cannot.
 bool finish_report(const std::string& path, const ReportContent& content, AtomicOutput& output);
 
-// Writes the page at `path`, whole or not at all: the console line of the
-// failure, or "" when it is written.
-std::string write_report(const std::string& path, const ReportContent& content);
+// Writes the page at `path`, whole or not at all: the failure, or nothing
+// when it is written.
+Failure write_report(const std::string& path, const ReportContent& content);

@@ -7,4 +7,4 @@
 // and recorded (search/screen_record.h). A file that cannot take the first
 // table is not given the screen; the write error stays in `state.results`
 // and ends the run when the file is put in place.
-PhaseOutcome results_phase(const RunPlan& plan, RunState& state);
+Failure results_phase(const RunPlan& plan, RunState& state);

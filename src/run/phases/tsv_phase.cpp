@@ -33,8 +33,8 @@ std::vector<TsvRow> tsv_rows(int locus_count, const std::vector<ScoredPair>& fro
     return rows;
 }
 
-PhaseOutcome tsv_phase(const RunPlan& plan, RunState& state) {
-    if (plan.settings.tsv.empty() || !state.results.error.empty()) return std::nullopt;
+Failure tsv_phase(const RunPlan& plan, RunState& state) {
+    if (plan.settings.tsv.empty()) return std::nullopt;
     state.tsv_rows = tsv_rows(state.data.locus_count, state.front, state.screen);
     // What drives each pair, its logistic models with the scan's treatment
     // of missing calls.

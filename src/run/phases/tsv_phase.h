@@ -17,4 +17,4 @@ std::vector<TsvRow> tsv_rows(int locus_count, const std::vector<ScoredPair>& fro
 
 // The rows, when the table for programs is asked for and the results file
 // took its tables; it is written with the other outputs.
-PhaseOutcome tsv_phase(const RunPlan& plan, RunState& state);
+Failure tsv_phase(const RunPlan& plan, RunState& state);

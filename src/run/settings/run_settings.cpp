@@ -7,12 +7,12 @@
 #include "run/settings/setting_checks.h"
 #include "run/settings/settings_table.h"
 
-PhaseOutcome read_run_settings(const CommandLine& line, RunSettings& settings) {
+Failure read_run_settings(const CommandLine& line, RunSettings& settings) {
     settings = RunSettings();
     if (!read_parameters(line.params_file, settings.params, &settings.facts)) {
         // A file named on the command line must be there; ./parameters.txt
         // is not needed when flags give the settings.
-        if (line.params_named) return RunFailure{unopened_parameter_file_line(line.params_file)};
+        if (line.params_named) return Error{ErrorKind::io, unopened_parameter_file_line(line.params_file)};
         if (!line.flags_given) settings.unopened_line = unopened_parameter_file_line(line.params_file);
     } else if (line.flags_given && !line.params_named) {
         settings.notes.push_back("Note: " + line.params_file +
@@ -31,9 +31,9 @@ PhaseOutcome read_run_settings(const CommandLine& line, RunSettings& settings) {
     return std::nullopt;
 }
 
-PhaseOutcome refuse_flag_setting_values(const CommandLine& line) {
+Failure refuse_flag_setting_values(const CommandLine& line) {
     for (const SettingFlag& flag : line.settings)
-        if (PhaseOutcome refusal = refuse_setting_value(flag.key, " " + flag.value, "the command line (--" + flag.key + ")"))
+        if (Failure refusal = refuse_setting_value(flag.key, " " + flag.value, "the command line (--" + flag.key + ")"))
             return refusal;
     return std::nullopt;
 }

@@ -60,16 +60,16 @@ TEST(FilterValues, APlainNumberInRangeOrARefusalNamingTheLine) {
         {"threads 0", ""},
     };
     for (const Case& c : cases) {
-        const PhaseOutcome outcome = refuse_setting_values({"alpha 0.05", c.line, "infile data.csv"});
-        EXPECT_EQ(outcome ? outcome->line : std::string(), c.refusal) << c.line;
+        const Failure outcome = refuse_setting_values({"alpha 0.05", c.line, "infile data.csv"});
+        EXPECT_EQ(outcome ? outcome->message : std::string(), c.refusal) << c.line;
         if (outcome) {
-            EXPECT_EQ(outcome->exit_status, 1);
+            EXPECT_EQ(exit_status(outcome->kind), 1);
         }
     }
     // The first bad line is named.
-    const PhaseOutcome first = refuse_setting_values({"maf 0.01", "geno x", "maf y"});
+    const Failure first = refuse_setting_values({"maf 0.01", "geno x", "maf y"});
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->line, "The geno value \"x\" on line 2 of parameters.txt " + geno_word);
+    EXPECT_EQ(first->message, "The geno value \"x\" on line 2 of parameters.txt " + geno_word);
 }
 
 TEST(EditDistance, OneLetterMoreLessChangedOrTwoSwapped) {
