@@ -54,8 +54,7 @@ ReportContent gather_report_content(const Parameters& params, const GenotypeData
 // only these need their scores for the page.
 std::vector<size_t> shown_passed_pairs(const ScreenRecord& screen);
 
-// The page's content, when a report is asked for and the results file took
-// its tables.
+// The page's content, when a report is asked for.
 Failure report_phase(const RunPlan& plan, RunState& state);
 
 // Writes the page beside `path`, whole and on disk, for a run that puts its

@@ -1,5 +1,4 @@
 #include "run/checkpoint/checkpoint_format.h"
-#include "support/failure_text.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +6,8 @@
 #include <cstring>
 #include <limits>
 #include <string>
+
+#include "support/failure_text.h"
 
 namespace {
 
