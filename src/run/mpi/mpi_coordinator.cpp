@@ -291,8 +291,7 @@ NondominatedFront Coordinator::scan(const GenotypeData& data, const LogFactorial
             }
         }
         if (!own_done && own.finished()) {
-            const std::string own_failure = own.join(front);
-            if (!own_failure.empty()) end_job(rank_line(0, own_failure));
+            if (const Failure own_failure = own.join(front)) end_job(rank_line(0, own_failure->message));
             own_done = true;
             scored[0] = positions[0].end - positions[0].begin;
         } else if (!own_done) {

@@ -176,9 +176,9 @@ void hand_on(MPI_Comm comm, ScanRecord& record) {
 
 // Scores `share` and tells rank 0 how far it has come, also as a heartbeat,
 // handing on the completed blocks every `handing_interval_ms` (0: only at
-// the end). Returns the cause of a failure, or "" once all is handed on.
-std::string scan_share(MPI_Comm comm, const RunPlan& plan, const RunState& state,
-                       const std::vector<ScoringRange>& share, int64_t handing_interval_ms) {
+// the end). Returns its failure, or nothing once all is handed on.
+Failure scan_share(MPI_Comm comm, const RunPlan& plan, const RunState& state,
+                   const std::vector<ScoringRange>& share, int64_t handing_interval_ms) {
     ScanRecord record;
     LocalShare local(state.data, state.log_factorials, share, plan.threads, plan.aic_missing, &record);
     int64_t sent = 0;
@@ -198,10 +198,9 @@ std::string scan_share(MPI_Comm comm, const RunPlan& plan, const RunState& state
         std::this_thread::sleep_for(POLL_WAIT);
     }
     NondominatedFront front;
-    const std::string failure = local.join(front);
-    if (!failure.empty()) return failure;
+    if (Failure failure = local.join(front)) return failure;
     hand_on(comm, record);
-    return std::string();
+    return std::nullopt;
 }
 
 // In place of the scan phase: this rank's share of the pairs, as rank 0
@@ -210,11 +209,11 @@ std::string scan_share(MPI_Comm comm, const RunPlan& plan, const RunState& state
 int share_scan_phase(MPI_Comm comm, const RunPlan& plan, RunState& state) {
     int64_t handing_interval_ms = 0;
     const std::vector<ScoringRange> share = receive_share(comm, handing_interval_ms);
-    const std::string failure = scan_share(comm, plan, state, share, handing_interval_ms);
-    if (!failure.empty()) {
+    if (const Failure failure = scan_share(comm, plan, state, share, handing_interval_ms)) {
         // Rank 0 ends the job when it reads this.
-        send_or_end(comm, failure.data(), std::min(failure.size(), MAX_CAUSE_LENGTH), FAILED);
-        return 1;
+        const std::string& cause = failure->message;
+        send_or_end(comm, cause.data(), std::min(cause.size(), MAX_CAUSE_LENGTH), FAILED);
+        return exit_status(failure->kind);
     }
     send_or_end(comm, nullptr, 0, DONE);
     release_genotype_data(state.data);
