@@ -75,9 +75,8 @@ void BM_SaveCheckpoint(benchmark::State& state) {
     score_pairs(data, log_factorials, ScoringRange{0, PAIRS}, ScanOptions{1, nullptr, AicMissing::keep, &record});
     record.copy_into(checkpoint.scored, checkpoint.front);
     const std::string path = "checkpoint-bench-" + std::to_string(::getpid()) + ".ckpt";
-    std::string error;
     for (auto _ : state)
-        if (!save_checkpoint(path, checkpoint, error)) state.SkipWithError(error.c_str());
+        if (const Failure failure = save_checkpoint(path, checkpoint)) state.SkipWithError(failure->message.c_str());
     state.counters["bytes"] = static_cast<double>(encode_checkpoint(checkpoint).size());
     state.counters["front"] = static_cast<double>(checkpoint.front.members.size() + checkpoint.front.nan_members.size());
     ::unlink(path.c_str());

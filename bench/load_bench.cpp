@@ -19,13 +19,12 @@ int main(int argc, char** argv) {
     double best = 0.0;
     for (int r = 0; r < repeats; ++r) {
         GenotypeData data;
-        std::string error;
         const auto start = std::chrono::steady_clock::now();
-        const bool ok = parse_genotype_csv(argv[1], data, error);
+        const Failure failure = parse_genotype_csv(argv[1], data);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!ok) {
-            std::printf("%s\n", error.c_str());
-            return 1;
+        if (failure) {
+            std::printf("%s\n", failure->message.c_str());
+            return exit_status(failure->kind);
         }
         if (r == 0 || seconds < best) best = seconds;
         std::printf("loci %d, samples %d, class totals %d/%d, load %.3f s\n", data.locus_count,

@@ -8,20 +8,20 @@
 #include <cstdio>
 #include <string>
 
+#include "base/error.h"
 #include "data/genotype_data.h"
 
-// Times `load` (which fills a GenotypeData and returns false with an error
-// line) and prints the report; returns the process exit status.
+// Times `load` (which fills a GenotypeData and returns its Failure) and
+// prints the report; returns the process exit status.
 template <typename Load>
 int timed_load_report(Load load) {
     GenotypeData data;
-    std::string error;
     const auto start = std::chrono::steady_clock::now();
-    const bool ok = load(data, error);
+    const Failure failure = load(data);
     const auto stop = std::chrono::steady_clock::now();
-    if (!ok) {
-        std::printf("%s\n", error.c_str());
-        return 1;
+    if (failure) {
+        std::printf("%s\n", failure->message.c_str());
+        return exit_status(failure->kind);
     }
     uint64_t checksum = 0;
     for (uint64_t word : data.planes) checksum = checksum * 31 + word;

@@ -38,7 +38,7 @@ int write_fileset(const std::string& prefix, int loci, int samples, uint64_t see
 
 int load_fileset(const std::string& bed_path) {
     return timed_load_report(
-        [&](GenotypeData& data, std::string& error) { return parse_plink_fileset(bed_path, data, error); });
+        [&](GenotypeData& data) { return parse_plink_fileset(bed_path, data); });
 }
 
 }  // namespace

@@ -55,9 +55,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     GenotypeData data;
-    std::string error;
-    if (!parse_genotype_csv(argv[1], data, error)) {
-        std::printf("%s\n", error.c_str());
+    if (const Failure failure = parse_genotype_csv(argv[1], data)) {
+        std::printf("%s\n", failure->message.c_str());
         return 1;
     }
     const int threads = resolve_thread_count(argc > 2 ? std::atoi(argv[2]) : 1);

@@ -61,9 +61,9 @@ int load_vcf(const std::string& path, const std::string& phenotypes, int threads
     VcfReadSettings settings;
     settings.threads = threads;
     settings.simple_call_path = simple_calls;
-    return timed_load_report([&](GenotypeData& data, std::string& error) {
+    return timed_load_report([&](GenotypeData& data) {
         VcfLeftOut left_out;
-        return parse_vcf(path, phenotypes, settings, data, left_out, error);
+        return parse_vcf(path, phenotypes, settings, data, left_out);
     });
 }
 

@@ -57,7 +57,7 @@ void sync_folder(const std::string& path) {
 }
 
 bool fail(AtomicOutput& output, int error_number) {
-    if (output.error.empty()) output.error = output_error_text(output, error_number ? error_number : EIO);
+    if (!output.failure) output.failure = Error{ErrorKind::io, output_error_text(output, error_number ? error_number : EIO)};
     return false;
 }
 
@@ -105,7 +105,7 @@ bool open_atomic_output(AtomicOutput& output, const std::string& path, const std
 }
 
 bool write_atomic_output(AtomicOutput& output, const std::string& text) {
-    if (!output.error.empty()) return false;
+    if (output.failure) return false;
     if (!output.stream) return fail(output, EBADF);
     errno = 0;
     if (std::fwrite(text.data(), 1, text.size(), output.stream) != text.size()) return fail(output, errno);
@@ -114,9 +114,9 @@ bool write_atomic_output(AtomicOutput& output, const std::string& text) {
 
 bool finish_atomic_output(AtomicOutput& output) {
     if (output.finished) return true;
-    if (!output.stream) return output.error.empty() ? fail(output, EBADF) : false;
+    if (!output.stream) return !output.failure ? fail(output, EBADF) : false;
     errno = 0;
-    bool written = output.error.empty() && std::fflush(output.stream) == 0;
+    bool written = !output.failure && std::fflush(output.stream) == 0;
     // A full disk may only show when the data is forced out.
     if (written && !output.temporary.empty() && ::fsync(fileno(output.stream)) != 0) written = false;
     const int flush_error = errno;
@@ -135,7 +135,7 @@ bool finish_atomic_output(AtomicOutput& output) {
 namespace {
 
 bool place_holding_the_lock(AtomicOutput& output) {
-    if (!output.finished) return output.error.empty() ? fail(output, EBADF) : false;
+    if (!output.finished) return !output.failure ? fail(output, EBADF) : false;
     output.finished = false;
     if (output.temporary.empty()) return true;
     const std::string target = replacement_target(output.path);
@@ -159,21 +159,20 @@ bool place_atomic_output(AtomicOutput& output) {
 
 bool commit_atomic_output(AtomicOutput& output) { return finish_atomic_output(output) && place_atomic_output(output); }
 
-bool place_atomic_outputs(const std::vector<AtomicOutput*>& outputs, std::string& error) {
+Failure place_atomic_outputs(const std::vector<AtomicOutput*>& outputs) {
     std::lock_guard<std::mutex> guard(live_lock);
     for (size_t i = 0; i < outputs.size(); ++i) {
         if (place_holding_the_lock(*outputs[i])) continue;
-        error = outputs[i]->error;
         for (size_t rest = i + 1; rest < outputs.size(); ++rest) {
             AtomicOutput& other = *outputs[rest];
             if (!other.temporary.empty()) ::unlink(other.temporary.c_str());
             forget_temporary(other);
             other.finished = false;
         }
-        return false;
+        return outputs[i]->failure;
     }
     placed_all = true;
-    return true;
+    return std::nullopt;
 }
 
 bool outputs_placed() { return placed_all; }

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
+
 struct AtomicOutput {
     std::string path;       // where the file ends up
     std::string temporary;  // the file being written; empty when writing directly
@@ -24,10 +26,10 @@ struct AtomicOutput {
     FILE* stream = nullptr;
     int lock_fd = -1;       // holds the temporary's lock until it is placed or dropped
     bool finished = false;  // written whole and on disk, not yet in place
-    std::string error;      // empty until something fails
+    Failure failure;        // nothing until something fails; then the first failure, of kind io
 };
 
-// Starts the output. False (with `error` set) when it cannot be started.
+// Starts the output. False (with `failure` set) when it cannot be started.
 bool open_atomic_output(AtomicOutput& output, const std::string& path, const std::string& label);
 
 // Appends text; after the first failure nothing more is written. False once
@@ -36,11 +38,11 @@ bool write_atomic_output(AtomicOutput& output, const std::string& text);
 
 // Flushes the output to disk, the temporary kept: the first half of a
 // commit, for a run that puts several files in place only once all of them
-// are written. False (with `error` set, the temporary removed) when any of
+// are written. False (with `failure` set, the temporary removed) when any of
 // it could not be written.
 bool finish_atomic_output(AtomicOutput& output);
 
-// Puts a finished output in place of `path`. False (with `error` set, the
+// Puts a finished output in place of `path`. False (with `failure` set, the
 // earlier file untouched) when the rename fails.
 bool place_atomic_output(AtomicOutput& output);
 
@@ -50,9 +52,9 @@ bool commit_atomic_output(AtomicOutput& output);
 // Every finished output in place, or, when one cannot be, as few as can be
 // helped: the renames are done while no interrupt can remove the
 // temporaries (see remove_live_temporaries), so an interrupted run has
-// either none or all of them in place. False with the failing output's
-// `error` in `error`; the outputs not yet placed are dropped.
-bool place_atomic_outputs(const std::vector<AtomicOutput*>& outputs, std::string& error);
+// either none or all of them in place. Otherwise the failing output's
+// failure; the outputs not yet placed are dropped.
+Failure place_atomic_outputs(const std::vector<AtomicOutput*>& outputs);
 
 // True once place_atomic_outputs has put a run's outputs in place; read by
 // an interrupt after remove_live_temporaries, when it is final.

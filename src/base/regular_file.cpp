@@ -62,12 +62,11 @@ uint64_t available_memory() {
     return static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size);
 }
 
-bool memory_suffices(const std::string& path, uint64_t loci, uint64_t samples, uint64_t need, std::string& error) {
+Failure memory_suffices(const std::string& path, uint64_t loci, uint64_t samples, uint64_t need) {
     const uint64_t available = available_memory();
-    if (need <= available) return true;
+    if (need <= available) return std::nullopt;
     const uint64_t mib = uint64_t{1} << 20;
-    error = "The data file \"" + path + "\" holds " + std::to_string(loci) + " loci and " + std::to_string(samples) +
+    return Error{ErrorKind::out_of_memory, "The data file \"" + path + "\" holds " + std::to_string(loci) + " loci and " + std::to_string(samples) +
             " samples, which need " + std::to_string((need + mib - 1) / mib) + " MiB of memory; only " +
-            std::to_string(available / mib) + " MiB are available";
-    return false;
+            std::to_string(available / mib) + " MiB are available"};
 }

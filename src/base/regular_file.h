@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/error.h"
+
 // Owns a descriptor of a regular file. Only a regular file is read: a FIFO
 // would block the open until some writer came, and a device such as /dev/zero
 // would never end, so both are turned away. The open itself never blocks.
@@ -44,6 +46,6 @@ uint64_t available_memory();
 
 // A data set too big for the machine is refused before anything is
 // allocated, rather than ending in an allocation failure or in swapping.
-// Returns true when `need` bytes are available; otherwise false with the
-// refusal line for the data file at `path` in `error`.
-bool memory_suffices(const std::string& path, uint64_t loci, uint64_t samples, uint64_t need, std::string& error);
+// Nothing when `need` bytes are available; otherwise the refusal for the
+// data file at `path`, out of memory.
+Failure memory_suffices(const std::string& path, uint64_t loci, uint64_t samples, uint64_t need);

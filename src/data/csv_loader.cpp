@@ -228,8 +228,8 @@ struct Counts {
 
 class Loader {
 public:
-    Loader(const std::string& path, int fd, GenotypeData& data, std::string& error, TrailingTextFields& trailing)
-        : path_(path), in_(fd), data_(data), error_(error), trailing_(trailing) {}
+    Loader(const std::string& path, int fd, GenotypeData& data, Failure& failure, TrailingTextFields& trailing)
+        : path_(path), in_(fd), data_(data), failure_(failure), trailing_(trailing) {}
 
     bool run();
 
@@ -244,11 +244,12 @@ private:
     void flush_block(size_t word);
     uint64_t count_commas_to_line_end();
 
-    bool fail(std::string message) {
-        error_ = std::move(message);
+    // A line or field that is not what a data file holds, unless said otherwise.
+    bool fail(std::string message, ErrorKind kind = ErrorKind::malformed_input) {
+        failure_ = Error{kind, std::move(message)};
         return false;
     }
-    bool read_error() { return fail("Cannot read the data file \"" + path_ + "\""); }
+    bool read_error() { return fail("Cannot read the data file \"" + path_ + "\"", ErrorKind::io); }
     bool changed() { return fail("Malformed data file \"" + path_ + "\": the file changed while it was read"); }
     std::string at_line(uint64_t line) const {
         return "Malformed data file \"" + path_ + "\": line " + std::to_string(line);
@@ -257,7 +258,7 @@ private:
     const std::string& path_;
     FileReader in_;
     GenotypeData& data_;
-    std::string& error_;
+    Failure& failure_;
     TrailingTextFields& trailing_;
     Counts counts_;
     // Both plane words of every locus for the current run of 64 samples, so
@@ -298,7 +299,8 @@ bool Loader::count_pass() {
         terminated = nl != nullptr;
         if (commas >= MAX_COUNT)
             return fail("The data file \"" + path_ + "\" has more than " + std::to_string(MAX_COUNT) +
-                        " columns, more than the program can count");
+                        " columns, more than the program can count",
+                        ErrorKind::inconsistent_input);
     }
     if (in.read_failed) return read_error();
     if (terminated && length > 0 && last == '\r') --length;
@@ -322,7 +324,8 @@ bool Loader::count_pass() {
         last_sample_line = number;
         if (last_sample_line - 1 <= MAX_COUNT) return false;
         outcome = fail("The data file \"" + path_ + "\" has more than " + std::to_string(MAX_COUNT) +
-                       " sample lines, more than the program can count");
+                       " sample lines, more than the program can count",
+                       ErrorKind::inconsistent_input);
         return true;
     };
     for (;;) {
@@ -366,7 +369,8 @@ bool Loader::check_memory() {
                           + loci * 2 * sizeof(uint64_t)                              // block
                           + counts_.columns * (sizeof(std::string) + 1) + counts_.header_bytes  // names
                           + BUFFER_SIZE;
-    return memory_suffices(path_, loci, samples, need, error_);
+    failure_ = memory_suffices(path_, loci, samples, need);
+    return !failure_;
 }
 
 bool Loader::read_header() {
@@ -572,23 +576,21 @@ bool Loader::check_tail() {
 
 }  // namespace
 
-bool parse_genotype_csv(const std::string& path, GenotypeData& data, std::string& error,
-                        TrailingTextFields* trailing) {
+Failure parse_genotype_csv(const std::string& path, GenotypeData& data, TrailingTextFields* trailing) {
     data = GenotypeData{};
-    error.clear();
     TrailingTextFields found;
     RegularFile file;
     const RegularFile::Outcome opened = file.open(path);
     if (opened != RegularFile::OPENED) {
-        error = "Cannot open the data file \"" + path + "\"" +
-                (opened == RegularFile::NOT_REGULAR ? " (not a regular file)" : "");
-        return false;
+        return Error{ErrorKind::io, "Cannot open the data file \"" + path + "\"" +
+                                        (opened == RegularFile::NOT_REGULAR ? " (not a regular file)" : "")};
     }
-    Loader loader(path, file.fd(), data, error, found);
+    Failure failure;
+    Loader loader(path, file.fd(), data, failure, found);
     if (loader.run()) {
         if (trailing) *trailing = found;
-        return true;
+        return std::nullopt;
     }
     release_genotype_data(data);
-    return false;
+    return failure;
 }

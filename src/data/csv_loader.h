@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/error.h"
 #include "data/genotype_data.h"
 
 // Parses the file at `path` into `data`. Prints nothing. On malformed or
@@ -22,5 +23,7 @@ struct TrailingTextFields {
     int first_value = 0;      // the number it was read as
 };
 
-bool parse_genotype_csv(const std::string& path, GenotypeData& data, std::string& error,
-                        TrailingTextFields* trailing = nullptr);
+// The data file at `path` into `data`; the failure when it cannot be opened
+// or read (io), is not a table of genotype codes (malformed input), exceeds
+// what the program counts (inconsistent input) or does not fit in memory.
+Failure parse_genotype_csv(const std::string& path, GenotypeData& data, TrailingTextFields* trailing = nullptr);

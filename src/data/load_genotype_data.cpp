@@ -10,20 +10,18 @@
 
 namespace {
 
-bool parse_vcf_input(const std::string& infile, const DataSettings& settings, GenotypeData& data,
-                     LoadReport& report, std::string& error) {
-    if (settings.phenotypes.empty()) {
-        error = "The data file \"" + infile +
-                "\" is a VCF or BCF file: name its case/control phenotype file with a line "
-                "\"phenotypes PATH\" in parameters.txt";
-        return false;
-    }
+Failure parse_vcf_input(const std::string& infile, const DataSettings& settings, GenotypeData& data,
+                        LoadReport& report) {
+    if (settings.phenotypes.empty())
+        return Error{ErrorKind::inconsistent_input,
+                     "The data file \"" + infile +
+                         "\" is a VCF or BCF file: name its case/control phenotype file with a line "
+                         "\"phenotypes PATH\" in parameters.txt"};
     VcfLeftOut left_out;
     VcfReadSettings read;
     read.threads = settings.threads;
     read.available_bytes = available_memory();
-    if (!parse_vcf(infile, settings.phenotypes, read, data, left_out, error))
-        return false;
+    if (Failure failure = parse_vcf(infile, settings.phenotypes, read, data, left_out)) return failure;
     // A line only for what was left out: a file that is taken whole reads
     // like the same data in any other format.
     if (left_out.no_phenotype_line + left_out.missing_phenotype > 0)
@@ -35,7 +33,7 @@ bool parse_vcf_input(const std::string& infile, const DataSettings& settings, Ge
                                " with more than one ALT allele, " + std::to_string(left_out.non_diploid) +
                                " with a call of other than two alleles; " + std::to_string(data.locus_count) +
                                " kept");
-    return true;
+    return std::nullopt;
 }
 
 void apply_locus_filters(const DataSettings& settings, GenotypeData& data, LoadReport& report) {
@@ -60,28 +58,26 @@ DataFormat data_format_of(const std::string& infile) {
     return DataFormat::csv_table;
 }
 
-bool load_genotype_data(const std::string& infile, GenotypeData& data, std::string& error,
-                        TrailingTextFields* trailing) {
-    return data_format_of(infile) == DataFormat::plink_fileset ? parse_plink_fileset(infile, data, error)
-                                                               : parse_genotype_csv(infile, data, error, trailing);
+Failure load_genotype_data(const std::string& infile, GenotypeData& data, TrailingTextFields* trailing) {
+    return data_format_of(infile) == DataFormat::plink_fileset ? parse_plink_fileset(infile, data)
+                                                               : parse_genotype_csv(infile, data, trailing);
 }
 
-bool load_genotype_data(const std::string& infile, const DataSettings& settings, GenotypeData& data,
-                        LoadReport& report, std::string& error, TrailingTextFields* trailing) {
+Failure load_genotype_data(const std::string& infile, const DataSettings& settings, GenotypeData& data,
+                           LoadReport& report, TrailingTextFields* trailing) {
     report = LoadReport{};
-    bool parsed;
-    if (settings.format == DataFormat::vcf) {
-        parsed = parse_vcf_input(infile, settings, data, report, error);
-    } else if (!settings.phenotypes.empty()) {
-        error = "The phenotype file \"" + settings.phenotypes + "\" is for VCF or BCF data; the classes of \"" +
-                infile + "\" are in the file itself";
-        parsed = false;
-    } else {
-        parsed = settings.format == DataFormat::plink_fileset ? parse_plink_fileset(infile, data, error)
-                                                              : parse_genotype_csv(infile, data, error, trailing);
-    }
-    if (!parsed) return false;
+    Failure failure;
+    if (settings.format == DataFormat::vcf)
+        failure = parse_vcf_input(infile, settings, data, report);
+    else if (!settings.phenotypes.empty())
+        failure = Error{ErrorKind::inconsistent_input, "The phenotype file \"" + settings.phenotypes +
+                                                           "\" is for VCF or BCF data; the classes of \"" + infile +
+                                                           "\" are in the file itself"};
+    else
+        failure = settings.format == DataFormat::plink_fileset ? parse_plink_fileset(infile, data)
+                                                               : parse_genotype_csv(infile, data, trailing);
+    if (failure) return failure;
     report.loci_read = data.locus_count;
     apply_locus_filters(settings, data, report);
-    return true;
+    return std::nullopt;
 }

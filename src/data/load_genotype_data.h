@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "data/csv_loader.h"
 #include "data/genotype_data.h"
 
@@ -16,12 +17,11 @@ enum class DataFormat { csv_table, plink_fileset, vcf };
 DataFormat data_format_of(const std::string& infile);
 
 // Loads the data file named by `infile`: a PLINK fileset for a .bed path, a
-// CSV table otherwise. Prints nothing. Returns false with the one console
-// line (without its end) in `error` when the file cannot be read or is
+// CSV table otherwise. Prints nothing. Returns the failure, with the one
+// console line (without its end), when the file cannot be read or is
 // malformed; `data` is then left empty. Fields of a CSV table with text after
 // their number are counted in `trailing` when it is given.
-bool load_genotype_data(const std::string& infile, GenotypeData& data, std::string& error,
-                        TrailingTextFields* trailing = nullptr);
+Failure load_genotype_data(const std::string& infile, GenotypeData& data, TrailingTextFields* trailing = nullptr);
 
 // The settings that shape a load beyond the data file's path; the defaults
 // load the file as it stands.
@@ -42,5 +42,5 @@ struct LoadReport {
 // As above, with the file read as `settings.format`, which takes in a VCF or
 // BCF file with its phenotype file, then the locus filters that `settings` sets, which leave
 // `data` with the kept loci alone.
-bool load_genotype_data(const std::string& infile, const DataSettings& settings, GenotypeData& data,
-                        LoadReport& report, std::string& error, TrailingTextFields* trailing = nullptr);
+Failure load_genotype_data(const std::string& infile, const DataSettings& settings, GenotypeData& data,
+                           LoadReport& report, TrailingTextFields* trailing = nullptr);

@@ -42,19 +42,17 @@ std::string shown(std::string_view text) {
     return out;
 }
 
-bool fail(PhenotypeTable& table, std::string& error, std::string message) {
+Failure fail(PhenotypeTable& table, ErrorKind kind, std::string message) {
     table.clear();
-    error = std::move(message);
-    return false;
+    return Error{kind, std::move(message)};
 }
 
 }  // namespace
 
-bool parse_phenotype_text(const std::string& path, const std::string& text, PhenotypeTable& table,
-                          std::string& error) {
+Failure parse_phenotype_text(const std::string& path, const std::string& text, PhenotypeTable& table) {
     table.clear();
     if (text.find('\0') != std::string::npos)
-        return fail(table, error, "Malformed phenotype file \"" + path + "\": not a text file (it holds a NUL byte)");
+        return fail(table, ErrorKind::malformed_input, "Malformed phenotype file \"" + path + "\": not a text file (it holds a NUL byte)");
     size_t line = 0, at = 0;
     // Editors on Windows put a byte-order mark before UTF-8 text.
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) at = 3;
@@ -74,30 +72,30 @@ bool parse_phenotype_text(const std::string& path, const std::string& text, Phen
         first_line = false;
         if (header) continue;
         if (count != COLUMNS)
-            return fail(table, error,
+            return fail(table, ErrorKind::malformed_input,
                         at_line(path, line) + std::to_string(count) + (count == 1 ? " column" : " columns") +
                             ", but a phenotype line has 3 (FID, IID, phenotype)");
         int label = PHENOTYPE_MISSING;
         if (!label_of(columns[2], label))
-            return fail(table, error,
+            return fail(table, ErrorKind::malformed_input,
                         at_line(path, line) + "phenotype \"" + shown(columns[2]) +
                             "\" is not 1 (control), 2 (case) or missing (0, -9, NA)");
         const auto [entry, added] = table.emplace(std::string(columns[1]), PhenotypeEntry{label, line});
         if (!added)
-            return fail(table, error,
+            return fail(table, ErrorKind::inconsistent_input,
                         at_line(path, line) + "sample \"" + shown(columns[1]) + "\" is also on line " +
                             std::to_string(entry->second.line));
     }
-    return true;
+    return std::nullopt;
 }
 
-bool read_phenotype_file(const std::string& path, PhenotypeTable& table, std::string& error) {
+Failure read_phenotype_file(const std::string& path, PhenotypeTable& table) {
     table.clear();
     std::string text;
     switch (read_whole_file(path, text)) {
-        case WholeRead::CANNOT_OPEN: return fail(table, error, "Cannot open the phenotype file " + quoted(path));
-        case WholeRead::CANNOT_READ: return fail(table, error, "Cannot read the phenotype file " + quoted(path));
+        case WholeRead::CANNOT_OPEN: return fail(table, ErrorKind::io, "Cannot open the phenotype file " + quoted(path));
+        case WholeRead::CANNOT_READ: return fail(table, ErrorKind::io, "Cannot read the phenotype file " + quoted(path));
         case WholeRead::READ: break;
     }
-    return parse_phenotype_text(path, text, table, error);
+    return parse_phenotype_text(path, text, table);
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/error.h"
+
 inline constexpr int PHENOTYPE_MISSING = -1;
 
 struct PhenotypeEntry {
@@ -21,10 +23,11 @@ using PhenotypeTable = std::unordered_map<std::string, PhenotypeEntry>;
 // Parses the text of the file at `path` (named in messages only). Blank
 // lines are skipped; LF or CR LF line ends, a last line without one counts.
 // On a line other than 3 columns, a phenotype other than the codes above or
-// an IID seen before, returns false with one console line in `error` that
-// names the file and the line; `table` is then empty.
-bool parse_phenotype_text(const std::string& path, const std::string& text, PhenotypeTable& table,
-                          std::string& error);
+// an IID seen before, returns the failure (malformed input; inconsistent
+// for an IID seen before) with one console line that names the file and
+// the line; `table` is then empty.
+Failure parse_phenotype_text(const std::string& path, const std::string& text, PhenotypeTable& table);
 
-// Reads the regular file at `path` and parses it as above.
-bool read_phenotype_file(const std::string& path, PhenotypeTable& table, std::string& error);
+// Reads the regular file at `path` (a failure of kind io when it cannot)
+// and parses it as above.
+Failure read_phenotype_file(const std::string& path, PhenotypeTable& table);

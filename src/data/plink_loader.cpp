@@ -34,18 +34,18 @@ std::string malformed_line(const std::string& path, size_t line, const std::stri
     return malformed(path, "line " + std::to_string(line) + ": " + what);
 }
 
-std::string cannot_open(const std::string& path) { return "Cannot open the data file " + quoted(path); }
-std::string cannot_read(const std::string& path) { return "Cannot read the data file " + quoted(path); }
+Error cannot_open(const std::string& path) { return Error{ErrorKind::io, "Cannot open the data file " + quoted(path)}; }
+Error cannot_read(const std::string& path) { return Error{ErrorKind::io, "Cannot read the data file " + quoted(path)}; }
 
-bool read_whole(const std::string& path, std::string& text, std::string& error) {
+bool read_whole(const std::string& path, std::string& text, Failure& failure) {
     switch (read_whole_file(path, text)) {
-        case WholeRead::CANNOT_OPEN: error = cannot_open(path); return false;
-        case WholeRead::CANNOT_READ: error = cannot_read(path); return false;
+        case WholeRead::CANNOT_OPEN: failure = cannot_open(path); return false;
+        case WholeRead::CANNOT_READ: failure = cannot_read(path); return false;
         case WholeRead::READ: break;
     }
     // A binary file in the place of the .bim or .fam text.
     if (text.find('\0') != std::string::npos) {
-        error = malformed(path, "not a text file (it holds a NUL byte)");
+        failure = Error{ErrorKind::malformed_input, malformed(path, "not a text file (it holds a NUL byte)")};
         return false;
     }
     return true;
@@ -56,7 +56,7 @@ bool read_whole(const std::string& path, std::string& text, std::string& error) 
 // Calls `take(line_number, columns)` for every line; stops when it returns
 // false. Lines must have exactly COLUMNS columns.
 template <typename Take>
-bool for_each_line(const std::string& path, const std::string& text, const char* kind, std::string& error,
+bool for_each_line(const std::string& path, const std::string& text, const char* kind, Failure& failure,
                    Take take) {
     std::string_view columns[COLUMNS];
     size_t line_number = 0;
@@ -69,9 +69,10 @@ bool for_each_line(const std::string& path, const std::string& text, const char*
         ++line_number;
         const int count = split_columns(std::string_view(text.data() + at, stop - at), columns, COLUMNS);
         if (count != COLUMNS) {
-            error = malformed_line(path, line_number,
-                                   std::to_string(count) + (count == 1 ? " column" : " columns") + ", but a " +
-                                       kind + " line has " + std::to_string(COLUMNS));
+            failure = Error{ErrorKind::malformed_input,
+                            malformed_line(path, line_number,
+                                           std::to_string(count) + (count == 1 ? " column" : " columns") + ", but a " +
+                                               kind + " line has " + std::to_string(COLUMNS))};
             return false;
         }
         if (!take(line_number, columns)) return false;
@@ -161,24 +162,26 @@ std::optional<int64_t> bim_position(std::string_view text) {
 // (column 1) and the base-pair position (column 4: a whole number, -1 when
 // negative).
 bool read_variant_ids(const std::string& path, std::vector<std::string>& names, std::vector<std::string>& chromosomes,
-                      std::vector<int64_t>& positions, std::string& error) {
+                      std::vector<int64_t>& positions, Failure& failure) {
     std::string text;
-    if (!read_whole(path, text, error)) return false;
-    return for_each_line(path, text, ".bim", error, [&](size_t line, const std::string_view* columns) {
+    if (!read_whole(path, text, failure)) return false;
+    return for_each_line(path, text, ".bim", failure, [&](size_t line, const std::string_view* columns) {
         if (names.size() >= static_cast<size_t>(INT_MAX - 1)) {
-            error = malformed_line(path, line, "too many variants");
+            failure = Error{ErrorKind::inconsistent_input, malformed_line(path, line, "too many variants")};
             return false;
         }
         const std::string problem = locus_name_problem(columns[1]);
         if (!problem.empty()) {
-            error = malformed_line(path, line, "variant ID " + quoted(printable_name(columns[1])) + " " + problem + "; " +
-                                                   LOCUS_NAME_RULE);
+            failure = Error{ErrorKind::malformed_input,
+                            malformed_line(path, line, "variant ID " + quoted(printable_name(columns[1])) + " " +
+                                                           problem + "; " + LOCUS_NAME_RULE)};
             return false;
         }
         const std::optional<int64_t> position = bim_position(columns[3]);
         if (!position) {
-            error = malformed_line(path, line, "position " + quoted(printable_name(columns[3])) +
-                                                   " is not a whole number of base pairs in the 64-bit range");
+            failure = Error{ErrorKind::malformed_input,
+                            malformed_line(path, line, "position " + quoted(printable_name(columns[3])) +
+                                                           " is not a whole number of base pairs in the 64-bit range")};
             return false;
         }
         names.emplace_back(columns[1]);
@@ -191,18 +194,19 @@ bool read_variant_ids(const std::string& path, std::vector<std::string>& names, 
 // Class labels from the phenotype (column 6) of every .fam line, in order.
 // A sample without a case/control phenotype has no class, and dropping it
 // would shift every later sample against its .bed bits, so it is refused.
-bool read_phenotypes(const std::string& path, std::vector<uint8_t>& labels, std::string& error) {
+bool read_phenotypes(const std::string& path, std::vector<uint8_t>& labels, Failure& failure) {
     std::string text;
-    if (!read_whole(path, text, error)) return false;
-    return for_each_line(path, text, ".fam", error, [&](size_t line, const std::string_view* columns) {
+    if (!read_whole(path, text, failure)) return false;
+    return for_each_line(path, text, ".fam", failure, [&](size_t line, const std::string_view* columns) {
         const std::string_view phenotype = columns[5];
         if (phenotype != "1" && phenotype != "2") {
-            error = malformed_line(path, line,
-                                   "phenotype " + quoted(std::string(phenotype)) + " is not 1 (control) or 2 (case)");
+            failure = Error{ErrorKind::malformed_input,
+                            malformed_line(path, line, "phenotype " + quoted(std::string(phenotype)) +
+                                                           " is not 1 (control) or 2 (case)")};
             return false;
         }
         if (labels.size() >= static_cast<size_t>(INT_MAX)) {
-            error = malformed_line(path, line, "too many samples");
+            failure = Error{ErrorKind::inconsistent_input, malformed_line(path, line, "too many samples")};
             return false;
         }
         labels.push_back(phenotype == "2" ? 1 : 0);
@@ -210,10 +214,13 @@ bool read_phenotypes(const std::string& path, std::vector<uint8_t>& labels, std:
     });
 }
 
-bool fail(GenotypeData& data, std::string& error, std::string message) {
+Failure fail(GenotypeData& data, Error error) {
     data = GenotypeData{};
-    error = std::move(message);
-    return false;
+    return error;
+}
+
+Error malformed_bed(const std::string& path, const std::string& what) {
+    return Error{ErrorKind::malformed_input, malformed(path, what)};
 }
 
 }  // namespace
@@ -228,7 +235,7 @@ std::string plink_companion_path(const std::string& bed_path, const char* extens
     return companion;
 }
 
-bool parse_plink_fileset(const std::string& bed_path, GenotypeData& data, std::string& error) {
+Failure parse_plink_fileset(const std::string& bed_path, GenotypeData& data) {
     data = GenotypeData{};
     const std::string bim_path = plink_companion_path(bed_path, ".bim");
     const std::string fam_path = plink_companion_path(bed_path, ".fam");
@@ -236,35 +243,38 @@ bool parse_plink_fileset(const std::string& bed_path, GenotypeData& data, std::s
     // The .bed header first: a file that is not a SNP-major .bed at all is
     // the likeliest mistake, and says more than a count mismatch would.
     RegularFile bed;
-    if (bed.open(bed_path) != RegularFile::OPENED) return fail(data, error, cannot_open(bed_path));
+    if (bed.open(bed_path) != RegularFile::OPENED) return fail(data, cannot_open(bed_path));
     unsigned char header[BED_HEADER];
     const long long header_got = bed.read_up_to(header, BED_HEADER);
-    if (header_got < 0) return fail(data, error, cannot_read(bed_path));
+    if (header_got < 0) return fail(data, cannot_read(bed_path));
     if (header_got < static_cast<long long>(BED_HEADER) || header[0] != 0x6c || header[1] != 0x1b)
-        return fail(data, error, malformed(bed_path, "not a PLINK 1 .bed file (wrong magic number)"));
+        return fail(data, malformed_bed(bed_path, "not a PLINK 1 .bed file (wrong magic number)"));
     if (header[2] == 0x00)
-        return fail(data, error, malformed(bed_path, "sample-major .bed files are not supported"));
+        return fail(data, malformed_bed(bed_path, "sample-major .bed files are not supported"));
     if (header[2] != 0x01)
-        return fail(data, error, malformed(bed_path, "not a PLINK 1 .bed file (unknown mode byte)"));
+        return fail(data, malformed_bed(bed_path, "not a PLINK 1 .bed file (unknown mode byte)"));
 
     // Nothing is stored in `data` before the counts have been checked, so
     // every refusal up to there leaves it as empty as it was made above.
     std::vector<std::string> names, chromosomes;
     std::vector<int64_t> positions;
     std::vector<uint8_t> labels;
-    if (!read_variant_ids(bim_path, names, chromosomes, positions, error) || !read_phenotypes(fam_path, labels, error))
-        return false;
+    Failure failure;
+    if (!read_variant_ids(bim_path, names, chromosomes, positions, failure) ||
+        !read_phenotypes(fam_path, labels, failure))
+        return failure;
 
     const int locus_count = static_cast<int>(names.size());
     const int sample_count = static_cast<int>(labels.size());
     const size_t block_bytes = (static_cast<size_t>(sample_count) + 3) / 4;
     const uint64_t expected = BED_HEADER + static_cast<uint64_t>(locus_count) * block_bytes;
+    // A .bed that does not fit its .bim and .fam.
     if (bed.size() != expected)
-        return fail(data, error,
+        return fail(data, Error{ErrorKind::inconsistent_input,
                     malformed(bed_path, std::to_string(bed.size()) + " bytes, but " +
                                             std::to_string(locus_count) + " variants x " +
                                             std::to_string(sample_count) + " samples need " +
-                                            std::to_string(expected)));
+                                            std::to_string(expected))});
 
     // A fileset too big for the machine is refused before anything is
     // allocated, rather than ending in an allocation failure or in swapping.
@@ -274,8 +284,7 @@ bool parse_plink_fileset(const std::string& bed_path, GenotypeData& data, std::s
     const uint64_t need = static_cast<uint64_t>(locus_count) * 2 * words * sizeof(uint64_t)  // planes
                           + words * sizeof(uint64_t) + static_cast<uint64_t>(sample_count)  // class plane, classes
                           + blocks_per_read * block_bytes;                                  // read buffer
-    std::string refusal;
-    if (!memory_suffices(bed_path, locus_count, sample_count, need, refusal)) return fail(data, error, refusal);
+    if (Failure refusal = memory_suffices(bed_path, locus_count, sample_count, need)) return fail(data, *refusal);
 
     allocate_genotype_data(data, locus_count, sample_count);
     names.emplace_back(PLINK_CLASS_COLUMN_NAME);
@@ -292,7 +301,7 @@ bool parse_plink_fileset(const std::string& bed_path, GenotypeData& data, std::s
             const size_t blocks = std::min<size_t>(blocks_per_read, static_cast<size_t>(locus_count - locus));
             const size_t want = blocks * block_bytes;
             if (bed.read_up_to(buffer.data(), want) != static_cast<long long>(want))
-                return fail(data, error, cannot_read(bed_path));
+                return fail(data, cannot_read(bed_path));
             for (size_t b = 0; b < blocks; ++b, ++locus) {
                 uint64_t* plane0 = data.planes.data() + static_cast<size_t>(locus) * 2 * words;
                 transform_block(buffer.data() + b * block_bytes, block_bytes, sample_count, words, plane0,
@@ -300,5 +309,5 @@ bool parse_plink_fileset(const std::string& bed_path, GenotypeData& data, std::s
             }
         }
     }
-    return true;
+    return std::nullopt;
 }

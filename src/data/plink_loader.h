@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "base/error.h"
 #include "base/text.h"
 #include "data/genotype_data.h"
 
@@ -17,10 +18,10 @@
 inline constexpr const char* PLINK_CLASS_COLUMN_NAME = "PHENOTYPE";
 
 // Parses the fileset whose .bed is at `bed_path` into `data`. Prints nothing.
-// On malformed or unreadable input returns false with one complete console
-// line in `error` (without its line end) that names the file, the line and
-// what is wrong; `data` is then left empty.
-bool parse_plink_fileset(const std::string& bed_path, GenotypeData& data, std::string& error);
+// On malformed, inconsistent or unreadable input returns the failure, with
+// one complete console line (without its line end) that names the file, the
+// line and what is wrong; `data` is then left empty.
+Failure parse_plink_fileset(const std::string& bed_path, GenotypeData& data);
 
 // True when `path` names a fileset's .bed (any case), which is read as a
 // PLINK fileset; every other path is read as a CSV table.

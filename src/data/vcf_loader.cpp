@@ -60,9 +60,9 @@ constexpr size_t READ_PIECE = size_t{1} << 20;
 class VcfReader {
 public:
     VcfReader(const std::string& path, const VcfReadSettings& settings, GenotypeData& data, VcfLeftOut& left_out,
-              std::string& error)
+              Failure& failure)
         : path_(path), threads_(std::max(1, settings.threads)), available_(settings.available_bytes),
-          simple_path_(settings.simple_call_path), data_(data), left_out_(left_out), error_(error) {}
+          simple_path_(settings.simple_call_path), data_(data), left_out_(left_out), failure_(failure) {}
     ~VcfReader() {
         std::free(line_.s);
         if (hdr_) bcf_hdr_destroy(hdr_);
@@ -85,10 +85,12 @@ private:
     bool add_block();
     void assemble();
 
-    bool fail(std::string message) {
-        error_ = std::move(message);
+    // A file that is not what a VCF or BCF file holds, unless said otherwise.
+    bool fail(std::string message, ErrorKind kind = ErrorKind::malformed_input) {
+        failure_ = Error{kind, std::move(message)};
         return false;
     }
+    bool cannot_read() { return fail("Cannot read the data file " + quoted(path_), ErrorKind::io); }
     std::string malformed(const std::string& what) const {
         return "Malformed VCF file " + quoted(path_) + ": " + what;
     }
@@ -99,8 +101,7 @@ private:
     // tied to a line, and none is named.
     bool decompression_failed() const { return fp_->is_bgzf && fp_->fp.bgzf->errcode != 0; }
     bool read_failure() {
-        return fail(decompression_failed() ? malformed("truncated or corrupt compressed data")
-                                           : "Cannot read the data file " + quoted(path_));
+        return decompression_failed() ? fail(malformed("truncated or corrupt compressed data")) : cannot_read();
     }
 
     const std::string& path_;
@@ -109,7 +110,7 @@ private:
     bool simple_path_;
     GenotypeData& data_;
     VcfLeftOut& left_out_;
-    std::string& error_;
+    Failure& failure_;
 
     htsFile* fp_ = nullptr;
     bcf_hdr_t* hdr_ = nullptr;
@@ -133,7 +134,8 @@ private:
 
 bool VcfReader::run(const std::string& phenotypes_path) {
     PhenotypeTable phenotypes;
-    if (!read_phenotype_file(phenotypes_path, phenotypes, error_)) return false;
+    failure_ = read_phenotype_file(phenotypes_path, phenotypes);
+    if (failure_) return false;
     if (!open() || !read_header() || !choose_samples(phenotypes, phenotypes_path) || !has_genotype_field())
         return false;
     if (!(text_ ? read_text_sites() : read_bcf_sites())) return false;
@@ -145,14 +147,14 @@ bool VcfReader::open() {
     // Only a regular file: a FIFO or a device would block or never end.
     const std::string cannot_open = "Cannot open the data file " + quoted(path_);
     RegularFile file;
-    if (file.open(path_) != RegularFile::OPENED) return fail(cannot_open);
+    if (file.open(path_) != RegularFile::OPENED) return fail(cannot_open, ErrorKind::io);
     // htslib refuses to open what it cannot tell the format of; bytes that
     // are no text say why.
     char head[4096];
     const ssize_t head_bytes = ::pread(file.fd(), head, sizeof head, 0);
     const bool binary = head_bytes > 0 && std::memchr(head, '\0', static_cast<size_t>(head_bytes));
     hFILE* handle = hdopen(file.fd(), "r");
-    if (!handle) return fail(cannot_open);
+    if (!handle) return fail(cannot_open, ErrorKind::io);
     file.release();
     fp_ = hts_hopen(handle, path_.c_str(), "r");
     if (!fp_) {
@@ -169,7 +171,7 @@ bool VcfReader::open() {
         // A BGZF file cut at a block boundary reads as a shorter, sound one;
         // only its missing end-of-file block tells.
         const int eof = hts_check_EOF(fp_);
-        if (eof < 0) return fail("Cannot read the data file " + quoted(path_));
+        if (eof < 0) return cannot_read();
         if (eof == 0) return fail(malformed("truncated (the BGZF end-of-file block is missing)"));
     }
     // Decompression keeps pace with the parsers on a few threads. htslib
@@ -221,8 +223,9 @@ bool VcfReader::has_genotype_field() {
     }
     if (fields.empty()) return true;
     return fail("The data file " + quoted(path_) + " has no GT field, so no genotype calls: its FORMAT fields are " +
-                fields + " (epifront reads hard calls; make them from the dosages first, e.g. with plink2 "
-                "--hard-call-threshold)");
+                    fields + " (epifront reads hard calls; make them from the dosages first, e.g. with plink2 "
+                    "--hard-call-threshold)",
+                ErrorKind::inconsistent_input);
 }
 
 // The header lines up to #CHROM, counted, so that records can be named by
@@ -264,7 +267,8 @@ bool VcfReader::choose_samples(const PhenotypeTable& phenotypes, const std::stri
     std::unordered_set<std::string> seen;
     for (int i = 0; i < samples_.in_file; ++i) {
         const std::string name = hdr_->samples[i];
-        if (!seen.insert(name).second) return fail(malformed("sample " + quoted(name) + " occurs twice"));
+        if (!seen.insert(name).second)
+            return fail(malformed("sample " + quoted(name) + " occurs twice"), ErrorKind::inconsistent_input);
         const auto found = phenotypes.find(name);
         if (found == phenotypes.end()) {
             ++left_out_.no_phenotype_line;
@@ -279,17 +283,19 @@ bool VcfReader::choose_samples(const PhenotypeTable& phenotypes, const std::stri
         return fail("No sample of the data file " + quoted(path_) + " has a case/control phenotype in " +
                     quoted(phenotypes_path) + " (" + std::to_string(left_out_.no_phenotype_line) +
                     " without a phenotype line, " + std::to_string(left_out_.missing_phenotype) +
-                    " with a missing phenotype)");
+                    " with a missing phenotype)",
+                    ErrorKind::inconsistent_input);
     // Controls alone beside missing phenotypes is how a file coded 0/1, as
     // other tools write it, reads here (0 missing, 1 control): a run on it
     // would compare nothing and say nothing.
     const bool no_case = std::find(labels_.begin(), labels_.end(), uint8_t{1}) == labels_.end();
     if (no_case && left_out_.missing_phenotype > 0)
         return fail("The phenotype file " + quoted(phenotypes_path) + " makes every one of the " +
-                    std::to_string(labels_.size()) + " samples with a phenotype a control (1), none a case (2), and " +
-                    std::to_string(left_out_.missing_phenotype) +
-                    " missing (0, -9 or NA), as a file coded 0 (control) and 1 (case) reads; write 1 for a control "
-                    "and 2 for a case");
+                        std::to_string(labels_.size()) + " samples with a phenotype a control (1), none a case (2), " +
+                        "and " + std::to_string(left_out_.missing_phenotype) +
+                        " missing (0, -9 or NA), as a file coded 0 (control) and 1 (case) reads; write 1 for a "
+                        "control and 2 for a case",
+                    ErrorKind::inconsistent_input);
     samples_.words = (samples_.kept.size() + 63) / 64;
     loci_per_block_ = std::max<size_t>(1, BLOCK_BYTES / (2 * samples_.words * sizeof(uint64_t)));
     return true;
@@ -413,7 +419,8 @@ bool VcfReader::commit(const SiteResult& result, const uint64_t* planes, const s
         case SiteResult::STORED:
             break;
     }
-    if (loci_ >= static_cast<size_t>(INT_MAX - 1)) return fail(malformed(where + ": more sites than the program can count"));
+    if (loci_ >= static_cast<size_t>(INT_MAX - 1))
+        return fail(malformed(where + ": more sites than the program can count"), ErrorKind::inconsistent_input);
     if (loci_ == blocks_.size() * loci_per_block_ && !add_block()) return false;
     const size_t row = 2 * samples_.words;
     std::copy(planes, planes + row, blocks_.back().data() + (loci_ % loci_per_block_) * row);
@@ -434,7 +441,8 @@ bool VcfReader::add_block() {
         return fail("The data file " + quoted(path_) + " holds more than " + std::to_string(loci_) + " loci of " +
                     std::to_string(samples_.kept.size()) + " samples, which need more than " +
                     std::to_string(need / MIB) + " MiB of memory; only " + std::to_string(available_ / MIB) +
-                    " MiB are available");
+                    " MiB are available",
+                    ErrorKind::out_of_memory);
     blocks_.emplace_back(loci_per_block_ * 2 * samples_.words);
     return true;
 }
@@ -469,17 +477,17 @@ bool is_vcf_path(const std::string& path) {
            ends_with_ignoring_case(path, ".bcf");
 }
 
-bool parse_vcf(const std::string& path, const std::string& phenotypes_path, const VcfReadSettings& settings,
-               GenotypeData& data, VcfLeftOut& left_out, std::string& error) {
+Failure parse_vcf(const std::string& path, const std::string& phenotypes_path, const VcfReadSettings& settings,
+                  GenotypeData& data, VcfLeftOut& left_out) {
     data = GenotypeData{};
     left_out = VcfLeftOut{};
-    error.clear();
-    // Every failure becomes the one line of `error`; htslib's own messages
+    // Every failure becomes the one line of the Error; htslib's own messages
     // would only repeat it less precisely on standard error.
     hts_set_log_level(HTS_LOG_OFF);
-    VcfReader reader(path, settings, data, left_out, error);
-    if (reader.run(phenotypes_path)) return true;
+    Failure failure;
+    VcfReader reader(path, settings, data, left_out, failure);
+    if (reader.run(phenotypes_path)) return std::nullopt;
     release_genotype_data(data);
     left_out = VcfLeftOut{};
-    return false;
+    return failure;
 }

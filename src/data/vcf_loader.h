@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/error.h"
 #include "data/genotype_data.h"
 
 // What the reader left out, for the console.
@@ -38,7 +39,7 @@ struct VcfReadSettings {
 
 // Parses the VCF or BCF file at `path` into `data`, its classes from the
 // phenotype file at `phenotypes_path`. Prints nothing. On failure returns
-// false with one console line in `error` that names the file (and the line
-// or record); `data` is then empty.
-bool parse_vcf(const std::string& path, const std::string& phenotypes_path, const VcfReadSettings& settings,
-               GenotypeData& data, VcfLeftOut& left_out, std::string& error);
+// it, with one console line that names the file (and the line or record);
+// `data` is then empty.
+Failure parse_vcf(const std::string& path, const std::string& phenotypes_path, const VcfReadSettings& settings,
+                  GenotypeData& data, VcfLeftOut& left_out);

@@ -10,6 +10,6 @@
 std::string render_report(const ReportContent& content);
 
 // Writes the page beside `path`, whole and on disk, for a run that puts its
-// files in place together; false (with `output.error` set, nothing left
+// files in place together; false (with `output.failure` set, nothing left
 // behind) when it cannot.
 bool finish_report(const std::string& path, const ReportContent& content, AtomicOutput& output);

@@ -18,14 +18,11 @@ namespace {
 // as a reader there expects; a replacement is put in place whole anyway.
 void write_line(ResultsFile& file, const std::string& line) {
     AtomicOutput& output = file.output;
-    if (!output.stream || !file.error.empty()) return;
+    if (!output.stream || output.failure) return;
     errno = 0;
-    bool written = write_atomic_output(output, line + "\n");
-    if (written && output.temporary.empty() && std::fflush(output.stream) == EOF) {
-        output.error = output_error_text(output, errno ? errno : EIO);
-        written = false;
-    }
-    if (!written) file.error = output.error;
+    const bool written = write_atomic_output(output, line + "\n");
+    if (written && output.temporary.empty() && std::fflush(output.stream) == EOF)
+        output.failure = Error{ErrorKind::io, output_error_text(output, errno ? errno : EIO)};
 }
 
 // The folder in which a regular file at `path` is replaced, past a link.
@@ -49,12 +46,12 @@ bool results_file_writable(const std::string& path) {
     return writable_folder(replacement_folder(path));
 }
 
-bool open_results_file(ResultsFile& file, const std::string& path) {
-    file.error.clear();
-    if (open_atomic_output(file.output, path, "results file")) return true;
-    file.error = file.output.error;
-    return false;
+Failure open_results_file(ResultsFile& file, const std::string& path) {
+    open_atomic_output(file.output, path, "results file");
+    return file.output.failure;
 }
+
+const Failure& results_file_failure(const ResultsFile& file) { return file.output.failure; }
 
 namespace {
 
@@ -108,20 +105,20 @@ void write_row(ResultsFile& file, const std::string& first, const std::string& s
 namespace {
 
 // A file with a failed write is abandoned, never ended by `end_output`.
-bool end_results_file(ResultsFile& file, bool (*end_output)(AtomicOutput&)) {
-    if (!file.output.stream) return file.error.empty();
-    if (!file.error.empty()) {
+Failure end_results_file(ResultsFile& file, bool (*end_output)(AtomicOutput&)) {
+    if (!file.output.stream) return file.output.failure;
+    if (file.output.failure) {
         abandon_results_file(file);
-        return false;
+        return file.output.failure;
     }
-    if (!end_output(file.output)) file.error = file.output.error;
-    return file.error.empty();
+    end_output(file.output);
+    return file.output.failure;
 }
 
 }  // namespace
 
-bool close_results_file(ResultsFile& file) { return end_results_file(file, commit_atomic_output); }
+Failure close_results_file(ResultsFile& file) { return end_results_file(file, commit_atomic_output); }
 
-bool finish_results_file(ResultsFile& file) { return end_results_file(file, finish_atomic_output); }
+Failure finish_results_file(ResultsFile& file) { return end_results_file(file, finish_atomic_output); }
 
 void abandon_results_file(ResultsFile& file) { abandon_atomic_output(file.output); }

@@ -4,15 +4,15 @@
 // file is written beside its place and put there whole when it is closed, so
 // a run that fails leaves the earlier file as it was; a device or FIFO is
 // written directly, each line flushed as it ends. The first write error stops
-// all further writing and is kept for the run to report.
+// all further writing and is kept in the output (`output.failure`, of kind
+// io) for the run to report.
 
 #include <string>
 
 #include "base/atomic_output.h"
 
 struct ResultsFile {
-    AtomicOutput output;
-    std::string error;  // empty until a write fails
+    AtomicOutput output;  // with the first failure, once one has happened
 };
 
 // True when `path` could be created or written without changing an existing
@@ -21,9 +21,9 @@ struct ResultsFile {
 // exists and is writable.
 bool results_file_writable(const std::string& path);
 
-// Starts the file; an earlier file stays as it was until the close. False
-// (with `error` set) when it cannot be started.
-bool open_results_file(ResultsFile& file, const std::string& path);
+// Starts the file; an earlier file stays as it was until the close. The
+// failure when it cannot be started.
+Failure open_results_file(ResultsFile& file, const std::string& path);
 
 // One row of either table: two names and two numbers, left-justified in
 // columns of 10, 10, 20 and 20 characters. A name of 10 characters or more is
@@ -34,15 +34,17 @@ void write_nondominated_head(ResultsFile& file);
 void write_final_table_head(ResultsFile& file);
 void write_row(ResultsFile& file, const std::string& first, const std::string& second, double a, double b);
 
-// Puts the whole file in place; false (with `error` set, the earlier file
-// untouched) when any of it could not be written.
-bool close_results_file(ResultsFile& file);
+// The first write failure so far, if any.
+const Failure& results_file_failure(const ResultsFile& file);
+
+// Puts the whole file in place; the failure (the earlier file untouched)
+// when any of it could not be written.
+Failure close_results_file(ResultsFile& file);
 
 // Writes the whole file to disk beside its place, for a run that puts its
 // files in place together (base/atomic_output.h, place_atomic_outputs);
-// false (with `error` set, nothing left behind) when any of it could not be
-// written.
-bool finish_results_file(ResultsFile& file);
+// the failure (nothing left behind) when any of it could not be written.
+Failure finish_results_file(ResultsFile& file);
 
 // Drops what was written; the earlier file stays as it was.
 void abandon_results_file(ResultsFile& file);

@@ -65,11 +65,10 @@ bool finish_tsv_table(const std::string& path, const std::vector<std::string>& l
     return false;
 }
 
-bool write_tsv_table(const std::string& path, const std::vector<std::string>& locus_names,
-                     const std::vector<TsvRow>& rows, std::string& error) {
+Failure write_tsv_table(const std::string& path, const std::vector<std::string>& locus_names,
+                        const std::vector<TsvRow>& rows) {
     AtomicOutput output;
-    if (finish_tsv_table(path, locus_names, rows, output) && place_atomic_output(output)) return true;
+    if (finish_tsv_table(path, locus_names, rows, output) && place_atomic_output(output)) return std::nullopt;
     abandon_atomic_output(output);
-    error = output.error;
-    return false;
+    return output.failure;
 }

@@ -44,12 +44,13 @@ std::string format_tsv_row(const std::string& first_name, const std::string& sec
 
 // Writes the header and the rows to `output` beside `path`, whole and on
 // disk, for a run that puts its files in place together; false (with
-// `output.error` set, nothing left behind) when it cannot.
+// `output.failure` set, nothing left behind) when it cannot.
 bool finish_tsv_table(const std::string& path, const std::vector<std::string>& locus_names,
                       const std::vector<TsvRow>& rows, AtomicOutput& output);
 
 // Writes the header and the rows, with their names from `locus_names`, to
-// `path` in place of any earlier file. False with `error` set ("Cannot write
-// the tsv file ...") when it cannot; an earlier file is then left as it was.
-bool write_tsv_table(const std::string& path, const std::vector<std::string>& locus_names,
-                     const std::vector<TsvRow>& rows, std::string& error);
+// `path` in place of any earlier file. The failure ("Cannot write the tsv
+// file ...", of kind io) when it cannot; an earlier file is then left as it
+// was.
+Failure write_tsv_table(const std::string& path, const std::vector<std::string>& locus_names,
+                        const std::vector<TsvRow>& rows);

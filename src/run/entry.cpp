@@ -1,6 +1,6 @@
 // Every failure that a phase throws rather than returns (running out of
 // memory on any thread, or an internal fault) ends here, in one line and
-// exit status 1, in the plain and the MPI build alike.
+// the exit status of its kind, in the plain and the MPI build alike.
 
 #include "run/entry.h"
 
@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/error.h"
 #include "base/thread_room.h"
 #include "run/settings/command_line.h"
 #include "run/console/interrupts.h"
@@ -23,14 +24,14 @@
 
 namespace {
 
-int fail(const std::string& line) {
-    std::cout << line << std::endl;
+int fail(const Error& error) {
+    std::cout << error.message << std::endl;
 #ifdef EPIFRONT_WITH_MPI
     // The other processes would otherwise wait for this one until they
     // give it up as lost.
-    abort_mpi_job(1);
+    abort_mpi_job(exit_status(error.kind));
 #endif
-    return 1;
+    return exit_status(error.kind);
 }
 
 int run(int argc, char** argv, const RunTimings& timings) {
@@ -66,15 +67,19 @@ int run_to_its_end(int argc, char** argv, const RunTimings& timings) {
     } catch (const std::bad_alloc&) {
         // Every thread of a scan or a reader holds working memory of its own.
         const int threads = most_threads_at_once();
-        return fail(threads > 1 ? "Out of memory with " + std::to_string(threads) +
-                                      " threads at work: fewer need less; set threads 1 (or a few) in parameters.txt"
-                                : std::string("Out of memory"));
+        return fail(Error{ErrorKind::out_of_memory,
+                          threads > 1 ? "Out of memory with " + std::to_string(threads) +
+                                            " threads at work: fewer need less; set threads 1 (or a few) in parameters.txt"
+                                      : std::string("Out of memory")});
     } catch (const std::system_error& error) {
-        if (error.code() != std::errc::resource_unavailable_try_again) return fail(error.what());
-        return fail("Cannot start one more thread (the system allows no more: ulimit -u or ulimit -v); set threads 1 "
-                    "(or a few) in parameters.txt");
+        if (error.code() != std::errc::resource_unavailable_try_again)
+            return fail(Error{ErrorKind::internal, error.what()});
+        // Every thread takes its stack out of the address space.
+        return fail(Error{ErrorKind::out_of_memory,
+                          "Cannot start one more thread (the system allows no more: ulimit -u or ulimit -v); set "
+                          "threads 1 (or a few) in parameters.txt"});
     } catch (const std::exception& error) {
-        return fail(error.what());
+        return fail(Error{ErrorKind::internal, error.what()});
     }
 }
 

@@ -1,5 +1,6 @@
 // The run: its phases in order (run_phases.h lists them). A run that stops
-// before its end says why in one place, `end_early`.
+// before its end says why in one place, `end_early`: on an Error, with the
+// exit status of its kind, or where its settings end it, with 0.
 
 #include "run/run_driver.h"
 
@@ -23,12 +24,14 @@
 namespace {
 
 // The one place where a run that ends early says why.
-int end_early(const RunFailure& failure) {
-    print_line(failure.line);
-    const std::string for_errors = failure_line_for_errors(failure.line, output_and_errors_are_one_file());
+int end_early(const std::string& line, int status) {
+    print_line(line);
+    const std::string for_errors = failure_line_for_errors(line, output_and_errors_are_one_file());
     if (!for_errors.empty()) print_to_stderr({for_errors});
-    return failure.exit_status;
+    return status;
 }
+
+int end_early(const Error& error) { return end_early(error.message, exit_status(error.kind)); }
 
 }  // namespace
 
@@ -47,24 +50,25 @@ int run_epifront(const DistributedScan* distributed, const CommandLine& line,
 
     RunPlan plan;
     // The settings, echoed and checked once: the plan of the run.
-    if (const PhaseOutcome failure = settings_phase(plan, state)) return end_early(*failure);
+    if (const Failure failure = settings_phase(plan, state)) return end_early(*failure);
+    if (plan.settled_end) return end_early(*plan.settled_end, 0);
     // The data set, and every other process of a job with the same one.
-    if (const PhaseOutcome failure = data_phase(plan, state)) return end_early(*failure);
+    if (const Failure failure = data_phase(plan, state)) return end_early(*failure);
     // What an earlier run of the same scan has left in the checkpoint.
-    if (const PhaseOutcome failure = checkpoint_start_phase(plan, state)) return end_early(*failure);
+    if (const Failure failure = checkpoint_start_phase(plan, state)) return end_early(*failure);
     // The front of every pair, with the progress lines.
-    if (const PhaseOutcome failure = scan_phase(plan, state)) return end_early(*failure);
+    if (const Failure failure = scan_phase(plan, state)) return end_early(*failure);
     // The results file's two tables, the screen recorded as it runs.
-    if (const PhaseOutcome failure = results_phase(plan, state)) return end_early(*failure);
+    if (const Failure failure = results_phase(plan, state)) return end_early(*failure);
     // The facts of every pair that the table for programs or the page shows.
-    if (const PhaseOutcome failure = pair_facts_phase(plan, state)) return end_early(*failure);
+    if (const Failure failure = pair_facts_phase(plan, state)) return end_early(*failure);
     // The rows of the table for programs, from the front and the record.
-    if (const PhaseOutcome failure = tsv_phase(plan, state)) return end_early(*failure);
+    if (const Failure failure = tsv_phase(plan, state)) return end_early(*failure);
     // The report's content, from the same.
-    if (const PhaseOutcome failure = report_phase(plan, state)) return end_early(*failure);
+    if (const Failure failure = report_phase(plan, state)) return end_early(*failure);
     // Every output put in place, whole, before the run says it has ended.
-    if (const PhaseOutcome failure = outputs_phase(plan, state)) return end_early(*failure);
+    if (const Failure failure = outputs_phase(plan, state)) return end_early(*failure);
     // The elapsed time and the closing summary.
-    if (const PhaseOutcome failure = closing_phase(plan, state)) return end_early(*failure);
+    if (const Failure failure = closing_phase(plan, state)) return end_early(*failure);
     return 0;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The phases of one run, in order, each in its own file with the signature
-// `PhaseOutcome NAME_phase(const RunPlan& plan, RunState& state)`: it reads
+// `Failure NAME_phase(const RunPlan& plan, RunState& state)`: it reads
 // the plan and the state, adds its part to the state, prints its own console
-// lines and returns a RunFailure when the run must end (run_driver.cpp
-// prints it).
+// lines and returns the Error (base/error.h) when the run must end there
+// (run_driver.cpp prints it).
 //
 //   settings_phase.h          parameters.txt, the echo, the plan
 //   data_phase.h              the data set
@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "data/genotype_data.h"
 #include "search/nondominated_front.h"
 #include "search/scoring_pass.h"
@@ -31,9 +32,9 @@
 // A scan of every pair spread over several processes (run/mpi/), which a run
 // uses in place of its own scoring pass when one is given.
 struct DistributedScan {
-    // Called once the data set is loaded: the console line that ends the run
-    // with exit status 1, or "" when every process is ready to scan.
-    std::function<std::string(const GenotypeData& data)> ready;
+    // Called once the data set is loaded: the failure that ends the run, or
+    // nothing when every process is ready to scan.
+    std::function<Failure(const GenotypeData& data)> ready;
     // The front of the pairs of `gaps` (ascending ranges), with the contract
     // of score_pairs on a share: `options.on_progress` hears, on the calling
     // thread and in increasing order, of the gaps' pairs scored from their

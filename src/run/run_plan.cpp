@@ -2,6 +2,7 @@
 
 #include "data/plink_loader.h"
 #include "run/settings/output_paths.h"
+#include "run/settings/setting_checks.h"
 #include "search/scoring_pass.h"
 
 namespace {
@@ -16,38 +17,28 @@ std::vector<std::string> data_file_paths(const Parameters& settings, DataFormat 
     return data_files;
 }
 
-PhaseOutcome read_aic_missing(const std::string& value, AicMissing& mode) {
-    if (value.empty() || value == "keep") mode = AicMissing::keep;
-    else if (value == "drop") mode = AicMissing::drop;
-    else
-        return RunFailure{"Unknown aic_missing value \"" + value +
-                          "\" in parameters.txt: write aic_missing keep or aic_missing drop"};
-    return std::nullopt;
-}
-
-PhaseOutcome read_aic_nan(const std::string& value, bool& drop) {
-    if (value.empty() || value == "keep") drop = false;
-    else if (value == "drop") drop = true;
-    else
-        return RunFailure{"Unknown aic_nan value \"" + value + "\" in parameters.txt: write aic_nan keep or aic_nan drop"};
-    return std::nullopt;
-}
-
 }  // namespace
 
-PhaseOutcome make_scan_plan(const Parameters& settings, RunPlan& plan) {
-    if (!supported_order(settings)) return RunFailure{"\nSorry...this version is only for 2-loci epistasis", 0};
+Failure make_scan_plan(const Parameters& settings, RunPlan& plan) {
+    if (!supported_order(settings)) {
+        plan.settled_end = "\nSorry...this version is only for 2-loci epistasis";
+        return std::nullopt;
+    }
     plan.settings = settings;
     plan.threads = resolve_thread_count(settings.threads);
     plan.data = DataSettings{settings.phenotypes, settings.maf, settings.geno, plan.threads,
                              data_format_of(settings.infile)};
     plan.data_files = data_file_paths(settings, plan.data.format);
     plan.keep_passed = !settings.tsv.empty() || !settings.report.empty();
-    if (PhaseOutcome failure = read_aic_missing(settings.aic_missing, plan.aic_missing)) return failure;
-    return read_aic_nan(settings.aic_nan, plan.drop_nan_aic);
+    if (Failure refusal = refuse_read_setting_values(settings)) return refusal;
+    // Nothing, or keep, keeps (the rows' checks refused every other value).
+    plan.aic_missing = settings.aic_missing == "drop" ? AicMissing::drop : AicMissing::keep;
+    plan.drop_nan_aic = settings.aic_nan == "drop";
+    return std::nullopt;
 }
 
-PhaseOutcome make_run_plan(const Parameters& settings, RunPlan& plan) {
-    if (PhaseOutcome failure = make_scan_plan(settings, plan)) return failure;
+Failure make_run_plan(const Parameters& settings, RunPlan& plan) {
+    if (Failure failure = make_scan_plan(settings, plan)) return failure;
+    if (plan.settled_end) return std::nullopt;
     return check_output_paths(settings, plan.data_files);
 }

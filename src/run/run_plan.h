@@ -4,12 +4,13 @@
 // needs resolving (the thread count, the AIC's mode) or checking (the output
 // paths).
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "data/load_genotype_data.h"
 #include "run/settings/parameters.h"
-#include "run/run_failure.h"
+#include "base/error.h"
 #include "stats/aic_score.h"
 
 struct RunPlan {
@@ -22,16 +23,20 @@ struct RunPlan {
     // The table for programs and the report need every pair that passes the
     // screen, not just its row in the results file.
     bool keep_passed = false;
+    // A run that its settings end before anything is loaded, with no error
+    // and exit status 0: the line it ends with (an order other than 2).
+    std::optional<std::string> settled_end;
 };
 
 // Only pairs of loci are searched.
 inline bool supported_order(const Parameters& settings) { return settings.dim_epi == 2; }
 
 // The plan of a run with `settings`, or the failure that ends it before
-// loading: an order other than 2 (exit status 0), an unknown aic_missing or
-// aic_nan value, an output path that cannot be used (run/settings/output_paths.h).
-PhaseOutcome make_run_plan(const Parameters& settings, RunPlan& plan);
+// loading: an unknown aic_missing or aic_nan value, an output path that
+// cannot be used (run/settings/output_paths.h). For an order other than 2
+// the plan is only its `settled_end`.
+Failure make_run_plan(const Parameters& settings, RunPlan& plan);
 
 // The same without the output paths, for a process that only scores a share
 // of the pairs (run/mpi/) and writes nothing.
-PhaseOutcome make_scan_plan(const Parameters& settings, RunPlan& plan);
+Failure make_scan_plan(const Parameters& settings, RunPlan& plan);

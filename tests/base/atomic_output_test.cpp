@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/failure_text.h"
 #include "support/run_program.h"
 
 namespace {
@@ -79,11 +80,11 @@ TEST(AtomicOutput, FailuresNameTheFileAndTheCause) {
     ASSERT_TRUE(open_atomic_output(full, "/dev/full", "results file"));  // a device is written directly
     write_atomic_output(full, "x\n");
     EXPECT_FALSE(commit_atomic_output(full));
-    EXPECT_EQ(full.error, "Cannot write the results file \"/dev/full\": No space left on device");
+    EXPECT_EQ(failure_message(full.failure), "Cannot write the results file \"/dev/full\": No space left on device");
 
     AtomicOutput nowhere;
     EXPECT_FALSE(open_atomic_output(nowhere, "/nonexistent-folder/out.tsv", "TSV file"));
-    EXPECT_EQ(nowhere.error, "Cannot write the TSV file \"/nonexistent-folder/out.tsv\": No such file or directory");
+    EXPECT_EQ(failure_message(nowhere.failure), "Cannot write the TSV file \"/nonexistent-folder/out.tsv\": No such file or directory");
 }
 
 // Several outputs written whole first, then put in place together; a link
@@ -102,7 +103,7 @@ TEST(AtomicOutput, FinishedOutputsArePlacedTogether) {
     EXPECT_EQ(dir.read("a.txt"), "old a\n");
     EXPECT_FALSE(dir.exists("b.txt"));
     std::string error;
-    ASSERT_TRUE(place_atomic_outputs({&a, &b}, error)) << error;
+    ASSERT_TRUE(succeeded(place_atomic_outputs({&a, &b}), error)) << error;
     EXPECT_EQ(dir.read("a.txt"), "new a\n");
     EXPECT_EQ(dir.read("b.txt"), "new b\n");
     std::vector<std::string> names = folder_entries(dir.path());

@@ -20,6 +20,7 @@
 #include "data/locus_name_check.h"
 #include "support/run_program.h"
 #include "support/genotype_checks.h"
+#include "support/failure_text.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ Parsed parse_text(const ScratchDir& dir, const std::string& content) {
     Parsed parsed;
     parsed.path = dir.file("data.csv");
     dir.write("data.csv", content);
-    parsed.ok = parse_genotype_csv(parsed.path, parsed.data, parsed.error);
+    parsed.ok = succeeded(parse_genotype_csv(parsed.path, parsed.data), parsed.error);
     return parsed;
 }
 
@@ -282,7 +283,7 @@ TEST(CsvLoader, CountsFieldsWithTextAfterTheNumber) {
         GenotypeData data;
         std::string error;
         TrailingTextFields trailing;
-        ASSERT_TRUE(parse_genotype_csv(dir.file("data.csv"), data, error, &trailing)) << error;
+        ASSERT_TRUE(succeeded(parse_genotype_csv(dir.file("data.csv"), data, &trailing), error)) << error;
         EXPECT_EQ(trailing.count, c.trailing ? 2u : 0u);
         if (!c.trailing) continue;
         EXPECT_EQ(trailing.first_line, 2u);
@@ -293,7 +294,7 @@ TEST(CsvLoader, CountsFieldsWithTextAfterTheNumber) {
     std::string error;
     TrailingTextFields trailing;
     dir.write("data.csv", "a,b,class\n0,1,0\n2,1,1 case\n0.7,1,1\n");
-    ASSERT_TRUE(parse_genotype_csv(dir.file("data.csv"), data, error, &trailing)) << error;
+    ASSERT_TRUE(succeeded(parse_genotype_csv(dir.file("data.csv"), data, &trailing), error)) << error;
     EXPECT_EQ(trailing.count, 2u);
     EXPECT_EQ(trailing.first_line, 3u);
     EXPECT_EQ(trailing.first_column, 2);
@@ -402,7 +403,7 @@ TEST(CsvLoader, RefusesWhatCannotBeOpenedOrIsNotAFile) {
     GenotypeData data;
     std::string error;
     for (const std::string& path : {dir.file("missing.csv"), std::string(), dir.file("missing/deeper.csv")}) {
-        EXPECT_FALSE(parse_genotype_csv(path, data, error));
+        EXPECT_FALSE(succeeded(parse_genotype_csv(path, data), error));
         EXPECT_EQ(error, "Cannot open the data file \"" + path + "\"");
         expect_empty(data);
     }
@@ -410,7 +411,7 @@ TEST(CsvLoader, RefusesWhatCannotBeOpenedOrIsNotAFile) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     // A FIFO without a writer would block a plain open or read forever.
     for (const std::string& path : {dir.path(), fifo, std::string("/dev/zero"), std::string("/dev/null")}) {
-        EXPECT_FALSE(parse_genotype_csv(path, data, error));
+        EXPECT_FALSE(succeeded(parse_genotype_csv(path, data), error));
         EXPECT_EQ(error, "Cannot open the data file \"" + path + "\" (not a regular file)");
         expect_empty(data);
     }
@@ -422,7 +423,7 @@ TEST(CsvLoader, ReportsAReadErrorOfARegularFile) {
     std::string error;
     struct stat st;
     if (::stat("/proc/self/mem", &st) != 0 || !S_ISREG(st.st_mode)) GTEST_SKIP() << "no /proc/self/mem";
-    EXPECT_FALSE(parse_genotype_csv("/proc/self/mem", data, error));
+    EXPECT_FALSE(succeeded(parse_genotype_csv("/proc/self/mem", data), error));
     EXPECT_EQ(error, "Cannot read the data file \"/proc/self/mem\"");
     expect_empty(data);
 }
@@ -440,7 +441,7 @@ TEST(CsvLoader, RefusesADataSetLargerThanMemoryBeforeAllocating) {
     }
     GenotypeData data;
     std::string error;
-    EXPECT_FALSE(parse_genotype_csv(path, data, error));
+    EXPECT_FALSE(succeeded(parse_genotype_csv(path, data), error));
     const std::string head = "The data file \"" + path + "\" holds 4000000 loci and 1000000 samples, which need ";
     ASSERT_EQ(error.compare(0, head.size(), head), 0) << error;
     unsigned long long need = 0, available = 0;
@@ -552,13 +553,13 @@ TEST(CsvLoader, StreamsThroughSampleLinesOfHundredsOfMegabytes) {
         }
         GenotypeData data;
         std::string error;
-        const bool ok = parse_genotype_csv(good, data, error);
+        const bool ok = succeeded(parse_genotype_csv(good, data), error);
         out += ok ? "ok" : error;
         if (ok)
             out += " " + std::to_string(data.sample_count) + " " + std::to_string(genotype_code(data, 0, 0)) + " " +
                    std::to_string(genotype_code(data, 1, 0)) + " " + std::to_string(data.class_totals[1]);
         out += "\n";
-        parse_genotype_csv(wide, data, error);
+        succeeded(parse_genotype_csv(wide, data), error);
         out += error + "\n";
         out += std::to_string((status_kib("VmHWM:") - baseline) / 1024);
         return out;

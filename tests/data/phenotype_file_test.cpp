@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/run_program.h"
+#include "support/failure_text.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST(PhenotypeFile, EachLayoutGivesItsEntries) {
         SCOPED_TRACE(c.what);
         PhenotypeTable table;
         std::string error;
-        ASSERT_TRUE(parse_phenotype_text("p.txt", c.text, table, error)) << error;
+        ASSERT_TRUE(succeeded(parse_phenotype_text("p.txt", c.text, table), error)) << error;
         ASSERT_EQ(table.size(), c.expected.size());
         for (const auto& [name, entry] : c.expected) {
             const auto found = table.find(name);
@@ -93,7 +94,7 @@ TEST(PhenotypeFile, RefusesWithOneLineNamingTheLine) {
         SCOPED_TRACE(c.text);
         PhenotypeTable table;
         std::string error;
-        EXPECT_FALSE(parse_phenotype_text("p.txt", c.text, table, error));
+        EXPECT_FALSE(succeeded(parse_phenotype_text("p.txt", c.text, table), error));
         EXPECT_EQ(error, std::string("Malformed phenotype file \"p.txt\": ") + c.message);
         EXPECT_TRUE(table.empty());
     }
@@ -104,10 +105,10 @@ TEST(PhenotypeFile, ReadsARegularFileAndRefusesAnythingElse) {
     dir.write("p.txt", "FID IID P\nf a 2\n");
     PhenotypeTable table;
     std::string error;
-    ASSERT_TRUE(read_phenotype_file(dir.file("p.txt"), table, error)) << error;
+    ASSERT_TRUE(succeeded(read_phenotype_file(dir.file("p.txt"), table), error)) << error;
     EXPECT_EQ(table.at("a").label, 1);
     for (const char* name : {"missing.txt", "."}) {
-        EXPECT_FALSE(read_phenotype_file(dir.file(name), table, error));
+        EXPECT_FALSE(succeeded(read_phenotype_file(dir.file(name), table), error));
         EXPECT_EQ(error, "Cannot open the phenotype file \"" + dir.file(name) + "\"");
     }
 }

@@ -17,6 +17,7 @@
 #include "data/plink_loader.h"
 #include "support/genotype_checks.h"
 #include "support/run_program.h"
+#include "support/failure_text.h"
 
 namespace {
 
@@ -78,11 +79,11 @@ TEST(PlinkLoader, ReadsTheSameDataAsTheCsvTable) {
 
         GenotypeData from_plink, from_csv;
         std::string plink_error, csv_error;
-        ASSERT_TRUE(parse_plink_fileset(dir.file("data.bed"), from_plink, plink_error)) << plink_error;
+        ASSERT_TRUE(succeeded(parse_plink_fileset(dir.file("data.bed"), from_plink), plink_error)) << plink_error;
         EXPECT_TRUE(plink_error.empty()) << plink_error;
         expect_holds_table(from_plink, table);
 
-        ASSERT_TRUE(parse_genotype_csv(dir.file("data.csv"), from_csv, csv_error)) << csv_error;
+        ASSERT_TRUE(succeeded(parse_genotype_csv(dir.file("data.csv"), from_csv), csv_error)) << csv_error;
         EXPECT_EQ(from_plink.sample_count, from_csv.sample_count);
         EXPECT_EQ(from_plink.locus_count, from_csv.locus_count);
         EXPECT_EQ(from_plink.column_count, from_csv.column_count);
@@ -106,7 +107,7 @@ TEST(PlinkLoader, IgnoresWhateverThePaddingPairsHold) {
         write_plink_fileset(dir.file("data"), table, padding);
         GenotypeData data;
         std::string error;
-        ASSERT_TRUE(parse_plink_fileset(dir.file("data.bed"), data, error)) << error;
+        ASSERT_TRUE(succeeded(parse_plink_fileset(dir.file("data.bed"), data), error)) << error;
         expect_holds_table(data, table);
     }
 }
@@ -130,7 +131,7 @@ TEST(PlinkLoader, DecodesEveryByteValueAtEveryPosition) {
     write_plink_fileset(dir.file("data"), table);
     GenotypeData data;
     std::string error;
-    ASSERT_TRUE(parse_plink_fileset(dir.file("data.bed"), data, error)) << error;
+    ASSERT_TRUE(succeeded(parse_plink_fileset(dir.file("data.bed"), data), error)) << error;
     expect_holds_table(data, table);
 }
 
@@ -149,7 +150,7 @@ TEST(PlinkLoader, ReadsAFilesetMadeByPlink) {
 
     GenotypeData data;
     std::string error;
-    ASSERT_TRUE(parse_plink_fileset(fixture + ".bed", data, error)) << error;
+    ASSERT_TRUE(succeeded(parse_plink_fileset(fixture + ".bed", data), error)) << error;
     expect_holds_table(data, table);
 }
 
@@ -175,7 +176,7 @@ TEST(PlinkLoader, AcceptsTheTextVariantsOfBimAndFamLines) {
               "f5 i5 0 0 0 2");
     GenotypeData data;
     std::string error;
-    ASSERT_TRUE(parse_plink_fileset(dir.file("data.bed"), data, error)) << error;
+    ASSERT_TRUE(succeeded(parse_plink_fileset(dir.file("data.bed"), data), error)) << error;
     expect_holds_table(data, table);
     // The largest position whole; a negative one (PLINK's mark of a variant
     // to skip) as none.
@@ -297,7 +298,7 @@ TEST(PlinkLoader, RefusesMalformedOrMissingFilesWithOneLine) {
         write_plink_fileset(dir.file("x"), table);
         GenotypeData data;
         std::string error;
-        ASSERT_TRUE(parse_plink_fileset(dir.file("x.bed"), data, error)) << "the unspoilt fileset: " << error;
+        ASSERT_TRUE(succeeded(parse_plink_fileset(dir.file("x.bed"), data), error)) << "the unspoilt fileset: " << error;
         refusal.spoil(dir);
 
         const std::string path = dir.file(refusal.file);
@@ -308,7 +309,7 @@ TEST(PlinkLoader, RefusesMalformedOrMissingFilesWithOneLine) {
         } else {
             expected = "Malformed PLINK file \"" + path + "\": " + refusal.message;
         }
-        EXPECT_FALSE(parse_plink_fileset(dir.file("x.bed"), data, error));
+        EXPECT_FALSE(succeeded(parse_plink_fileset(dir.file("x.bed"), data), error));
         EXPECT_EQ(error, expected);
         expect_empty(data);
     }
@@ -330,7 +331,7 @@ TEST(PlinkLoader, RefusesAFilesetLargerThanMemoryBeforeAllocating) {
 
     GenotypeData data;
     std::string error;
-    EXPECT_FALSE(parse_plink_fileset(dir.file("huge.bed"), data, error));
+    EXPECT_FALSE(succeeded(parse_plink_fileset(dir.file("huge.bed"), data), error));
     const std::string head =
         "The data file \"" + dir.file("huge.bed") + "\" holds 1000000 loci and 1000000 samples, which need ";
     ASSERT_EQ(error.compare(0, head.size(), head), 0) << error;

@@ -18,6 +18,7 @@
 #include "support/genotype_checks.h"
 #include "support/run_program.h"
 #include "support/vcf_writer.h"
+#include "support/failure_text.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ Loaded load(const std::string& path, const std::string& phenotypes, int threads 
     settings.threads = threads;
     settings.available_bytes = available;
     settings.simple_call_path = simple_calls;
-    loaded.ok = parse_vcf(path, phenotypes, settings, loaded.data, loaded.left_out, loaded.error);
+    loaded.ok = succeeded(parse_vcf(path, phenotypes, settings, loaded.data, loaded.left_out), loaded.error);
     return loaded;
 }
 
@@ -86,7 +87,7 @@ TEST(VcfLoader, ReadsTheSameDataAsTheCsvTableAsTextBgzfAndBcf) {
 
         GenotypeData csv;
         std::string csv_error;
-        ASSERT_TRUE(parse_genotype_csv(dir.file("data.csv"), csv, csv_error)) << csv_error;
+        ASSERT_TRUE(succeeded(parse_genotype_csv(dir.file("data.csv"), csv), csv_error)) << csv_error;
         for (const char* name : {"data.vcf", "data.vcf.gz", "data.bcf"}) {
             // One parser, and more parsers than the file has batches; the
             // calls read by the simple path and by htslib.
@@ -128,7 +129,7 @@ TEST(VcfLoader, ManyBatchesKeepTheSitesInFileOrder) {
     dir.write("data.csv", genotype_csv_text(table));
     GenotypeData csv;
     std::string csv_error;
-    ASSERT_TRUE(parse_genotype_csv(dir.file("data.csv"), csv, csv_error)) << csv_error;
+    ASSERT_TRUE(succeeded(parse_genotype_csv(dir.file("data.csv"), csv), csv_error)) << csv_error;
     for (int threads : {1, 3, 8}) {
         SCOPED_TRACE(threads);
         const Loaded vcf = load(dir.file("data.vcf"), dir.file("data.pheno"), threads);

@@ -23,6 +23,7 @@
 #include "search/scoring_pass.h"
 #include "support/end_to_end.h"
 #include "support/program_process.h"
+#include "support/failure_text.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ std::string uninterrupted_results(const ScratchDir& dir, const std::string& alph
 Checkpoint checkpoint_of(const std::string& file, const std::string& alpha, const std::vector<ScoringRange>& scored) {
     GenotypeData data;
     std::string error;
-    EXPECT_TRUE(load_genotype_data(file, data, error)) << error;
+    EXPECT_TRUE(succeeded(load_genotype_data(file, data), error)) << error;
     Parameters params;
     params.alpha = std::strtod(alpha.c_str(), nullptr);
     Checkpoint c;
@@ -189,7 +190,7 @@ TEST(Checkpoint, ACheckpointOfAnotherRunOrADamagedOneIsRefused) {
 
 bool torn_or_foreign(const std::string& bytes, int64_t combinations) {
     Checkpoint c;
-    return !decode_checkpoint(bytes, c).empty() || c.combinations != combinations;
+    return !failure_message(decode_checkpoint(bytes, c)).empty() || c.combinations != combinations;
 }
 
 // Runs killed with SIGKILL at random moments, at the creation of a
@@ -263,13 +264,13 @@ TEST(Checkpoint, AnInterruptedRunSavesItsCheckpointAndSaysSo) {
         // block is complete.
         const auto holds_scored_pairs = [&dir] {
             Checkpoint c;
-            return dir.exists("scan.ckpt") && decode_checkpoint(dir.read("scan.ckpt"), c).empty() &&
+            return dir.exists("scan.ckpt") && failure_message(decode_checkpoint(dir.read("scan.ckpt"), c)).empty() &&
                    scored_count(c.scored) > 0;
         };
         for (int waited = 0; waited < 60000 && !holds_scored_pairs(); waited += 2) usleep(2000);
         const int status = run.kill_and_wait(signal_number);
         Checkpoint saved;
-        ASSERT_EQ(decode_checkpoint(dir.read("scan.ckpt"), saved), "");
+        ASSERT_EQ(failure_message(decode_checkpoint(dir.read("scan.ckpt"), saved)), "");
         const std::string scored = std::to_string(scored_count(saved.scored));
         check_outcome(RunCase("interrupted")
                           .exits(128 + signal_number)

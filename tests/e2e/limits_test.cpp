@@ -60,6 +60,10 @@ TEST(AddressSpaceLimit, ManyThreadsEndAsOneDoesOrSayWhatToSet) {
         const long middle = (low + high) / 2;
         (run_limited(dir, 1, middle).exit_status == 0 ? high : low) = middle;
     }
+    // Within a few hundred KiB of the least limit a run may end either way
+    // (where the mappings land changes from run to run), so the runs below
+    // start one step of 2 MiB above it.
+    high += 2 << 10;
     const RunOutcome one = run_limited(dir, 1, high);
     ASSERT_EQ(one.exit_status, 0) << one.console;
 

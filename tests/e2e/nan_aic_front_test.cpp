@@ -10,6 +10,7 @@
 #include "common/splitmix64.h"
 #include "data/load_genotype_data.h"
 #include "support/end_to_end.h"
+#include "support/failure_text.h"
 
 namespace {
 
@@ -31,8 +32,8 @@ bool shows_nan(const std::string& row) { return row.find("nan") != std::string::
 std::string public_data_csv() {
     GenotypeData data;
     std::string error;
-    EXPECT_TRUE(load_genotype_data(std::string(EPIFRONT_SOURCE_DIR) + "/tests/data/fixtures/ge03d2/cut.bed", data,
-                                   error))
+    EXPECT_TRUE(succeeded(
+        load_genotype_data(std::string(EPIFRONT_SOURCE_DIR) + "/tests/data/fixtures/ge03d2/cut.bed", data), error))
         << error;
     std::string csv;
     for (int locus = 0; locus < data.locus_count; ++locus) csv += data.locus_names[locus] + ",";

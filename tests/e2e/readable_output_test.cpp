@@ -21,6 +21,7 @@
 #include "stats/contingency_table.h"
 #include "stats/k2_score.h"
 #include "support/end_to_end.h"
+#include "support/failure_text.h"
 #include "support/same_bits.h"
 
 namespace {
@@ -195,7 +196,7 @@ TEST(ReadableOutput, TsvAgreesWithTheResultsFileAndWithExactRecomputation) {
         // off the front, chi-square and p of the front's pairs.
         GenotypeData data;
         std::string error;
-        ASSERT_TRUE(parse_genotype_csv(dir.file("data.csv"), data, error)) << error;
+        ASSERT_TRUE(succeeded(parse_genotype_csv(dir.file("data.csv"), data), error)) << error;
         std::map<std::string, int> locus;
         for (int l = 0; l < data.locus_count; ++l) locus[data.locus_names[l]] = l;
         const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);

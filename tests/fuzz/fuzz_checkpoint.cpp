@@ -17,6 +17,7 @@
 
 #include "fuzz_file.h"
 #include "run/checkpoint/checkpoint_format.h"
+#include "support/failure_text.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     const std::string file = data[0] % 2 == 0 ? wrapped(rest) : rest;
     Checkpoint decoded;
-    const std::string damage = decode_checkpoint(file, decoded);
+    const std::string damage = failure_message(decode_checkpoint(file, decoded));
     const std::optional<Model> expected = model(file);
     if (!damage.empty()) {
         FUZZ_CHECK(!expected);

@@ -15,6 +15,7 @@
 #include "data/csv_loader.h"
 #include "fuzz_file.h"
 #include "support/empty_data.h"
+#include "support/failure_text.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GenotypeData loaded;
     std::string error;
     TrailingTextFields trailing;
-    const bool ok = parse_genotype_csv(file.path(), loaded, error, &trailing);
+    const bool ok = succeeded(parse_genotype_csv(file.path(), loaded, &trailing), error);
     const std::optional<Table> expected = model(std::string(reinterpret_cast<const char*>(data), size));
 
     if (!ok) {

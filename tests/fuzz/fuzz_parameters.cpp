@@ -86,9 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The checks beyond the reader: a refusal names a line of the file; with
     // none, the filters hold what their ranges allow.
-    const PhaseOutcome refusal = refuse_setting_values(facts.lines);
+    const Failure refusal = refuse_setting_values(facts.lines);
     if (refusal) {
-        FUZZ_CHECK(refusal->exit_status == 1 && refusal->line.find(" of parameters.txt ") != std::string::npos);
+        FUZZ_CHECK(exit_status(refusal->kind) == 1 && refusal->message.find(" of parameters.txt ") != std::string::npos);
     } else {
         FUZZ_CHECK(!params.maf || *params.maf <= 0.5);
         FUZZ_CHECK(!params.geno || *params.geno <= 1.0);

@@ -13,6 +13,7 @@
 
 #include "data/phenotype_file.h"
 #include "fuzz_file.h"
+#include "support/failure_text.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     file.set(data, size);
     PhenotypeTable table;
     std::string error;
-    const bool ok = read_phenotype_file(file.path(), table, error);
+    const bool ok = succeeded(read_phenotype_file(file.path(), table), error);
     const auto expected = model(std::string(reinterpret_cast<const char*>(data), size));
     if (!ok) {
         FUZZ_CHECK(!expected);

@@ -19,6 +19,7 @@
 #include "data/plink_loader.h"
 #include "fuzz_file.h"
 #include "support/empty_data.h"
+#include "support/failure_text.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     GenotypeData loaded;
     std::string error;
-    const bool ok = parse_plink_fileset(files.bed_path, loaded, error);
+    const bool ok = succeeded(parse_plink_fileset(files.bed_path, loaded), error);
 
     // The model: magic number and SNP-major mode, six columns on every .bim
     // and .fam line, phenotypes 1 or 2, and a .bed of exactly one block of

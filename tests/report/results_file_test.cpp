@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "support/failure_text.h"
 #include "support/run_program.h"
 
 namespace {
@@ -46,12 +47,12 @@ TEST(ResultsFile, LongNamesStaySeparatedInBothTables) {
     for (const Case& c : cases) {
         ScratchDir dir;
         ResultsFile file;
-        ASSERT_TRUE(open_results_file(file, dir.file("r.txt")));
+        ASSERT_TRUE(ok(open_results_file(file, dir.file("r.txt"))));
         write_nondominated_head(file);
         write_row(file, c.first, c.second, 1376.11, 2763.65);
         write_final_table_head(file);
         write_row(file, c.first, c.second, 69.3653, 6.57308e-12);
-        ASSERT_TRUE(close_results_file(file));
+        ASSERT_TRUE(ok(close_results_file(file)));
         EXPECT_EQ(dir.read("r.txt"),
                   "The nondominated results:\n"
                   "Loci 1    Loci 2    K2 score            AIC score           \n" +
@@ -67,10 +68,10 @@ TEST(ResultsFile, LongNamesStaySeparatedInBothTables) {
 TEST(ResultsFile, HeadsOfBothTables) {
     ScratchDir dir;
     ResultsFile file;
-    ASSERT_TRUE(open_results_file(file, dir.file("r.txt")));
+    ASSERT_TRUE(ok(open_results_file(file, dir.file("r.txt"))));
     write_nondominated_head(file);
     write_final_table_head(file);
-    ASSERT_TRUE(close_results_file(file));
+    ASSERT_TRUE(ok(close_results_file(file)));
     EXPECT_EQ(dir.read("r.txt"),
               "The nondominated results:\n"
               "Loci 1    Loci 2    K2 score            AIC score           \n"
@@ -97,32 +98,32 @@ TEST(ResultsFile, EarlierFileStaysUntilTheNewOneIsWhole) {
     ScratchDir dir;
     dir.write("r.txt", "earlier\n");
     ResultsFile file;
-    ASSERT_TRUE(open_results_file(file, dir.file("r.txt")));
+    ASSERT_TRUE(ok(open_results_file(file, dir.file("r.txt"))));
     write_nondominated_head(file);
     EXPECT_EQ(dir.read("r.txt"), "earlier\n");
     abandon_results_file(file);
     EXPECT_EQ(dir.read("r.txt"), "earlier\n");
 
     ResultsFile failed;
-    ASSERT_TRUE(open_results_file(failed, dir.file("r.txt")));
+    ASSERT_TRUE(ok(open_results_file(failed, dir.file("r.txt"))));
     write_nondominated_head(failed);
-    failed.error = "Cannot write the results file: found earlier";
-    EXPECT_FALSE(close_results_file(failed));
+    failed.output.failure = Error{ErrorKind::io, "Cannot write the results file: found earlier"};
+    EXPECT_FALSE(ok(close_results_file(failed)));
     EXPECT_EQ(dir.read("r.txt"), "earlier\n");
 
     ResultsFile whole;
-    ASSERT_TRUE(open_results_file(whole, dir.file("r.txt")));
+    ASSERT_TRUE(ok(open_results_file(whole, dir.file("r.txt"))));
     write_final_table_head(whole);
-    ASSERT_TRUE(close_results_file(whole));
+    ASSERT_TRUE(ok(close_results_file(whole)));
     EXPECT_EQ(dir.read("r.txt"), "\nThe final results:\nLoci 1    Loci 2    Chi-square score    Pvalue              \n");
 }
 
 TEST(ResultsFile, AFullDiskIsReported) {
     ResultsFile file;
-    ASSERT_TRUE(open_results_file(file, "/dev/full"));
+    ASSERT_TRUE(ok(open_results_file(file, "/dev/full")));
     write_nondominated_head(file);
-    EXPECT_FALSE(close_results_file(file));
-    EXPECT_EQ(file.error, "Cannot write the results file \"/dev/full\": No space left on device");
+    EXPECT_FALSE(ok(close_results_file(file)));
+    EXPECT_EQ(failure_message(results_file_failure(file)), "Cannot write the results file \"/dev/full\": No space left on device");
 }
 
 }  // namespace

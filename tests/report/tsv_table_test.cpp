@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/splitmix64.h"
+#include "support/failure_text.h"
 #include "support/run_program.h"
 #include "support/same_bits.h"
 
@@ -127,19 +128,19 @@ TEST(TsvTable, WrittenWholeInPlaceOfAnEarlierFile) {
     const std::vector<std::string> names = {"a", "b", "c", "class"};
     const std::vector<TsvRow> rows = {{0, 2, 1.5, 2.5, true, 3, 0.5, false}, {1, 2, 4, 5, false, 6, 1e-9, true}};
     std::string error;
-    ASSERT_TRUE(write_tsv_table(dir.file("t.tsv"), names, rows, error)) << error;
+    ASSERT_TRUE(succeeded(write_tsv_table(dir.file("t.tsv"), names, rows), error)) << error;
     EXPECT_EQ(dir.read("t.tsv"), tsv_header() + "\na\tc\t1.5\t2.5\t1\t3\t0.5\t0" + UNMAPPED +
                                      "\nb\tc\t4\t5\t0\t6\t1.0000000000000001e-09\t1" + UNMAPPED + "\n");
-    ASSERT_TRUE(write_tsv_table(dir.file("t.tsv"), names, {}, error)) << error;
+    ASSERT_TRUE(succeeded(write_tsv_table(dir.file("t.tsv"), names, {}), error)) << error;
     EXPECT_EQ(dir.read("t.tsv"), tsv_header() + "\n");
 }
 
 TEST(TsvTable, AFailureIsReportedAndLeavesNoFile) {
     std::string error;
-    EXPECT_FALSE(write_tsv_table("/dev/full", {"a", "b"}, {{0, 1, 1, 1, true, 1, 1, false}}, error));
+    EXPECT_FALSE(succeeded(write_tsv_table("/dev/full", {"a", "b"}, {{0, 1, 1, 1, true, 1, 1, false}}), error));
     EXPECT_EQ(error, "Cannot write the tsv file \"/dev/full\": No space left on device");
     ScratchDir dir;
-    EXPECT_FALSE(write_tsv_table(dir.file("no/such/t.tsv"), {"a", "b"}, {}, error));
+    EXPECT_FALSE(succeeded(write_tsv_table(dir.file("no/such/t.tsv"), {"a", "b"}, {}), error));
     EXPECT_EQ(error.rfind("Cannot write the tsv file \"" + dir.file("no/such/t.tsv") + "\": ", 0), 0u) << error;
 }
 

@@ -16,6 +16,7 @@
 #include "search/scored_ranges.h"
 #include "support/front_text.h"
 #include "support/random_genotypes.h"
+#include "support/failure_text.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST(LocalShare, PolledWhileItRunsItEndsWithTheShareScoredOnTheCallingThread) {
             last = scored;
         }
         NondominatedFront front;
-        EXPECT_EQ(running.join(front), "");
+        EXPECT_EQ(failure_message(running.join(front)), "");
         EXPECT_EQ(running.scored(), size);
         EXPECT_EQ(exact_front_text(sorted_members(front)), exact_front_text(sorted_members(expected)));
         ScoredRanges scored;

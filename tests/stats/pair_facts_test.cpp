@@ -15,6 +15,7 @@
 #include "data/load_genotype_data.h"
 #include "stats/interaction_lrt.h"
 #include "support/run_program.h"
+#include "support/failure_text.h"
 
 namespace {
 
@@ -209,7 +210,7 @@ int locus_named(const GenotypeData& data, const std::string& name) {
 TEST(PairFacts, AgreeWithAnIndependentFitOnPublicData) {
     GenotypeData data;
     std::string error;
-    ASSERT_TRUE(load_genotype_data(fixture(), data, error)) << error;
+    ASSERT_TRUE(succeeded(load_genotype_data(fixture(), data), error)) << error;
     int defined = 0;
     for (const Reference& r : REFERENCES) {
         const int first = locus_named(data, r.first), second = locus_named(data, r.second);
@@ -241,7 +242,7 @@ TEST(PairFacts, AgreeWithAnIndependentFitOnPublicData) {
 TEST(PairFacts, TheMapOfTheFilesetAndNoneForATable) {
     GenotypeData data;
     std::string error;
-    ASSERT_TRUE(load_genotype_data(fixture(), data, error)) << error;
+    ASSERT_TRUE(succeeded(load_genotype_data(fixture(), data), error)) << error;
     const int a = locus_named(data, "rs7903146"), b = locus_named(data, "rs6934167");
     const PairFacts f = pair_facts(data, a, b, AicMissing::keep);
     EXPECT_EQ(f.chrom1, "1");
@@ -266,7 +267,7 @@ TEST(PairFacts, TheGeneratorsConstantDuplicateAndRareLoci) {
     ASSERT_EQ(generated.exit_status, 0);
     GenotypeData data;
     std::string error;
-    ASSERT_TRUE(parse_genotype_csv(dir.file("data.csv"), data, error)) << error;
+    ASSERT_TRUE(succeeded(parse_genotype_csv(dir.file("data.csv"), data), error)) << error;
     for (AicMissing missing : {AicMissing::keep, AicMissing::drop}) {
         for (int a = 0; a < data.locus_count; ++a)
             for (int b = a + 1; b < data.locus_count; ++b) {

@@ -7,6 +7,7 @@
 
 #include "data/csv_loader.h"
 #include "support/run_program.h"
+#include "support/failure_text.h"
 
 // The generator's table for `args` (its flags), parsed.
 inline GenotypeData generated_data(const std::string& args) {
@@ -15,6 +16,6 @@ inline GenotypeData generated_data(const std::string& args) {
     EXPECT_EQ(run.exit_status, 0) << args;
     GenotypeData data;
     std::string error;
-    EXPECT_TRUE(parse_genotype_csv(dir.file("data.csv"), data, error)) << args << ": " << error;
+    EXPECT_TRUE(succeeded(parse_genotype_csv(dir.file("data.csv"), data), error)) << args << ": " << error;
     return data;
 }

@@ -26,28 +26,28 @@ CheckpointIdentity checkpoint_identity(const GenotypeData& data, const Parameter
     return identity;
 }
 
-PhaseOutcome lock_checkpoint(const std::string& path, CheckpointLock& lock) {
+Failure lock_checkpoint(const std::string& path, CheckpointLock& lock) {
     if (path.empty()) return std::nullopt;
     std::string holder;
     int error = 0;
     switch (take_place_lock(path, lock.lock, holder, error)) {
         case LockOutcome::TAKEN: return std::nullopt;
         case LockOutcome::HELD:
-            return RunFailure{"The checkpoint " + quoted(path) + " is in use by another run" +
+            return Error{ErrorKind::io, "The checkpoint " + quoted(path) + " is in use by another run" +
                               (holder.empty() ? std::string() : " (process " + holder + ")") +
                               ": let it end, or give this run a checkpoint of its own"};
         case LockOutcome::FAILED: break;
     }
-    return RunFailure{"Cannot lock the checkpoint " + quoted(path) + ": " + std::strerror(error)};
+    return Error{ErrorKind::io, "Cannot lock the checkpoint " + quoted(path) + ": " + std::strerror(error)};
 }
 
-CheckpointLoad load_checkpoint(const std::string& path, const CheckpointIdentity& identity, int64_t combinations,
-                               Checkpoint& out, std::string& line) {
+Failure load_checkpoint(const std::string& path, const CheckpointIdentity& identity, int64_t combinations,
+                        Checkpoint& out, bool& found) {
+    found = false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT) return CheckpointLoad::ABSENT;
-        line = "Cannot read the checkpoint " + quoted(path) + ": " + std::strerror(errno);
-        return CheckpointLoad::REFUSED;
+        if (errno == ENOENT) return std::nullopt;
+        return Error{ErrorKind::io, "Cannot read the checkpoint " + quoted(path) + ": " + std::strerror(errno)};
     }
     std::string bytes;
     struct stat st;
@@ -63,39 +63,34 @@ CheckpointLoad load_checkpoint(const std::string& path, const CheckpointIdentity
     }
     const int read_error = errno;
     ::close(fd);
-    if (!readable) {
-        line = "Cannot read the checkpoint " + quoted(path) + ": " + std::strerror(read_error ? read_error : EIO);
-        return CheckpointLoad::REFUSED;
-    }
-    const std::string damage = decode_checkpoint(bytes, out);
-    if (!damage.empty()) {
-        line = "The checkpoint " + quoted(path) + " is damaged: " + damage;
-        return CheckpointLoad::REFUSED;
-    }
+    if (!readable)
+        return Error{ErrorKind::io,
+                     "Cannot read the checkpoint " + quoted(path) + ": " + std::strerror(read_error ? read_error : EIO)};
+    if (Failure damage = decode_checkpoint(bytes, out))
+        return Error{damage->kind, "The checkpoint " + quoted(path) + " is damaged: " + damage->message};
     const std::string mismatch = identity_mismatch(out.identity, identity);
-    if (!mismatch.empty()) {
-        line = "The checkpoint " + quoted(path) + " " + mismatch;
-        return CheckpointLoad::REFUSED;
-    }
+    if (!mismatch.empty()) return Error{ErrorKind::inconsistent_input, "The checkpoint " + quoted(path) + " " + mismatch};
     // Same data, so the same number of pairs; checked all the same, since
     // the ranges are read against it.
-    if (out.combinations != combinations) {
-        line = "The checkpoint " + quoted(path) + " is damaged: its number of pairs does not fit its number of loci";
-        return CheckpointLoad::REFUSED;
-    }
-    return CheckpointLoad::RESUME;
+    if (out.combinations != combinations)
+        return Error{ErrorKind::malformed_input,
+                     "The checkpoint " + quoted(path) + " is damaged: its number of pairs does not fit its number of loci"};
+    found = true;
+    return std::nullopt;
 }
 
-CheckpointLoad scan_start(const Parameters& params, const GenotypeData& data, int64_t combinations, Checkpoint& start,
-                          std::string& line) {
+Failure scan_start(const Parameters& params, const GenotypeData& data, int64_t combinations, Checkpoint& start,
+                   bool& resumed) {
+    resumed = false;
     start = Checkpoint{};
     start.identity = checkpoint_identity(data, params);
     start.combinations = combinations;
-    if (params.checkpoint.empty()) return CheckpointLoad::ABSENT;
+    if (params.checkpoint.empty()) return std::nullopt;
     Checkpoint saved;
-    const CheckpointLoad loaded = load_checkpoint(params.checkpoint, start.identity, combinations, saved, line);
-    if (loaded == CheckpointLoad::RESUME) start = std::move(saved);
-    return loaded;
+    if (Failure refusal = load_checkpoint(params.checkpoint, start.identity, combinations, saved, resumed))
+        return refusal;
+    if (resumed) start = std::move(saved);
+    return std::nullopt;
 }
 
 std::string resume_line(const std::string& path, const Checkpoint& start) {
@@ -103,19 +98,17 @@ std::string resume_line(const std::string& path, const Checkpoint& start) {
            std::to_string(start.combinations) + " pairs already scored";
 }
 
-bool save_checkpoint(const std::string& path, const Checkpoint& checkpoint, std::string& error) {
+Failure save_checkpoint(const std::string& path, const Checkpoint& checkpoint) {
     AtomicOutput output;
     if (!open_atomic_output(output, path, "checkpoint") || !write_atomic_output(output, encode_checkpoint(checkpoint)) ||
         !commit_atomic_output(output)) {
-        error = output.error;
         abandon_atomic_output(output);
-        return false;
+        return output.failure;
     }
-    return true;
+    return std::nullopt;
 }
 
-bool remove_checkpoint(const std::string& path, std::string& error) {
-    if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
-    error = "Cannot remove the checkpoint " + quoted(path) + ": " + std::strerror(errno);
-    return false;
+Failure remove_checkpoint(const std::string& path) {
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT) return std::nullopt;
+    return Error{ErrorKind::io, "Cannot remove the checkpoint " + quoted(path) + ": " + std::strerror(errno)};
 }

@@ -10,7 +10,7 @@
 #include "data/genotype_data.h"
 #include "run/checkpoint/checkpoint_format.h"
 #include "run/settings/parameters.h"
-#include "run/run_failure.h"
+#include "base/error.h"
 
 // The fingerprint that a checkpoint of this data and these settings carries.
 CheckpointIdentity checkpoint_identity(const GenotypeData& data, const Parameters& params);
@@ -28,28 +28,27 @@ struct CheckpointLock {
 
 // Takes the lock of the checkpoint at `path` (nothing without one); the
 // refusal when another run holds it or it cannot be made.
-PhaseOutcome lock_checkpoint(const std::string& path, CheckpointLock& lock);
+Failure lock_checkpoint(const std::string& path, CheckpointLock& lock);
 
-enum class CheckpointLoad { ABSENT, RESUME, REFUSED };
-
-// Reads the checkpoint at `path` when there is one. RESUME fills `out`;
-// REFUSED sets `line` to the one line that says what does not match or what
-// is damaged.
-CheckpointLoad load_checkpoint(const std::string& path, const CheckpointIdentity& identity, int64_t combinations,
-                               Checkpoint& out, std::string& line);
+// Reads the checkpoint at `path` when there is one (`found`, and `out`
+// filled). The refusal, whose line says what cannot be read (io), what is
+// damaged (malformed input) or what does not match the run (inconsistent
+// input); nothing when there is no checkpoint or it was read.
+Failure load_checkpoint(const std::string& path, const CheckpointIdentity& identity, int64_t combinations,
+                        Checkpoint& out, bool& found);
 
 // What the scan of a run starts from: with a `checkpoint` setting, the
-// checkpoint there when it matches the run (RESUME); nothing scored
-// otherwise (ABSENT). REFUSED sets `line`.
-CheckpointLoad scan_start(const Parameters& params, const GenotypeData& data, int64_t combinations, Checkpoint& start,
-                          std::string& line);
+// checkpoint there when it matches the run (`resumed`); nothing scored
+// otherwise. The refusal as load_checkpoint gives it.
+Failure scan_start(const Parameters& params, const GenotypeData& data, int64_t combinations, Checkpoint& start,
+                   bool& resumed);
 
 // "Resuming from the checkpoint "<path>": <n> of <C> pairs already scored".
 std::string resume_line(const std::string& path, const Checkpoint& start);
 
 // Replaces the checkpoint at `path` by `checkpoint`, whole: written beside it,
-// flushed to disk and renamed over it. False with `error` set when it cannot.
-bool save_checkpoint(const std::string& path, const Checkpoint& checkpoint, std::string& error);
+// flushed to disk and renamed over it. The failure (io) when it cannot.
+Failure save_checkpoint(const std::string& path, const Checkpoint& checkpoint);
 
-// After the results file is written. False with `error` set when it stays.
-bool remove_checkpoint(const std::string& path, std::string& error);
+// After the results file is written. The failure (io) when it stays.
+Failure remove_checkpoint(const std::string& path);

@@ -161,7 +161,10 @@ std::string encode_checkpoint(const Checkpoint& c) {
     return file.bytes;
 }
 
-std::string decode_checkpoint(const std::string& bytes, Checkpoint& out) {
+namespace {
+
+// What is wrong with the bytes, or "" when nothing is.
+std::string checkpoint_damage(const std::string& bytes, Checkpoint& out) {
     out = Checkpoint{};
     const size_t compared = std::min(bytes.size(), MAGIC_LENGTH);
     if (bytes.compare(0, compared, MAGIC, compared) != 0) return "it is not an epifront checkpoint";
@@ -208,6 +211,14 @@ std::string decode_checkpoint(const std::string& bytes, Checkpoint& out) {
     }
     if (!in.ok()) return "it is cut short";
     return check_consistency(out);
+}
+
+}  // namespace
+
+Failure decode_checkpoint(const std::string& bytes, Checkpoint& out) {
+    std::string damage = checkpoint_damage(bytes, out);
+    if (damage.empty()) return std::nullopt;
+    return Error{ErrorKind::malformed_input, std::move(damage)};
 }
 
 std::string identity_mismatch(const CheckpointIdentity& saved, const CheckpointIdentity& current) {

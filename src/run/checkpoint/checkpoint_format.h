@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/error.h"
 #include "search/nondominated_front.h"
 #include "search/scored_ranges.h"
 
@@ -50,10 +51,10 @@ std::string encode_checkpoint(const Checkpoint& checkpoint);
 // The checksum that closes a checkpoint file, over the bytes of its body.
 uint64_t checkpoint_body_checksum(const char* body, size_t size);
 
-// Reads a checkpoint; on failure returns what is wrong with the bytes, as a
-// phrase that completes "The checkpoint ... is damaged: ", and leaves `out`
-// unspecified. Empty on success.
-std::string decode_checkpoint(const std::string& bytes, Checkpoint& out);
+// Reads a checkpoint; on failure returns it, malformed input, its message
+// what is wrong with the bytes as a phrase that completes "The checkpoint
+// ... is damaged: ", and leaves `out` unspecified.
+Failure decode_checkpoint(const std::string& bytes, Checkpoint& out);
 
 // What in `saved` does not match `current`, as a phrase that completes
 // "The checkpoint ... ": empty when they match.

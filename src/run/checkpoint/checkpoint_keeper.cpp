@@ -17,15 +17,14 @@ CheckpointKeeper::CheckpointKeeper(std::string path, int64_t interval_ms, std::f
     // An interrupt (run/console/interrupts.h) saves the scan as far as it has come,
     // and says so.
     on_interrupt([this] {
-        std::string error;
         const Checkpoint checkpoint = snapshot_();
         std::lock_guard<std::mutex> saving(save_lock_);
-        const bool saved = save_checkpoint(path_, checkpoint, error);
+        const Failure failure = save_checkpoint(path_, checkpoint);
         if (ending_) ending_();
-        return saved ? "Interrupted: the checkpoint \"" + path_ + "\" holds " +
-                           std::to_string(scored_count(checkpoint.scored)) + " of " +
-                           std::to_string(checkpoint.combinations) + " pairs scored"
-                     : "Interrupted: " + error;
+        return !failure ? "Interrupted: the checkpoint \"" + path_ + "\" holds " +
+                              std::to_string(scored_count(checkpoint.scored)) + " of " +
+                              std::to_string(checkpoint.combinations) + " pairs scored"
+                        : "Interrupted: " + failure->message;
     });
     thread_ = std::thread([this] { run(); });
 }
@@ -41,12 +40,12 @@ CheckpointKeeper::~CheckpointKeeper() {
     thread_.join();
 }
 
-bool CheckpointKeeper::save(std::string& error) {
+Failure CheckpointKeeper::save() {
     std::lock_guard<std::mutex> guard(save_lock_);
-    return save_checkpoint(path_, snapshot_(), error);
+    return save_checkpoint(path_, snapshot_());
 }
 
-bool CheckpointKeeper::save_now(std::string& error) { return save(error); }
+Failure CheckpointKeeper::save_now() { return save(); }
 
 void CheckpointKeeper::run() {
     const int64_t interval = interval_ms_;
@@ -57,12 +56,12 @@ void CheckpointKeeper::run() {
         if (stopping_) break;
         if (monotonic_milliseconds() < next_save) continue;
         guard.unlock();
-        std::string error;
         // A checkpoint that cannot be saved (a full disk, say) leaves the
         // previous one and the scan goes on; the user hears of it once.
-        if (!save(error) && !reported_failure_) {
+        const Failure failure = save();
+        if (failure && !reported_failure_) {
             reported_failure_ = true;
-            if (note_) note_(error + "; the scan goes on");
+            if (note_) note_(failure->message + "; the scan goes on");
         }
         // On the schedule, not after the save, which takes its own time.
         next_save = std::max(next_save + interval, monotonic_milliseconds());

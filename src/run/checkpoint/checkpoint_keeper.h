@@ -33,13 +33,13 @@ public:
     CheckpointKeeper(const CheckpointKeeper&) = delete;
     CheckpointKeeper& operator=(const CheckpointKeeper&) = delete;
 
-    // Saves now, from the calling thread (the scan's end). False with
-    // `error` set when the save failed.
-    bool save_now(std::string& error);
+    // Saves now, from the calling thread (the scan's end). The failure when
+    // the save failed.
+    Failure save_now();
 
 private:
     void run();
-    bool save(std::string& error);
+    Failure save();
 
     std::string path_;
     int64_t interval_ms_;

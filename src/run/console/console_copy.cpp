@@ -99,20 +99,20 @@ void begin_console_copy() {
     std::cerr.rdbuf(err_copy);
 }
 
-bool open_run_log(const std::string& path, const std::string& head, std::string& error) {
+Failure open_run_log(const std::string& path, const std::string& head) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int open_error = errno;
     std::lock_guard<std::mutex> guard(sink.lock);
     sink.holding = false;
     if (fd < 0) {
-        error = "Cannot write the log file \"" + path + "\": " + std::strerror(errno);
         sink.pending.clear();
-        return false;
+        return Error{ErrorKind::io, "Cannot write the log file \"" + path + "\": " + std::strerror(open_error)};
     }
     sink.fd = fd;
     sink.path = path;
     sink.pending.insert(0, head);
     drain_locked(false);
-    return true;
+    return std::nullopt;
 }
 
 void forget_console_copy() {

@@ -12,15 +12,17 @@
 
 #include <string>
 
+#include "base/error.h"
+
 // From here on std::cout and std::cerr are copied (into memory, until
 // open_run_log). The console sees exactly the same bytes.
 void begin_console_copy();
 
 // Creates or empties the log at `path` and writes `head`, then everything
-// copied so far; every later line follows as it is written. False, with the
-// console line in `error`, when the file cannot be created; the copy then
-// goes on into nothing.
-bool open_run_log(const std::string& path, const std::string& head, std::string& error);
+// copied so far; every later line follows as it is written. The failure
+// (io), with its console line, when the file cannot be created; the copy
+// then goes on into nothing.
+Failure open_run_log(const std::string& path, const std::string& head);
 
 // No log for this run: what was held is dropped and nothing more is kept.
 void forget_console_copy();

@@ -6,7 +6,7 @@
 #include "run/settings/run_settings.h"
 #include "run/settings/usage.h"
 
-PhaseOutcome start_run_log(const RunPlan& plan, const std::vector<std::string>& command_words) {
+Failure start_run_log(const RunPlan& plan, const std::vector<std::string>& command_words) {
     const Parameters& params = plan.settings;
     LogHead head;
     head.program = program_identity();
@@ -16,7 +16,5 @@ PhaseOutcome start_run_log(const RunPlan& plan, const std::vector<std::string>& 
     head.settings = settings_lines(params);
     // What "threads 0" came to on this machine.
     head.settings.push_back("# threads at work: " + std::to_string(plan.threads));
-    std::string error;
-    if (!open_run_log(params.log, log_head_text(head), error)) return RunFailure{error};
-    return std::nullopt;
+    return open_run_log(params.log, log_head_text(head));
 }

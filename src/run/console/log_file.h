@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "run/run_failure.h"
+#include "base/error.h"
 #include "run/run_plan.h"
 
 // Opens the log at the plan's `log` setting with its head; from then on the
 // console is copied into it (run/console/console_copy.h). The failure of a file that
 // cannot be created. `command_words` is argv, the program's name first.
-PhaseOutcome start_run_log(const RunPlan& plan, const std::vector<std::string>& command_words);
+Failure start_run_log(const RunPlan& plan, const std::vector<std::string>& command_words);

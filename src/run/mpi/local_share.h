@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/error.h"
 #include "search/scoring_pass.h"
 
 namespace mpi_scan {
@@ -25,9 +26,9 @@ public:
                                        ScanOptions{threads, [this](int64_t scored) { scored_.store(scored); },
                                                    aic_missing, record});
               } catch (const std::bad_alloc&) {
-                  failure_ = "Out of memory while scoring";
+                  failure_ = Error{ErrorKind::out_of_memory, "Out of memory while scoring"};
               } catch (const std::exception& error) {
-                  failure_ = error.what();
+                  failure_ = Error{ErrorKind::internal, error.what()};
               }
               finished_.store(true);
           }) {}
@@ -41,17 +42,17 @@ public:
     // Pairs of the share scored from its first without a gap.
     int64_t scored() const { return scored_.load(); }
 
-    // Waits for the share. Returns the cause of its failure, or "" with its
-    // front in `front`.
-    std::string join(NondominatedFront& front) {
+    // Waits for the share. Returns its failure, or nothing with its front in
+    // `front`.
+    Failure join(NondominatedFront& front) {
         thread_.join();
-        if (failure_.empty()) front = std::move(front_);
+        if (!failure_) front = std::move(front_);
         return failure_;
     }
 
 private:
     NondominatedFront front_;
-    std::string failure_;
+    Failure failure_;
     std::atomic<int64_t> scored_{0};
     std::atomic<bool> finished_{false};
     std::thread thread_;  // last: starts once every other member is made

@@ -48,7 +48,7 @@ public:
 
     // The line that ends the run when another rank cannot scan the same
     // data set, or "" once every rank has been told to scan.
-    std::string ready(const GenotypeData& data);
+    Failure ready(const GenotypeData& data);
     NondominatedFront scan(const GenotypeData& data, const LogFactorialTable& log_factorials,
                            const std::vector<ScoringRange>& gaps, const ScanOptions& options);
     // For a run that ended before its scan: the workers are sent away with
@@ -65,7 +65,7 @@ private:
     void finish_scan();
     void send_orders(int32_t kind, int exit_status);
     void send_share(int rank, const std::vector<ScoringRange>& share, int64_t handing_interval_ms);
-    std::string status_failure(int rank, const GenotypeData& data, uint64_t fingerprint) const;
+    Failure status_failure(int rank, const GenotypeData& data, uint64_t fingerprint) const;
 
     MPI_Comm comm_;
     int size_;
@@ -171,36 +171,38 @@ void Coordinator::send_share(int rank, const std::vector<ScoringRange>& share, i
     if (code != MPI_SUCCESS) end_job(rank_line(rank, "Lost: " + mpi_error_text(code)));
 }
 
-std::string Coordinator::status_failure(int rank, const GenotypeData& data, uint64_t fingerprint) const {
+Failure Coordinator::status_failure(int rank, const GenotypeData& data, uint64_t fingerprint) const {
     const std::vector<char>& bytes = statuses_[static_cast<size_t>(rank)];
     const StatusHeader header = read_bytes<StatusHeader>(bytes);
     if (header.kind != LOADED) {
         const std::string cause =
             bytes.size() > sizeof header ? std::string(bytes.begin() + sizeof header, bytes.end()) : "Failed";
-        return rank_line(rank, cause);
+        return Error{load_failure_kind(header), rank_line(rank, cause)};
     }
     if (header.locus_count != data.locus_count || header.sample_count != data.sample_count)
-        return rank_line(rank, "Its data set has " + std::to_string(header.locus_count) + " loci and " +
-                                   std::to_string(header.sample_count) + " samples, rank 0's has " +
-                                   std::to_string(data.locus_count) + " loci and " +
-                                   std::to_string(data.sample_count) + " samples");
-    if (header.fingerprint != fingerprint) return rank_line(rank, "Its data set differs from rank 0's");
-    return std::string();
+        return Error{ErrorKind::inconsistent_input,
+                     rank_line(rank, "Its data set has " + std::to_string(header.locus_count) + " loci and " +
+                                         std::to_string(header.sample_count) + " samples, rank 0's has " +
+                                         std::to_string(data.locus_count) + " loci and " +
+                                         std::to_string(data.sample_count) + " samples")};
+    if (header.fingerprint != fingerprint)
+        return Error{ErrorKind::inconsistent_input, rank_line(rank, "Its data set differs from rank 0's")};
+    return std::nullopt;
 }
 
-std::string Coordinator::ready(const GenotypeData& data) {
-    if (size_ == 1) return std::string();
+Failure Coordinator::ready(const GenotypeData& data) {
+    if (size_ == 1) return std::nullopt;
     collect_statuses();
     const uint64_t fingerprint = data_fingerprint(data);
     for (int r = 1; r < size_; ++r) {
-        const std::string failure = status_failure(r, data, fingerprint);
-        if (failure.empty()) continue;
-        send_orders(ABANDON, 1);
+        Failure failure = status_failure(r, data, fingerprint);
+        if (!failure) continue;
+        send_orders(ABANDON, exit_status(failure->kind));
         return failure;
     }
     // The order to go comes with the shares, once the run knows which pairs
     // are left to score.
-    return std::string();
+    return std::nullopt;
 }
 
 void Coordinator::release(int exit_status) {
@@ -289,8 +291,7 @@ NondominatedFront Coordinator::scan(const GenotypeData& data, const LogFactorial
             }
         }
         if (!own_done && own.finished()) {
-            const std::string own_failure = own.join(front);
-            if (!own_failure.empty()) end_job(rank_line(0, own_failure));
+            if (const Failure own_failure = own.join(front)) end_job(rank_line(0, own_failure->message));
             own_done = true;
             scored[0] = positions[0].end - positions[0].begin;
         } else if (!own_done) {

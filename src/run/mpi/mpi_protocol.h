@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "data/genotype_data.h"
 #include "data/genotype_fingerprint.h"
 #include "run/settings/command_line.h"
@@ -45,9 +46,18 @@ struct StatusHeader {
     int32_t kind;
     int32_t locus_count;
     int32_t sample_count;
-    int32_t reserved;
+    int32_t error_kind;  // for LOAD_FAILED: the ErrorKind of the failure
     uint64_t fingerprint;
 };
+
+// The kind of a rank's failed load; a status without one (it was abandoned)
+// is the program's own fault.
+inline ErrorKind load_failure_kind(const StatusHeader& header) {
+    const int32_t kind = header.error_kind;
+    return header.kind == LOAD_FAILED && kind >= 0 && kind <= static_cast<int32_t>(ErrorKind::internal)
+               ? static_cast<ErrorKind>(kind)
+               : ErrorKind::internal;
+}
 
 struct Order {
     int32_t kind;

@@ -45,8 +45,8 @@ void send_or_end(MPI_Comm comm, const void* data, size_t bytes, int tag) {
     if (MPI_Send(data, static_cast<int>(bytes), MPI_BYTE, 0, tag, comm) != MPI_SUCCESS) abort_mpi_job(1);
 }
 
-std::vector<char> status_message(int32_t kind, const GenotypeData* data, const std::string& cause) {
-    StatusHeader header{kind, 0, 0, 0, 0};
+std::vector<char> status_message(int32_t kind, const GenotypeData* data, const Failure& cause) {
+    StatusHeader header{kind, 0, 0, cause ? static_cast<int32_t>(cause->kind) : 0, 0};
     if (data) {
         header.locus_count = data->locus_count;
         header.sample_count = data->sample_count;
@@ -54,7 +54,7 @@ std::vector<char> status_message(int32_t kind, const GenotypeData* data, const s
     }
     std::vector<char> bytes;
     append_bytes(bytes, header);
-    const std::string text = cause.substr(0, MAX_CAUSE_LENGTH);
+    const std::string text = cause ? cause->message.substr(0, MAX_CAUSE_LENGTH) : std::string();
     bytes.resize(sizeof header + text.size());
     std::memcpy(bytes.data() + sizeof header, text.data(), text.size());
     return bytes;
@@ -64,14 +64,13 @@ std::vector<char> status_message(int32_t kind, const GenotypeData* data, const s
 // as a status for rank 0 to check.
 std::vector<char> load(RunPlan& plan, RunState& state) {
     try {
-        if (const PhaseOutcome failure = settings_phase(plan, state))
-            return status_message(LOAD_FAILED, nullptr, failure->line);
-        if (const PhaseOutcome failure = data_phase(plan, state))
-            return status_message(LOAD_FAILED, nullptr, failure->line);
+        if (const Failure failure = settings_phase(plan, state)) return status_message(LOAD_FAILED, nullptr, failure);
+        if (const Failure failure = data_phase(plan, state)) return status_message(LOAD_FAILED, nullptr, failure);
     } catch (const std::bad_alloc&) {
-        return status_message(LOAD_FAILED, nullptr, "Out of memory while loading \"" + plan.settings.infile + "\"");
+        return status_message(LOAD_FAILED, nullptr,
+                              Error{ErrorKind::out_of_memory, "Out of memory while loading \"" + plan.settings.infile + "\""});
     }
-    return status_message(LOADED, &state.data, std::string());
+    return status_message(LOADED, &state.data, std::nullopt);
 }
 
 // What nobody will read goes nowhere.
@@ -101,7 +100,7 @@ void load_and_report(MPI_Comm comm, RunPlan& plan, RunState& state) {
         if (flag) {
             Order order{};
             MPI_Recv(&order, sizeof order, MPI_BYTE, 0, ORDER, comm, MPI_STATUS_IGNORE);
-            const std::vector<char> abandoned = status_message(ABANDONED, nullptr, std::string());
+            const std::vector<char> abandoned = status_message(ABANDONED, nullptr, std::nullopt);
             send_or_end(comm, abandoned.data(), abandoned.size(), STATUS);
             // The loader cannot be interrupted, and waiting for it would hold
             // up the end of the whole job.
@@ -177,9 +176,9 @@ void hand_on(MPI_Comm comm, ScanRecord& record) {
 
 // Scores `share` and tells rank 0 how far it has come, also as a heartbeat,
 // handing on the completed blocks every `handing_interval_ms` (0: only at
-// the end). Returns the cause of a failure, or "" once all is handed on.
-std::string scan_share(MPI_Comm comm, const RunPlan& plan, const RunState& state,
-                       const std::vector<ScoringRange>& share, int64_t handing_interval_ms) {
+// the end). Returns its failure, or nothing once all is handed on.
+Failure scan_share(MPI_Comm comm, const RunPlan& plan, const RunState& state,
+                   const std::vector<ScoringRange>& share, int64_t handing_interval_ms) {
     ScanRecord record;
     LocalShare local(state.data, state.log_factorials, share, plan.threads, plan.aic_missing, &record);
     int64_t sent = 0;
@@ -199,10 +198,9 @@ std::string scan_share(MPI_Comm comm, const RunPlan& plan, const RunState& state
         std::this_thread::sleep_for(POLL_WAIT);
     }
     NondominatedFront front;
-    const std::string failure = local.join(front);
-    if (!failure.empty()) return failure;
+    if (Failure failure = local.join(front)) return failure;
     hand_on(comm, record);
-    return std::string();
+    return std::nullopt;
 }
 
 // In place of the scan phase: this rank's share of the pairs, as rank 0
@@ -211,11 +209,11 @@ std::string scan_share(MPI_Comm comm, const RunPlan& plan, const RunState& state
 int share_scan_phase(MPI_Comm comm, const RunPlan& plan, RunState& state) {
     int64_t handing_interval_ms = 0;
     const std::vector<ScoringRange> share = receive_share(comm, handing_interval_ms);
-    const std::string failure = scan_share(comm, plan, state, share, handing_interval_ms);
-    if (!failure.empty()) {
+    if (const Failure failure = scan_share(comm, plan, state, share, handing_interval_ms)) {
         // Rank 0 ends the job when it reads this.
-        send_or_end(comm, failure.data(), std::min(failure.size(), MAX_CAUSE_LENGTH), FAILED);
-        return 1;
+        const std::string& cause = failure->message;
+        send_or_end(comm, cause.data(), std::min(cause.size(), MAX_CAUSE_LENGTH), FAILED);
+        return exit_status(failure->kind);
     }
     send_or_end(comm, nullptr, 0, DONE);
     release_genotype_data(state.data);

@@ -5,4 +5,4 @@
 // What the scan starts from: with a checkpoint setting, what an earlier run
 // of the same scan left there (and a line that says so), otherwise nothing
 // scored. A checkpoint that does not match the run ends it.
-PhaseOutcome checkpoint_start_phase(const RunPlan& plan, RunState& state);
+Failure checkpoint_start_phase(const RunPlan& plan, RunState& state);

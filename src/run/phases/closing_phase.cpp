@@ -34,15 +34,14 @@ void print_elapsed(int64_t start) {
 
 }  // namespace
 
-PhaseOutcome closing_phase(const RunPlan& plan, RunState& state) {
+Failure closing_phase(const RunPlan& plan, RunState& state) {
     RunSummary summary = summarize(plan, state);
     // Worked out while the data set is still loaded.
     const std::vector<std::string> notes = review_run(state.data, state.front, state.nan_kept_off, plan, summary);
     release_genotype_data(state.data);
     // The results are safe; the checkpoint has done its work.
-    std::string kept;
-    if (!plan.settings.checkpoint.empty() && !remove_checkpoint(plan.settings.checkpoint, kept))
-        print_to_stderr({kept});
+    if (!plan.settings.checkpoint.empty())
+        if (const Failure kept = remove_checkpoint(plan.settings.checkpoint)) print_to_stderr({kept->message});
     print_elapsed(state.start_ms);
     print_to_stderr(closing_summary(summary));
     print_to_stderr(notes);

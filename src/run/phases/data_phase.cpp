@@ -20,21 +20,18 @@ void echo_data_set(const GenotypeData& data, const LoadReport& report) {
 
 }  // namespace
 
-PhaseOutcome data_phase(const RunPlan& plan, RunState& state) {
+Failure data_phase(const RunPlan& plan, RunState& state) {
     print_line("-------------Reading data-------------");
     interrupt_point("loading");
-    std::string error;
-    if (!load_genotype_data(plan.settings.infile, plan.data, state.data, state.load_report, error, &state.trailing))
-        return RunFailure{error};
+    if (Failure failure = load_genotype_data(plan.settings.infile, plan.data, state.data, state.load_report, &state.trailing))
+        return failure;
     echo_data_set(state.data, state.load_report);
     if (!state.job_worker) {
         print_to_stderr(data_notes(state.data, plan.settings.infile, state.trailing));
         print_to_stderr(filter_notes(state.data, state.load_report.loci_read, plan.settings));
     }
-    if (state.distributed) {
-        const std::string not_ready = state.distributed->ready(state.data);
-        if (!not_ready.empty()) return RunFailure{not_ready};
-    }
+    if (state.distributed)
+        if (Failure not_ready = state.distributed->ready(state.data)) return not_ready;
     state.combinations = binomial_coefficient(state.data.locus_count, 2);
     state.log_factorials = make_log_factorial_table(state.data.sample_count + 1);
     return std::nullopt;

@@ -2,7 +2,7 @@
 // The files of a run, all or none: each is written whole beside its place
 // first, and only once every one of them is on disk are they put in place,
 // together. A run that fails on a full disk or a write error leaves every
-// earlier output as it was, and its line says so.
+// earlier output as it was, and its line says so (output_failure.h).
 
 #include <optional>
 #include <string>
@@ -11,7 +11,7 @@
 #include "report/report_content.h"
 #include "report/results_file.h"
 #include "report/tsv_table.h"
-#include "run/run_failure.h"
+#include "base/error.h"
 
 // What the run writes besides the results file, when asked for.
 struct TsvOutput {
@@ -28,5 +28,5 @@ struct ReportOutput {
 // report beside their places, then puts them all in place. On a failure
 // nothing is replaced; when the run asked for more than the results file
 // (`outputs_asked`), the failure's line says so.
-PhaseOutcome put_outputs_in_place(ResultsFile& results, const std::optional<TsvOutput>& tsv,
+Failure put_outputs_in_place(ResultsFile& results, const std::optional<TsvOutput>& tsv,
                                   const std::optional<ReportOutput>& report, int outputs_asked);

@@ -4,4 +4,4 @@
 
 // Puts the results file, the table for programs and the report in place,
 // all or none (run/phases/outputs_in_place.h), before the run says it has ended.
-PhaseOutcome outputs_phase(const RunPlan& plan, RunState& state);
+Failure outputs_phase(const RunPlan& plan, RunState& state);

@@ -2,8 +2,7 @@
 
 #include "report/tsv_rows.h"
 
-PhaseOutcome pair_facts_phase(const RunPlan& plan, RunState& state) {
-    if (!state.results.error.empty()) return std::nullopt;
+Failure pair_facts_phase(const RunPlan& plan, RunState& state) {
     std::vector<std::pair<int, int>> pairs;
     if (!plan.settings.tsv.empty()) pairs = tsv_row_pairs(state.data.locus_count, state.front, state.screen);
     if (!plan.settings.report.empty())

@@ -6,4 +6,4 @@
 // `state.pair_facts`: every row's pair of the table for programs, and the
 // front pairs the page shows (state.report_choice), when each is asked for
 // and the results file took its tables.
-PhaseOutcome pair_facts_phase(const RunPlan& plan, RunState& state);
+Failure pair_facts_phase(const RunPlan& plan, RunState& state);

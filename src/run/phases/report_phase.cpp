@@ -52,8 +52,8 @@ ReportRun run_facts(const RunPlan& plan, const RunState& state) {
 
 }  // namespace
 
-PhaseOutcome report_phase(const RunPlan& plan, RunState& state) {
-    if (plan.settings.report.empty() || !state.results.error.empty()) return std::nullopt;
+Failure report_phase(const RunPlan& plan, RunState& state) {
+    if (plan.settings.report.empty()) return std::nullopt;
     state.page = gather_report_content(run_facts(plan, state), state.data, state.log_factorials, state.front,
                                        state.screen, state.report_choice, state.pair_facts, plan.aic_missing);
     state.page->run.wall_seconds = static_cast<double>(monotonic_milliseconds() - state.start_ms) / 1000.0;

@@ -11,4 +11,4 @@
 
 // The page's content, when a report is asked for and the results file took
 // its tables.
-PhaseOutcome report_phase(const RunPlan& plan, RunState& state);
+Failure report_phase(const RunPlan& plan, RunState& state);

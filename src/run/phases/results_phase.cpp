@@ -4,6 +4,7 @@
 #include "run/console/console.h"
 #include "run/console/interrupts.h"
 #include "report/report_gathering.h"
+#include "run/phases/output_failure.h"
 #include "search/pair_sample.h"
 
 namespace {
@@ -44,21 +45,31 @@ void screen_front_loci(const RunPlan& plan, RunState& state) {
     live.end();
 }
 
+// A write that failed ends the run here, with nothing replaced and the
+// results file's temporary removed.
+Failure results_file_ending(const RunPlan& plan, ResultsFile& results) {
+    const Failure failure = results_file_failure(results);
+    if (!failure) return std::nullopt;
+    abandon_results_file(results);
+    return nothing_replaced(*failure, outputs_asked(plan.settings));
+}
+
 }  // namespace
 
-PhaseOutcome results_phase(const RunPlan& plan, RunState& state) {
-    if (open_results_file(state.results, plan.settings.outfile)) write_front_table(state.results, state.data, state.front);
-    if (!state.results.error.empty()) return std::nullopt;
+Failure results_phase(const RunPlan& plan, RunState& state) {
+    if (!open_results_file(state.results, plan.settings.outfile))
+        write_front_table(state.results, state.data, state.front);
+    if (Failure failure = results_file_ending(plan, state.results)) return failure;
     print_line("Post processing...");
     interrupt_point("post-processing");
     screen_front_loci(plan, state);
-    // Both scores of the pairs that pass, once, for what needs them: all of
-    // them for the table for programs, those the page lists for the report.
-    if (!state.results.error.empty()) return std::nullopt;
+    if (Failure failure = results_file_ending(plan, state.results)) return failure;
     // The pairs the page shows, chosen once for the scores and the facts
     // that they need and for the page itself.
     if (!plan.settings.report.empty())
         state.report_choice = choose_report_pairs(state.data, state.front, state.screen);
+    // Both scores of the pairs that pass, once, for what needs them: all of
+    // them for the table for programs, those the page lists for the report.
     std::vector<size_t> wanted;
     if (!plan.settings.tsv.empty()) {
         for (size_t k = 0; k < state.screen.passed.size(); ++k) wanted.push_back(k);

@@ -10,7 +10,7 @@
 #include "search/scan_record.h"
 #include "search/scored_ranges.h"
 
-PhaseOutcome scan_phase(const RunPlan& plan, RunState& state) {
+Failure scan_phase(const RunPlan& plan, RunState& state) {
     std::cout << std::endl;
     print_line("Computing K2 score and AIC score...");
     state.live = std::make_unique<LiveProgress>(live_progress_wanted());
@@ -52,11 +52,10 @@ PhaseOutcome scan_phase(const RunPlan& plan, RunState& state) {
     if (keeper) {
         // Whole now, so that a run stopped while it writes the results
         // resumes without scoring anything.
-        std::string error;
-        const bool saved = keeper->save_now(error);
-        if (!saved) live.note(error);
+        const Failure unsaved = keeper->save_now();
+        if (unsaved) live.note(unsaved->message);
         keeper.reset();
-        if (saved)
+        if (!unsaved)
             on_interrupt_say("Interrupted: the checkpoint \"" + plan.settings.checkpoint + "\" holds all " +
                              std::to_string(combinations) + " pairs scored");
     }

@@ -6,4 +6,4 @@
 // lines, the live line and the checkpoint kept: the front of every pair, in
 // ascending combination index. SIGINT or SIGTERM during the scan end the run
 // with the checkpoint saved.
-PhaseOutcome scan_phase(const RunPlan& plan, RunState& state);
+Failure scan_phase(const RunPlan& plan, RunState& state);

@@ -31,17 +31,17 @@ void echo_settings(const Parameters& params) {
 
 }  // namespace
 
-PhaseOutcome settings_phase(RunPlan& plan, RunState& state) {
+Failure settings_phase(RunPlan& plan, RunState& state) {
     RunSettings settings;
-    if (PhaseOutcome failure = read_run_settings(*state.command_line, settings)) return failure;
+    if (Failure failure = read_run_settings(*state.command_line, settings)) return failure;
     const Parameters& params = settings.params;
     state.keys_set = settings.keys_set;
     if (state.job_worker) {
         // Defaults would only lead to an empty data path; the missing file
         // is the cause worth naming. Rank 0 says everything else.
-        if (!settings.unopened_line.empty()) return RunFailure{settings.unopened_line};
+        if (!settings.unopened_line.empty()) return Error{ErrorKind::io, settings.unopened_line};
         if (!supported_order(params))
-            return RunFailure{"Its parameter file sets dim_epi " + std::to_string(params.dim_epi)};
+            return Error{ErrorKind::inconsistent_input, "Its parameter file sets dim_epi " + std::to_string(params.dim_epi)};
         // Rank 0 refuses an unknown aic_missing value before it gives the
         // order to scan.
         make_scan_plan(params, plan);
@@ -53,17 +53,18 @@ PhaseOutcome settings_phase(RunPlan& plan, RunState& state) {
     echo_settings(params);
     print_to_stderr(settings.notes);
     print_to_stderr(settings_notes(params, settings.facts, file_exists));
-    if (PhaseOutcome failure = make_run_plan(params, plan)) return failure;
-    if (PhaseOutcome refusal = refuse_setting_values(settings.facts.lines)) return refusal;
-    if (PhaseOutcome refusal = refuse_flag_setting_values(*state.command_line)) return refusal;
+    if (Failure failure = make_run_plan(params, plan)) return failure;
+    if (plan.settled_end) return std::nullopt;
+    if (Failure refusal = refuse_setting_values(settings.facts.lines)) return refusal;
+    if (Failure refusal = refuse_flag_setting_values(*state.command_line)) return refusal;
     if (state.command_line->params_named)
-        if (PhaseOutcome clash = check_output_paths(params, plan.data_files, state.command_line->params_file))
+        if (Failure clash = check_output_paths(params, plan.data_files, state.command_line->params_file))
             return clash;
-    if (PhaseOutcome failure = lock_checkpoint(params.checkpoint, state.checkpoint_lock)) return failure;
+    if (Failure failure = lock_checkpoint(params.checkpoint, state.checkpoint_lock)) return failure;
     remove_on_interrupt(state.checkpoint_lock.lock.lock_path);
     remove_stale_output_temporaries(params);
     // The log, once its path is known to be usable, gets everything so far.
     if (params.log.empty()) forget_console_copy();
-    else if (PhaseOutcome failure = start_run_log(plan, state.command_words)) return failure;
+    else if (Failure failure = start_run_log(plan, state.command_words)) return failure;
     return std::nullopt;
 }

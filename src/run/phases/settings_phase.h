@@ -5,4 +5,4 @@
 // Reads parameters.txt (a missing file leaves the defaults, which the checks
 // refuse), echoes the settings, notes likely mistakes on standard error and
 // makes the plan of the run.
-PhaseOutcome settings_phase(RunPlan& plan, RunState& state);
+Failure settings_phase(RunPlan& plan, RunState& state);

@@ -2,8 +2,8 @@
 
 #include "report/tsv_rows.h"
 
-PhaseOutcome tsv_phase(const RunPlan& plan, RunState& state) {
-    if (plan.settings.tsv.empty() || !state.results.error.empty()) return std::nullopt;
+Failure tsv_phase(const RunPlan& plan, RunState& state) {
+    if (plan.settings.tsv.empty()) return std::nullopt;
     state.tsv_rows = tsv_rows(state.data.locus_count, state.front, state.screen, state.pair_facts);
     return std::nullopt;
 }

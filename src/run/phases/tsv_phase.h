@@ -5,4 +5,4 @@
 // The rows of the table for programs (report/tsv_rows.h), when it is asked
 // for and the results file took its tables; it is written with the other
 // outputs.
-PhaseOutcome tsv_phase(const RunPlan& plan, RunState& state);
+Failure tsv_phase(const RunPlan& plan, RunState& state);

@@ -28,14 +28,18 @@ int probe_folder(const std::string& path) {
 }
 
 // A checkpoint is read back, so it must be a regular file when it exists.
-std::string checkpoint_file_problem(const std::string& path) {
+Failure checkpoint_file_problem(const std::string& path) {
     struct stat st;
     if (::stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return "Cannot use the checkpoint " + quoted(path) + ": it is a folder";
-        if (!S_ISREG(st.st_mode)) return "Cannot use the checkpoint " + quoted(path) + ": it is not a regular file";
+        if (S_ISDIR(st.st_mode)) return Error{ErrorKind::io, "Cannot use the checkpoint " + quoted(path) + ": it is a folder"};
+        if (!S_ISREG(st.st_mode))
+            return Error{ErrorKind::io, "Cannot use the checkpoint " + quoted(path) + ": it is not a regular file"};
     }
-    return std::string();
+    return std::nullopt;
 }
+
+// Two settings that name one file: the settings do not fit together.
+Error same_file(const std::string& line) { return Error{ErrorKind::inconsistent_input, line}; }
 
 const OutputFile* output_file(const char* label) {
     for (const OutputFile& output : output_files())
@@ -43,32 +47,29 @@ const OutputFile* output_file(const char* label) {
     return nullptr;
 }
 
-std::string output_problem(const OutputFile& output, const Parameters& settings,
-                           const std::vector<std::string>& data_files, const std::string& settings_file) {
+Failure output_problem(const OutputFile& output, const Parameters& settings,
+                       const std::vector<std::string>& data_files, const std::string& settings_file) {
     const std::string& path = settings.*output.path;
     const std::string named = "The " + std::string(output.label) + " " + quoted(path);
-    if (output.kind == OutputKind::checkpoint) {
-        const std::string problem = checkpoint_file_problem(path);
-        if (!problem.empty()) return problem;
-    }
+    if (output.kind == OutputKind::checkpoint)
+        if (Failure problem = checkpoint_file_problem(path)) return problem;
     for (const char* label : output.not_the_same_as) {
         const std::string& other = settings.*output_file(label)->path;
-        if (!other.empty() && same_place(path, other))
-            return named + " is the " + label + " " + quoted(other);
+        if (!other.empty() && same_place(path, other)) return same_file(named + " is the " + label + " " + quoted(other));
     }
     if (output.kind != OutputKind::checkpoint && !results_file_writable(path))
-        return "Cannot write the " + std::string(output.label) + " " + quoted(path);
+        return Error{ErrorKind::io, "Cannot write the " + std::string(output.label) + " " + quoted(path)};
     for (const std::string& data_file : data_files)
-        if (same_place(path, data_file)) return named + " is the data file " + quoted(data_file);
+        if (same_place(path, data_file)) return same_file(named + " is the data file " + quoted(data_file));
     // The settings would be lost to the output, and the run could not be
     // made again.
-    if (same_place(path, PARAMETER_FILE)) return named + " is the settings file " + quoted(PARAMETER_FILE);
+    if (same_place(path, PARAMETER_FILE)) return same_file(named + " is the settings file " + quoted(PARAMETER_FILE));
     if (!settings_file.empty() && same_place(path, settings_file))
-        return named + " is the settings file " + quoted(settings_file);
+        return same_file(named + " is the settings file " + quoted(settings_file));
     if (output.kind == OutputKind::checkpoint)
         if (const int error = probe_folder(path))
-            return "Cannot write the checkpoint " + quoted(path) + ": " + std::strerror(error);
-    return std::string();
+            return Error{ErrorKind::io, "Cannot write the checkpoint " + quoted(path) + ": " + std::strerror(error)};
+    return std::nullopt;
 }
 
 }  // namespace
@@ -93,12 +94,11 @@ void remove_stale_output_temporaries(const Parameters& settings) {
         if (!(settings.*output.path).empty()) remove_stale_temporaries(settings.*output.path);
 }
 
-PhaseOutcome check_output_paths(const Parameters& settings, const std::vector<std::string>& data_files,
+Failure check_output_paths(const Parameters& settings, const std::vector<std::string>& data_files,
                                 const std::string& settings_file) {
     for (const OutputFile& output : output_files()) {
         if (!output.required && (settings.*output.path).empty()) continue;
-        const std::string problem = output_problem(output, settings, data_files, settings_file);
-        if (!problem.empty()) return RunFailure{problem};
+        if (Failure problem = output_problem(output, settings, data_files, settings_file)) return problem;
     }
     return std::nullopt;
 }

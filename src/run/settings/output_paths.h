@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "run/settings/parameters.h"
-#include "run/run_failure.h"
+#include "base/error.h"
 
 enum class OutputKind {
     written_whole,  // written beside its place and put there at the end (base/atomic_output.h)
@@ -41,5 +41,5 @@ void remove_stale_output_temporaries(const Parameters& settings);
 // links, whether or not a file is there yet).
 // `settings_file` is a parameter file named on the command line (--params),
 // which no output may be either; "" for none.
-PhaseOutcome check_output_paths(const Parameters& settings, const std::vector<std::string>& data_files,
+Failure check_output_paths(const Parameters& settings, const std::vector<std::string>& data_files,
                                 const std::string& settings_file = "");

@@ -7,14 +7,14 @@
 #include "run/settings/setting_checks.h"
 #include "run/settings/settings_table.h"
 
-PhaseOutcome read_run_settings(const CommandLine& line, RunSettings& settings) {
+Failure read_run_settings(const CommandLine& line, RunSettings& settings) {
     settings = RunSettings();
     // As PLINK users expect, flags are the whole run: the folder's
     // parameters.txt is read only without arguments, or when --params names
     // a file (which must then be there).
     const bool read_file = !line.flags_given || line.params_named;
     if (read_file && !read_parameters(line.params_file, settings.params, &settings.facts)) {
-        if (line.params_named) return RunFailure{unopened_parameter_file_line(line.params_file)};
+        if (line.params_named) return Error{ErrorKind::io, unopened_parameter_file_line(line.params_file)};
         settings.unopened_line = unopened_parameter_file_line(line.params_file);
     }
     for (const std::string& file_line : settings.facts.lines)
@@ -33,9 +33,9 @@ PhaseOutcome read_run_settings(const CommandLine& line, RunSettings& settings) {
     return std::nullopt;
 }
 
-PhaseOutcome refuse_flag_setting_values(const CommandLine& line) {
+Failure refuse_flag_setting_values(const CommandLine& line) {
     for (const SettingFlag& flag : line.settings)
-        if (PhaseOutcome refusal = refuse_setting_value(flag.key, " " + flag.value, "the command line (--" + flag.key + ")"))
+        if (Failure refusal = refuse_setting_value(flag.key, " " + flag.value, "the command line (--" + flag.key + ")"))
             return refusal;
     return std::nullopt;
 }

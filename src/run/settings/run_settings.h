@@ -7,7 +7,7 @@
 
 #include "run/settings/command_line.h"
 #include "run/settings/parameters.h"
-#include "run/run_failure.h"
+#include "base/error.h"
 
 struct RunSettings {
     Parameters params;
@@ -23,11 +23,11 @@ struct RunSettings {
 
 // Fills `settings`; the failure of a parameter file that --params names and
 // that cannot be opened. Prints nothing.
-PhaseOutcome read_run_settings(const CommandLine& line, RunSettings& settings);
+Failure read_run_settings(const CommandLine& line, RunSettings& settings);
 
 // The refusal of a maf or geno flag whose value the file's line would also
 // refuse (run/settings/setting_checks.h).
-PhaseOutcome refuse_flag_setting_values(const CommandLine& line);
+Failure refuse_flag_setting_values(const CommandLine& line);
 
 // What the value of the setting `key` is, for the command line reader.
 SettingValue setting_value_of(const std::string& key);

@@ -1,9 +1,6 @@
 #include "run/settings/setting_checks.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
@@ -20,44 +17,6 @@ bool is_word_char(char c) {
 
 std::string line_place(size_t index) { return "line " + std::to_string(index + 1) + " of parameters.txt"; }
 
-// The value of a setting line: after blanks, an optional "=" and blanks, up
-// to trailing blanks.
-std::string value_text(const std::string& rest) {
-    size_t begin = 0;
-    while (begin < rest.size() && is_blank(rest[begin])) ++begin;
-    if (begin < rest.size() && rest[begin] == '=') {
-        ++begin;
-        while (begin < rest.size() && is_blank(rest[begin])) ++begin;
-    }
-    size_t end = rest.size();
-    while (end > begin && is_blank(rest[end - 1])) --end;
-    return rest.substr(begin, end - begin);
-}
-
-// digits [. digits] [e|E [+|-] digits], as the reader reads it, and no more.
-bool plain_decimal(const std::string& text, double& value) {
-    size_t i = 0;
-    const size_t n = text.size();
-    while (i < n && is_digit(text[i])) ++i;
-    if (i == 0) return false;
-    if (i < n && text[i] == '.') {
-        ++i;
-        while (i < n && is_digit(text[i])) ++i;
-    }
-    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-        size_t j = i + 1;
-        if (j < n && (text[j] == '+' || text[j] == '-')) ++j;
-        if (j == n || !is_digit(text[j])) return false;
-        while (j < n && is_digit(text[j])) ++j;
-        i = j;
-    }
-    if (i != n) return false;
-    errno = 0;
-    value = std::strtod(text.c_str(), nullptr);
-    // Out of range either way (1e-400 reads as 0, 1e400 as inf).
-    return errno != ERANGE && std::isfinite(value);
-}
-
 std::string lower_case(std::string text) {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -66,48 +25,26 @@ std::string lower_case(std::string text) {
 
 }  // namespace
 
-PhaseOutcome refuse_setting_value(const std::string& key, const std::string& value_part, const std::string& place) {
-    // The number reader skips a sign, so "threads -1" would run on one
-    // thread as if nothing were wrong.
-    if (key == "threads") {
-        const std::string text = value_text(value_part);
-        if (text.size() > 1 && text[0] == '-' && is_digit(text[1]))
-            return RunFailure{"The threads value " + text + " on " + place +
-                              " is negative: write threads 0 for every hardware thread, or a number of threads"};
-        return std::nullopt;
-    }
-    const struct {
-        const char* key;
-        double most;
-        const char* example;
-    } filters[] = {{"maf", 0.5, "0.05"}, {"geno", 1.0, "0.1"}};
-    for (const auto& filter : filters) {
-        if (key != filter.key) continue;
-        const std::string text = value_text(value_part);
-        double value = 0;
-        if (!plain_decimal(text, value))
-            return RunFailure{"The " + std::string(filter.key) + " value " + quoted(text) + " on " + place +
-                              " is not a plain decimal number: write one such as " + filter.key + " " +
-                              filter.example};
-        if (value > filter.most) {
-            std::ostringstream most;
-            most << filter.most;
-            return RunFailure{"The " + std::string(filter.key) + " value " + text + " on " + place +
-                              " is outside 0 to " + most.str() + (std::strcmp(filter.key, "maf") == 0
-                                  ? ": a minor-allele frequency is at most 0.5"
-                                  : ": a share of missing calls is at most 1")};
-        }
+Failure refuse_setting_value(const std::string& key, const std::string& value_part, const std::string& place) {
+    const SettingRow* row = setting_row(key);
+    if (!row || !row->check.written) return std::nullopt;
+    return row->check.written(value_part, place);
+}
+
+Failure refuse_setting_values(const std::vector<std::string>& lines) {
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const SettingRow* row = setting_row_of_line(lines[k]);
+        if (!row) continue;
+        if (Failure refusal = refuse_setting_value(row->key, lines[k].substr(std::strlen(row->key)), line_place(k)))
+            return refusal;
     }
     return std::nullopt;
 }
 
-PhaseOutcome refuse_setting_values(const std::vector<std::string>& lines) {
-    for (size_t k = 0; k < lines.size(); ++k) {
-        const SettingRow* row = setting_row_of_line(lines[k]);
-        if (!row) continue;
-        if (PhaseOutcome refusal = refuse_setting_value(row->key, lines[k].substr(std::strlen(row->key)), line_place(k)))
-            return refusal;
-    }
+Failure refuse_read_setting_values(const Parameters& params) {
+    for (const SettingRow& row : settings_table())
+        if (row.check.read)
+            if (Failure refusal = row.check.read(params)) return refusal;
     return std::nullopt;
 }
 

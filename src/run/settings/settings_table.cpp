@@ -9,6 +9,7 @@
 
 #include "base/text.h"
 #include "report/markup.h"
+#include "run/settings/setting_value_checks.h"
 
 namespace {
 
@@ -20,40 +21,40 @@ using P = Parameters;
 const std::vector<SettingRow>& rows() {
     static const std::vector<SettingRow> table = {
         {"dim_epi", KeyMatch::prefix, &P::dim_epi, "2", nullptr, nullptr,
-         "interaction order; only 2 (pairs) is supported", true, false},
+         "interaction order; only 2 (pairs) is supported", true, false, {}},
         {"alpha", KeyMatch::prefix, &P::alpha, "0", "0: nothing is reported", nullptr,
-         "significance level before the Bonferroni correction; write\n0.05, not .05", true, true},
+         "significance level before the Bonferroni correction; write\n0.05, not .05", true, true, {}},
         {"infile", KeyMatch::prefix, &P::infile, nullptr, "none", nullptr,
          "the genotype data: a comma-separated table, the .bed of a\nPLINK fileset, or a .vcf, .vcf.gz or .bcf file",
-         true, false},
-        {"outfile", KeyMatch::prefix, &P::outfile, nullptr, "none", nullptr, "the results file", true, false},
+         true, false, {}},
+        {"outfile", KeyMatch::prefix, &P::outfile, nullptr, "none", nullptr, "the results file", true, false, {}},
         {"threads", KeyMatch::prefix, &P::threads, "0", nullptr, "0 (every hardware thread)",
-         "scoring threads; 0 is every hardware thread", true, false},
+         "scoring threads; 0 is every hardware thread", true, false, {refuse_negative_threads, nullptr}},
         {"tsv", KeyMatch::prefix, &P::tsv, nullptr, "none", nullptr,
-         "also write the results as a tab-separated table for programs\n(R, pandas) to this path", true, false},
+         "also write the results as a tab-separated table for programs\n(R, pandas) to this path", true, false, {}},
         {"aic_missing", KeyMatch::prefix, &P::aic_missing, nullptr, "keep", "keep",
          "keep: a missing call enters the AIC as the code 3; drop: the\nAIC is fitted on the samples called at both loci",
-         true, true},
+         true, true, {nullptr, refuse_unknown_aic_missing}},
         {"progress", KeyMatch::prefix, &P::progress, "50", nullptr, nullptr,
-         "a progress line every this many pairs; 0 for none", true, false},
+         "a progress line every this many pairs; 0 for none", true, false, {}},
         {"checkpoint", KeyMatch::prefix, &P::checkpoint, nullptr, "none", nullptr,
-         "a file to save the scan's state to at least once a minute and\non Ctrl-C, and to resume it from", true, false},
+         "a file to save the scan's state to at least once a minute and\non Ctrl-C, and to resume it from", true, false, {}},
         {"phenotypes", KeyMatch::word, &P::phenotypes, nullptr, "none", nullptr,
          "the case/control phenotype file of a VCF or BCF infile, in\nPLINK's layout: FID, IID, 1 (control) or 2 (case)",
-         true, false},
+         true, false, {}},
         {"maf", KeyMatch::word, &P::maf, nullptr, "none", "no filter",
-         "leave out loci whose minor-allele frequency is below it", true, false},
+         "leave out loci whose minor-allele frequency is below it", true, false, {refuse_maf_text, nullptr}},
         {"geno", KeyMatch::word, &P::geno, nullptr, "none", "no filter",
-         "leave out loci whose share of missing calls is above it", true, false},
+         "leave out loci whose share of missing calls is above it", true, false, {refuse_geno_text, nullptr}},
         {"report", KeyMatch::word, &P::report, nullptr, "none", nullptr,
-         "also write an HTML report of the run (one page, inline\ndrawings, nothing fetched) to this path", true, false},
+         "also write an HTML report of the run (one page, inline\ndrawings, nothing fetched) to this path", true, false, {}},
         {"aic_nan", KeyMatch::word, &P::aic_nan, nullptr, "keep", "keep",
          "keep: a pair whose AIC is not a number stays on the front;\ndrop: it is kept off the front and the screen",
-         true, true},
+         true, true, {nullptr, refuse_unknown_aic_nan}},
         // A word, so that a line such as "logistic model ..." sets nothing.
         {"log", KeyMatch::word, &P::log, nullptr, "none", nullptr,
          "also write a log of the run to this path: the command line, the\nsettings in force and every line it printed",
-         false, false},
+         false, false, {}},
     };
     return table;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // Every setting of parameters.txt, once: how its line is recognised, where
-// its value goes and how it is read, its default, its line in --help, and
-// whether the report shows it and the checkpoint's fingerprint holds it. The
-// parser, --help, the report's settings, the checkpoint's identity and the
-// note on a misspelt key are all made from this table.
+// its value goes and how it is read, its default, its line in --help,
+// whether the report shows it and the checkpoint's fingerprint holds it, and
+// how its value is checked. The parser, --help, the report's settings, the
+// checkpoint's identity, the refusals of values and the note on a misspelt
+// key are all made from this table.
 
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/error.h"
 #include "run/settings/parameters.h"
 
 enum class KeyMatch {
@@ -24,6 +26,17 @@ enum class KeyMatch {
 //   string                 a path: after blanks and tabs, up to a blank, tab or quote
 using SettingField = std::variant<int Parameters::*, double Parameters::*, std::optional<double> Parameters::*,
                                   std::string Parameters::*>;
+
+// How a setting's value is refused before anything is loaded; a check that
+// is nullptr takes every value.
+struct SettingCheck {
+    // The value as written (`value_part`, the text after the key, on a line
+    // or a flag) at `place`, which the message names: for a value that the
+    // reader would take for something else than meant.
+    Failure (*written)(const std::string& value_part, const std::string& place) = nullptr;
+    // The value as read into the settings: for one the run cannot use.
+    Failure (*read)(const Parameters& params) = nullptr;
+};
 
 struct SettingRow {
     const char* key;
@@ -43,6 +56,7 @@ struct SettingRow {
     const char* help;
     bool in_report;
     bool in_fingerprint;  // the value changes the results file
+    SettingCheck check;
 };
 
 // In the order of --help, of the report and of the fingerprint.

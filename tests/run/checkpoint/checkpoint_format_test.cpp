@@ -7,6 +7,8 @@
 #include <limits>
 #include <string>
 
+#include "support/failure_text.h"
+
 namespace {
 
 Checkpoint sample_checkpoint() {
@@ -27,7 +29,7 @@ Checkpoint sample_checkpoint() {
 TEST(CheckpointFormat, ReadsBackEveryFieldToTheBit) {
     const Checkpoint c = sample_checkpoint();
     Checkpoint back;
-    ASSERT_EQ(decode_checkpoint(encode_checkpoint(c), back), "");
+    ASSERT_EQ(failure_message(decode_checkpoint(encode_checkpoint(c), back)), "");
     EXPECT_EQ(back.identity.locus_count, 5);
     EXPECT_EQ(back.identity.sample_count, 40);
     EXPECT_EQ(back.identity.genotypes, c.identity.genotypes);
@@ -55,18 +57,18 @@ TEST(CheckpointFormat, EveryCutAndEveryChangedByteIsDamage) {
     const std::string bytes = encode_checkpoint(sample_checkpoint());
     Checkpoint out;
     for (size_t length = 0; length < bytes.size(); ++length)
-        EXPECT_NE(decode_checkpoint(bytes.substr(0, length), out), "") << "cut at " << length;
+        EXPECT_NE(failure_message(decode_checkpoint(bytes.substr(0, length), out)), "") << "cut at " << length;
     for (size_t at = 0; at < bytes.size(); ++at)
         for (unsigned char flip : {0x01, 0x80, 0xFF}) {
             std::string changed = bytes;
             changed[at] = static_cast<char>(changed[at] ^ flip);
-            EXPECT_NE(decode_checkpoint(changed, out), "") << "byte " << at << " ^ " << int(flip);
+            EXPECT_NE(failure_message(decode_checkpoint(changed, out)), "") << "byte " << at << " ^ " << int(flip);
         }
-    EXPECT_EQ(decode_checkpoint(bytes + "x", out), "it has bytes after its end");
-    EXPECT_EQ(decode_checkpoint("", out), "it is cut short");
-    EXPECT_EQ(decode_checkpoint("epifront", out), "it is cut short");
-    EXPECT_EQ(decode_checkpoint("The nondominated results:\n", out), "it is not an epifront checkpoint");
-    EXPECT_EQ(decode_checkpoint(std::string(1000, '\0'), out), "it is not an epifront checkpoint");
+    EXPECT_EQ(failure_message(decode_checkpoint(bytes + "x", out)), "it has bytes after its end");
+    EXPECT_EQ(failure_message(decode_checkpoint("", out)), "it is cut short");
+    EXPECT_EQ(failure_message(decode_checkpoint("epifront", out)), "it is cut short");
+    EXPECT_EQ(failure_message(decode_checkpoint("The nondominated results:\n", out)), "it is not an epifront checkpoint");
+    EXPECT_EQ(failure_message(decode_checkpoint(std::string(1000, '\0'), out)), "it is not an epifront checkpoint");
 }
 
 // Well-formed bytes that no scan can have written.
@@ -93,7 +95,7 @@ TEST(CheckpointFormat, InconsistentContentsAreDamage) {
         Checkpoint checkpoint = sample_checkpoint();
         c.change(checkpoint);
         Checkpoint out;
-        EXPECT_EQ(decode_checkpoint(encode_checkpoint(checkpoint), out), c.damage) << c.what;
+        EXPECT_EQ(failure_message(decode_checkpoint(encode_checkpoint(checkpoint), out)), c.damage) << c.what;
     }
 }
 

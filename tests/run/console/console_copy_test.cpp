@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "support/run_program.h"
+#include "support/failure_text.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ TEST(RunLog, HoldsBothStreamsInTheOrderWrittenAfterItsHead) {
     std::cout << "before the file" << std::endl;
     std::cerr << "a note\n";
     std::string error;
-    ASSERT_TRUE(open_run_log(dir.file("run.log"), "HEAD\n", error)) << error;
+    ASSERT_TRUE(succeeded(open_run_log(dir.file("run.log"), "HEAD\n"), error)) << error;
     std::cout << "out " << 1 << '\n' << std::flush;
     std::cerr << "err " << 2.5 << std::endl;
     std::cout.put('x');
@@ -54,7 +55,7 @@ TEST(RunLog, EachLineIsInTheFileOnceItEndsAndThePartialLastLineAtTheEnd) {
     CapturedConsole console;
     begin_console_copy();
     std::string error;
-    ASSERT_TRUE(open_run_log(dir.file("run.log"), "", error)) << error;
+    ASSERT_TRUE(succeeded(open_run_log(dir.file("run.log"), ""), error)) << error;
     std::cout << "first line\nhalf";
     // What a crash at this moment would leave.
     EXPECT_EQ(dir.read("run.log"), "first line\n");
@@ -82,7 +83,7 @@ TEST(RunLog, AnUncreatableFileIsOneLineNamingIt) {
     CapturedConsole console;
     begin_console_copy();
     std::string error;
-    EXPECT_FALSE(open_run_log(dir.file("no/such/folder/run.log"), "", error));
+    EXPECT_FALSE(succeeded(open_run_log(dir.file("no/such/folder/run.log"), ""), error));
     EXPECT_NE(error.find("\"" + dir.file("no/such/folder/run.log") + "\""), std::string::npos) << error;
     std::cout << "the run goes on" << std::endl;
     end_console_copy();
@@ -94,7 +95,7 @@ TEST(RunLog, LinesFromAnotherThreadAreWholeInTheFile) {
     CapturedConsole console;
     begin_console_copy();
     std::string error;
-    ASSERT_TRUE(open_run_log(dir.file("run.log"), "", error)) << error;
+    ASSERT_TRUE(succeeded(open_run_log(dir.file("run.log"), ""), error)) << error;
     std::thread other([] {
         for (int i = 0; i < 200; ++i) copy_to_run_log("beside " + std::to_string(i) + "\n");
     });

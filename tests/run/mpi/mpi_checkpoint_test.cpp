@@ -14,6 +14,7 @@
 #include "run/mpi/mpi_job.h"
 #include "search/scored_ranges.h"
 #include "support/end_to_end.h"
+#include "support/failure_text.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ const std::string HOOK = "EPIFRONT_TEST_CHECKPOINT_MS=20";
 int64_t checkpoint_scored(const ScratchDir& dir) {
     if (!dir.exists("scan.ckpt")) return -1;
     Checkpoint c;
-    if (!decode_checkpoint(dir.read("scan.ckpt"), c).empty()) return -2;
+    if (!failure_message(decode_checkpoint(dir.read("scan.ckpt"), c)).empty()) return -2;
     return scored_count(c.scored);
 }
 

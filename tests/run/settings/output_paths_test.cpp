@@ -48,11 +48,11 @@ TEST(OutputPaths, EachProblemIsNamedInOneLine) {
         settings.tsv = in_dir(c.tsv);
         settings.report = in_dir(c.report);
         settings.checkpoint = in_dir(c.checkpoint);
-        const PhaseOutcome outcome = check_output_paths(settings, {d + "data.csv"});
-        EXPECT_EQ(outcome ? outcome->line : std::string(), c.expected)
+        const Failure outcome = check_output_paths(settings, {d + "data.csv"});
+        EXPECT_EQ(outcome ? outcome->message : std::string(), c.expected)
             << c.outfile << " " << c.tsv << " " << c.report << " " << c.checkpoint;
         if (outcome) {
-            EXPECT_EQ(outcome->exit_status, 1);
+            EXPECT_EQ(exit_status(outcome->kind), 1);
         }
     }
 }

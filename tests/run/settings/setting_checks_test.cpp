@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/failure_text.h"
+
 #include "run/settings/settings_table.h"
 
 namespace {
@@ -60,16 +62,64 @@ TEST(FilterValues, APlainNumberInRangeOrARefusalNamingTheLine) {
         {"threads 0", ""},
     };
     for (const Case& c : cases) {
-        const PhaseOutcome outcome = refuse_setting_values({"alpha 0.05", c.line, "infile data.csv"});
-        EXPECT_EQ(outcome ? outcome->line : std::string(), c.refusal) << c.line;
+        const Failure outcome = refuse_setting_values({"alpha 0.05", c.line, "infile data.csv"});
+        EXPECT_EQ(outcome ? outcome->message : std::string(), c.refusal) << c.line;
         if (outcome) {
-            EXPECT_EQ(outcome->exit_status, 1);
+            EXPECT_EQ(exit_status(outcome->kind), 1);
         }
     }
     // The first bad line is named.
-    const PhaseOutcome first = refuse_setting_values({"maf 0.01", "geno x", "maf y"});
+    const Failure first = refuse_setting_values({"maf 0.01", "geno x", "maf y"});
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->line, "The geno value \"x\" on line 2 of parameters.txt " + geno_word);
+    EXPECT_EQ(first->message, "The geno value \"x\" on line 2 of parameters.txt " + geno_word);
+}
+
+// A value the reader would take for another is malformed; one that reads
+// well but lies outside what the setting can be does not fit the run. The
+// same check answers for a line and for a flag: it is the setting's row's.
+TEST(SettingRefusals, TheirKindAndTheirPlace) {
+    struct Case {
+        const char* key;
+        const char* value_part;
+        ErrorKind kind;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"maf", " x", ErrorKind::malformed_input,
+         "The maf value \"x\" on the command line (--maf) is not a plain decimal number: write one such as maf 0.05"},
+        {"geno", " 1.5", ErrorKind::inconsistent_input,
+         "The geno value 1.5 on the command line (--geno) is outside 0 to 1: a share of missing calls is at most 1"},
+        {"threads", " -3", ErrorKind::malformed_input,
+         "The threads value -3 on the command line (--threads) is negative: write threads 0 for every hardware "
+         "thread, or a number of threads"},
+    };
+    for (const Case& c : cases) {
+        const Failure refusal =
+            refuse_setting_value(c.key, c.value_part, "the command line (--" + std::string(c.key) + ")");
+        ASSERT_TRUE(refusal) << c.key;
+        EXPECT_EQ(error_kind_name(refusal->kind), std::string(error_kind_name(c.kind))) << c.key;
+        EXPECT_EQ(refusal->message, c.refusal);
+        EXPECT_TRUE(ok(refuse_setting_value(c.key, " 0", "the command line"))) << c.key;
+    }
+    // A key whose row has no check takes any value.
+    EXPECT_TRUE(ok(refuse_setting_value("alpha", " -1", "line 1 of parameters.txt")));
+}
+
+// The modes are checked once read, in the table's order.
+TEST(SettingRefusals, AnUnknownModeIsMalformedAndTheFirstInTheTableIsNamed) {
+    Parameters params;
+    EXPECT_TRUE(ok(refuse_read_setting_values(params)));
+    params.aic_nan = "sometimes";
+    params.aic_missing = "drop";
+    const Failure nan_mode = refuse_read_setting_values(params);
+    ASSERT_TRUE(nan_mode);
+    EXPECT_EQ(nan_mode->kind, ErrorKind::malformed_input);
+    EXPECT_EQ(nan_mode->message, "Unknown aic_nan value \"sometimes\" in parameters.txt: write aic_nan keep or aic_nan drop");
+    params.aic_missing = "skip";
+    const Failure first = refuse_read_setting_values(params);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->message,
+              "Unknown aic_missing value \"skip\" in parameters.txt: write aic_missing keep or aic_missing drop");
 }
 
 TEST(EditDistance, OneLetterMoreLessChangedOrTwoSwapped) {

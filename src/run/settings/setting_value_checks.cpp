@@ -1,0 +1,96 @@
+#include "run/settings/setting_value_checks.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "base/text.h"
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// digits [. digits] [e|E [+|-] digits], as the reader reads it, and no more.
+bool plain_decimal(const std::string& text, double& value) {
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n && is_digit(text[i])) ++i;
+    if (i == 0) return false;
+    if (i < n && text[i] == '.') {
+        ++i;
+        while (i < n && is_digit(text[i])) ++i;
+    }
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < n && (text[j] == '+' || text[j] == '-')) ++j;
+        if (j == n || !is_digit(text[j])) return false;
+        while (j < n && is_digit(text[j])) ++j;
+        i = j;
+    }
+    if (i != n) return false;
+    errno = 0;
+    value = std::strtod(text.c_str(), nullptr);
+    // Out of range either way (1e-400 reads as 0, 1e400 as inf).
+    return errno != ERANGE && std::isfinite(value);
+}
+
+// A locus filter's value: a plain decimal number from 0 to `most`.
+Failure refuse_filter_text(const char* key, double most, const char* example, const char* what_most_is,
+                           const std::string& value_part, const std::string& place) {
+    const std::string text = written_value_text(value_part);
+    double value = 0;
+    if (!plain_decimal(text, value))
+        return Error{ErrorKind::malformed_input, "The " + std::string(key) + " value " + quoted(text) + " on " + place +
+                                                     " is not a plain decimal number: write one such as " + key +
+                                                     " " + example};
+    if (value > most) {
+        std::ostringstream shown_most;
+        shown_most << most;
+        return Error{ErrorKind::inconsistent_input, "The " + std::string(key) + " value " + text + " on " + place +
+                                                        " is outside 0 to " + shown_most.str() + ": " + what_most_is};
+    }
+    return std::nullopt;
+}
+
+Failure refuse_unknown_mode(const char* key, const std::string& value) {
+    if (value.empty() || value == "keep" || value == "drop") return std::nullopt;
+    return Error{ErrorKind::malformed_input, "Unknown " + std::string(key) + " value \"" + value +
+                                                 "\" in parameters.txt: write " + key + " keep or " + key + " drop"};
+}
+
+}  // namespace
+
+std::string written_value_text(const std::string& rest) {
+    size_t begin = 0;
+    while (begin < rest.size() && is_blank(rest[begin])) ++begin;
+    if (begin < rest.size() && rest[begin] == '=') {
+        ++begin;
+        while (begin < rest.size() && is_blank(rest[begin])) ++begin;
+    }
+    size_t end = rest.size();
+    while (end > begin && is_blank(rest[end - 1])) --end;
+    return rest.substr(begin, end - begin);
+}
+
+Failure refuse_negative_threads(const std::string& value_part, const std::string& place) {
+    const std::string text = written_value_text(value_part);
+    if (text.size() > 1 && text[0] == '-' && is_digit(text[1]))
+        return Error{ErrorKind::malformed_input,
+                     "The threads value " + text + " on " + place +
+                         " is negative: write threads 0 for every hardware thread, or a number of threads"};
+    return std::nullopt;
+}
+
+Failure refuse_maf_text(const std::string& value_part, const std::string& place) {
+    return refuse_filter_text("maf", 0.5, "0.05", "a minor-allele frequency is at most 0.5", value_part, place);
+}
+
+Failure refuse_geno_text(const std::string& value_part, const std::string& place) {
+    return refuse_filter_text("geno", 1.0, "0.1", "a share of missing calls is at most 1", value_part, place);
+}
+
+Failure refuse_unknown_aic_missing(const Parameters& params) { return refuse_unknown_mode("aic_missing", params.aic_missing); }
+
+Failure refuse_unknown_aic_nan(const Parameters& params) { return refuse_unknown_mode("aic_nan", params.aic_nan); }

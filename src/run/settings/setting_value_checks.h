@@ -1,0 +1,28 @@
+#pragma once
+// The checks of single settings that the settings table (settings_table.h)
+// puts on their rows: a value as written that the reader would take for
+// something else than meant, and a value read that the run cannot use.
+
+#include <string>
+
+#include "base/error.h"
+#include "run/settings/parameters.h"
+
+// The value of a setting as written: the text after the key, past blanks,
+// an optional "=" and blanks, up to trailing blanks.
+std::string written_value_text(const std::string& value_part);
+
+// Checks of a value as written (`value_part`, the text after the key) at
+// `place` ("line 3 of parameters.txt", "the command line (--maf)").
+// The number reader skips a sign, so "threads -1" would run on one thread
+// as if nothing were wrong.
+Failure refuse_negative_threads(const std::string& value_part, const std::string& place);
+// Not a plain decimal number (nan, inf, 1e-400, 0,05, 5%, 0.05abc, nothing,
+// .05, -0.1: the reader would take 0 or the leading digits), or above 0.5
+// for maf and 1 for geno.
+Failure refuse_maf_text(const std::string& value_part, const std::string& place);
+Failure refuse_geno_text(const std::string& value_part, const std::string& place);
+
+// Checks of a value read: a mode other than keep or drop (nothing is keep).
+Failure refuse_unknown_aic_missing(const Parameters& params);
+Failure refuse_unknown_aic_nan(const Parameters& params);
