@@ -86,69 +86,113 @@ void count_cells_portable(const GenotypeData& data, Combination pair, long long 
 // lane of a 512-bit register; masked loads take the last words. (GCC 12's
 // own intrinsics read an undefined operand on purpose, which -Wuninitialized
 // reports inside them.)
+//
+// The sums are named registers, not arrays: GCC keeps an array of vectors in
+// memory and stores every sum back on every step, and those stores, not the
+// popcounts, then bound the loop (18 stores a step for the cells).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
+namespace {
+
+#define EPIFRONT_AVX512_POPCOUNT __attribute__((target("avx512f,avx512vpopcntdq"), always_inline)) inline
+
+// sum + the bits set in each lane of `bits`.
+EPIFRONT_AVX512_POPCOUNT __m512i add_bits(__m512i sum, __m512i bits) {
+    return _mm512_add_epi64(sum, _mm512_popcnt_epi64(bits));
+}
+
+// The mask of the words w..w+7 that exist, for a loop of `words` words.
+EPIFRONT_AVX512_POPCOUNT __mmask8 word_lanes(int words, int w) {
+    const int left = words - w;
+    return left >= 8 ? static_cast<__mmask8>(0xFF) : static_cast<__mmask8>((1u << left) - 1);
+}
+
+// One cell: its samples, and those of them among the cases.
+struct CellSums {
+    __m512i total, cases;
+};
+
+EPIFRONT_AVX512_POPCOUNT void add_cell(CellSums& sums, __m512i first, __m512i first_cases, __m512i second) {
+    sums.total = add_bits(sums.total, _mm512_and_si512(first, second));
+    sums.cases = add_bits(sums.cases, _mm512_and_si512(first_cases, second));
+}
+
+EPIFRONT_AVX512_POPCOUNT void add_sums(const CellSums& sums, long long& total, long long& cases) {
+    total += _mm512_reduce_add_epi64(sums.total);
+    cases += _mm512_reduce_add_epi64(sums.cases);
+}
+
+}  // namespace
+
 __attribute__((target("avx512f,avx512vpopcntdq"))) void count_cells_avx512(const GenotypeData& data,
                                                                            Combination pair,
                                                                            long long totals[CELL_COUNT],
                                                                            long long case_counts[CELL_COUNT]) {
     const PairPlanes p = pair_planes(data, pair);
-    __m512i total[CELL_COUNT], in_cases[CELL_COUNT];
-    for (int c = 0; c < CELL_COUNT; ++c) total[c] = in_cases[c] = _mm512_setzero_si512();
+    const __m512i zero = _mm512_setzero_si512();
+    CellSums s00{zero, zero}, s01{zero, zero}, s02{zero, zero}, s10{zero, zero}, s11{zero, zero}, s12{zero, zero},
+        s20{zero, zero}, s21{zero, zero}, s22{zero, zero};
     for (int w = 0; w < data.words_per_locus; w += 8) {
-        const int left = data.words_per_locus - w;
-        const __mmask8 lanes = left >= 8 ? static_cast<__mmask8>(0xFF) : static_cast<__mmask8>((1u << left) - 1);
+        const __mmask8 lanes = word_lanes(data.words_per_locus, w);
         const __m512i alo = _mm512_maskz_loadu_epi64(lanes, p.a0 + w), ahi = _mm512_maskz_loadu_epi64(lanes, p.a1 + w);
         const __m512i blo = _mm512_maskz_loadu_epi64(lanes, p.b0 + w), bhi = _mm512_maskz_loadu_epi64(lanes, p.b1 + w);
         const __m512i y = _mm512_maskz_loadu_epi64(lanes, p.cases + w);
         // The masks of code_masks (base/genotype_planes.h), eight words at once.
-        const __m512i a[3] = {_mm512_andnot_si512(ahi, alo), _mm512_andnot_si512(alo, ahi), _mm512_and_si512(alo, ahi)};
-        const __m512i b[3] = {_mm512_andnot_si512(bhi, blo), _mm512_andnot_si512(blo, bhi), _mm512_and_si512(blo, bhi)};
-        for (int i = 0; i < 3; ++i) {
-            const __m512i a_case = _mm512_and_si512(a[i], y);
-            for (int j = 0; j < 3; ++j) {
-                total[i * 3 + j] = _mm512_add_epi64(total[i * 3 + j], _mm512_popcnt_epi64(_mm512_and_si512(a[i], b[j])));
-                in_cases[i * 3 + j] =
-                    _mm512_add_epi64(in_cases[i * 3 + j], _mm512_popcnt_epi64(_mm512_and_si512(a_case, b[j])));
-            }
-        }
+        const __m512i a0 = _mm512_andnot_si512(ahi, alo), a1 = _mm512_andnot_si512(alo, ahi),
+                      a2 = _mm512_and_si512(alo, ahi);
+        const __m512i b0 = _mm512_andnot_si512(bhi, blo), b1 = _mm512_andnot_si512(blo, bhi),
+                      b2 = _mm512_and_si512(blo, bhi);
+        const __m512i a0y = _mm512_and_si512(a0, y), a1y = _mm512_and_si512(a1, y), a2y = _mm512_and_si512(a2, y);
+        add_cell(s00, a0, a0y, b0);
+        add_cell(s01, a0, a0y, b1);
+        add_cell(s02, a0, a0y, b2);
+        add_cell(s10, a1, a1y, b0);
+        add_cell(s11, a1, a1y, b1);
+        add_cell(s12, a1, a1y, b2);
+        add_cell(s20, a2, a2y, b0);
+        add_cell(s21, a2, a2y, b1);
+        add_cell(s22, a2, a2y, b2);
     }
-    for (int c = 0; c < CELL_COUNT; ++c) {
-        totals[c] += _mm512_reduce_add_epi64(total[c]);
-        case_counts[c] += _mm512_reduce_add_epi64(in_cases[c]);
-    }
+    // Cell 3 g1 + g2; no pointer to a sum, which would send them all to memory.
+    add_sums(s00, totals[0], case_counts[0]);
+    add_sums(s01, totals[1], case_counts[1]);
+    add_sums(s02, totals[2], case_counts[2]);
+    add_sums(s10, totals[3], case_counts[3]);
+    add_sums(s11, totals[4], case_counts[4]);
+    add_sums(s12, totals[5], case_counts[5]);
+    add_sums(s20, totals[6], case_counts[6]);
+    add_sums(s21, totals[7], case_counts[7]);
+    add_sums(s22, totals[8], case_counts[8]);
 }
 __attribute__((target("avx512f,avx512vpopcntdq"))) void count_nested_avx512(const GenotypeData& data,
                                                                             Combination pair,
                                                                             long long nested[NESTED_COUNTS],
                                                                             long long nested_cases[NESTED_COUNTS]) {
     const PairPlanes p = pair_planes(data, pair);
-    __m512i total[NESTED_COUNTS], in_cases[NESTED_COUNTS];
-    for (int k = 0; k < NESTED_COUNTS; ++k) total[k] = in_cases[k] = _mm512_setzero_si512();
+    const __m512i zero = _mm512_setzero_si512();
+    CellSums at_least_both{zero, zero}, at_least_two{zero, zero}, two_at_least{zero, zero}, two_two{zero, zero};
     for (int w = 0; w < data.words_per_locus; w += 8) {
-        const int left = data.words_per_locus - w;
-        const __mmask8 lanes = left >= 8 ? static_cast<__mmask8>(0xFF) : static_cast<__mmask8>((1u << left) - 1);
+        const __mmask8 lanes = word_lanes(data.words_per_locus, w);
         const __m512i alo = _mm512_maskz_loadu_epi64(lanes, p.a0 + w), ahi = _mm512_maskz_loadu_epi64(lanes, p.a1 + w);
         const __m512i blo = _mm512_maskz_loadu_epi64(lanes, p.b0 + w), bhi = _mm512_maskz_loadu_epi64(lanes, p.b1 + w);
         const __m512i y = _mm512_maskz_loadu_epi64(lanes, p.cases + w);
-        const __m512i a[2] = {ahi, _mm512_and_si512(alo, ahi)}, b[2] = {bhi, _mm512_and_si512(blo, bhi)};
-        for (int i = 0; i < 2; ++i) {
-            const __m512i a_case = _mm512_and_si512(a[i], y);
-            for (int j = 0; j < 2; ++j) {
-                total[i * 2 + j] = _mm512_add_epi64(total[i * 2 + j], _mm512_popcnt_epi64(_mm512_and_si512(a[i], b[j])));
-                in_cases[i * 2 + j] =
-                    _mm512_add_epi64(in_cases[i * 2 + j], _mm512_popcnt_epi64(_mm512_and_si512(a_case, b[j])));
-            }
-        }
+        // Code >= 1 is plane 1, code 2 both planes.
+        const __m512i a_two = _mm512_and_si512(alo, ahi), b_two = _mm512_and_si512(blo, bhi);
+        const __m512i a_at_least_y = _mm512_and_si512(ahi, y), a_two_y = _mm512_and_si512(a_two, y);
+        add_cell(at_least_both, ahi, a_at_least_y, bhi);
+        add_cell(at_least_two, ahi, a_at_least_y, b_two);
+        add_cell(two_at_least, a_two, a_two_y, bhi);
+        add_cell(two_two, a_two, a_two_y, b_two);
     }
-    for (int k = 0; k < NESTED_COUNTS; ++k) {
-        nested[k] += _mm512_reduce_add_epi64(total[k]);
-        nested_cases[k] += _mm512_reduce_add_epi64(in_cases[k]);
-    }
+    add_sums(at_least_both, nested[0], nested_cases[0]);
+    add_sums(at_least_two, nested[1], nested_cases[1]);
+    add_sums(two_at_least, nested[2], nested_cases[2]);
+    add_sums(two_two, nested[3], nested_cases[3]);
 }
+#undef EPIFRONT_AVX512_POPCOUNT
 #pragma GCC diagnostic pop
 
 NestedCounter nested_counter_for(const CpuFeatures& cpu) {

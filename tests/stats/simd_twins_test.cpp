@@ -34,6 +34,22 @@ GenotypeData random_data(int samples, uint64_t seed) {
 
 const Combination PAIRS[] = {{{0, 1}}, {{0, 3}}, {{2, 1}}, {{3, 2}}};
 
+// Loci 0 and 2 called in every sample, 1 and 3 with missing calls: the pairs
+// of MISSING_AT_PAIRS have them at neither locus, the second, the first and
+// both.
+GenotypeData data_with_missing_at_odd_loci(int samples, uint64_t seed) {
+    SplitMix64 random{seed};
+    GenotypeData data;
+    allocate_genotype_data(data, 4, samples);
+    for (int s = 0; s < samples; ++s) {
+        for (int locus = 0; locus < 4; ++locus) set_genotype_code(data, locus, s, random.below(locus % 2 ? 4 : 3));
+        set_class_label(data, s, random.below(2));
+    }
+    return data;
+}
+
+const Combination MISSING_AT_PAIRS[] = {{{0, 2}}, {{0, 1}}, {{1, 2}}, {{1, 3}}};
+
 struct Twin {
     const char* name;
     bool (*runs_on)(const CpuFeatures&);
@@ -58,12 +74,13 @@ CellCounter cell_counter_named(const std::string& name) {
 
 class CellCounterTwin : public testing::TestWithParam<Twin> {};
 
-TEST_P(CellCounterTwin, CountsAsThePortableKernelAndAsPerSampleCounting) {
-    skip_unless_runnable(GetParam());
-    const CellCounter twin = cell_counter_named(GetParam().name);
+void check_cell_counter(const Twin& twin_info, bool missing_at_odd_loci) {
+    const CellCounter twin = cell_counter_named(twin_info.name);
     for (int samples : SAMPLE_COUNTS) {
-        const GenotypeData data = random_data(samples, 100 + static_cast<uint64_t>(samples));
-        for (const Combination pair : PAIRS) {
+        const uint64_t seed = 100 + static_cast<uint64_t>(samples);
+        const GenotypeData data =
+            missing_at_odd_loci ? data_with_missing_at_odd_loci(samples, seed) : random_data(samples, seed);
+        for (const Combination pair : missing_at_odd_loci ? MISSING_AT_PAIRS : PAIRS) {
             long long expected_totals[CELL_COUNT] = {}, expected_cases[CELL_COUNT] = {};
             for (int s = 0; s < samples; ++s) {
                 const int a = genotype_code(data, pair.locus[0], s), b = genotype_code(data, pair.locus[1], s);
@@ -80,11 +97,21 @@ TEST_P(CellCounterTwin, CountsAsThePortableKernelAndAsPerSampleCounting) {
             for (int c = 0; c < CELL_COUNT; ++c) {
                 ASSERT_EQ(portable_totals[c], expected_totals[c] + c) << "n=" << samples << " cell " << c;
                 ASSERT_EQ(portable_cases[c], expected_cases[c] + c) << "n=" << samples << " cell " << c;
-                ASSERT_EQ(totals[c], portable_totals[c]) << GetParam().name << " n=" << samples << " cell " << c;
-                ASSERT_EQ(cases[c], portable_cases[c]) << GetParam().name << " n=" << samples << " cell " << c;
+                ASSERT_EQ(totals[c], portable_totals[c]) << twin_info.name << " n=" << samples << " cell " << c;
+                ASSERT_EQ(cases[c], portable_cases[c]) << twin_info.name << " n=" << samples << " cell " << c;
             }
         }
     }
+}
+
+TEST_P(CellCounterTwin, CountsAsThePortableKernelAndAsPerSampleCounting) {
+    skip_unless_runnable(GetParam());
+    check_cell_counter(GetParam(), false);
+}
+
+TEST_P(CellCounterTwin, CountsAsThePortableKernelWithMissingCallsAtOneLocusTheOtherOrBoth) {
+    skip_unless_runnable(GetParam());
+    check_cell_counter(GetParam(), true);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -104,13 +131,13 @@ NestedCounter nested_counter_named(const std::string& name) {
 
 class NestedCounterTwin : public testing::TestWithParam<Twin> {};
 
-// On data with missing calls too: those enter no count, like the padding.
-TEST_P(NestedCounterTwin, CountsAsThePortableKernelAndAsPerSampleCounting) {
-    skip_unless_runnable(GetParam());
-    const NestedCounter twin = nested_counter_named(GetParam().name);
+void check_nested_counter(const Twin& twin_info, bool missing_at_odd_loci) {
+    const NestedCounter twin = nested_counter_named(twin_info.name);
     for (int samples : SAMPLE_COUNTS) {
-        const GenotypeData data = random_data(samples, 500 + static_cast<uint64_t>(samples));
-        for (const Combination pair : PAIRS) {
+        const uint64_t seed = 500 + static_cast<uint64_t>(samples);
+        const GenotypeData data =
+            missing_at_odd_loci ? data_with_missing_at_odd_loci(samples, seed) : random_data(samples, seed);
+        for (const Combination pair : missing_at_odd_loci ? MISSING_AT_PAIRS : PAIRS) {
             long long expected[NESTED_COUNTS] = {}, expected_cases[NESTED_COUNTS] = {};
             for (int s = 0; s < samples; ++s) {
                 const int a = genotype_code(data, pair.locus[0], s), b = genotype_code(data, pair.locus[1], s);
@@ -130,11 +157,22 @@ TEST_P(NestedCounterTwin, CountsAsThePortableKernelAndAsPerSampleCounting) {
             for (int k = 0; k < NESTED_COUNTS; ++k) {
                 ASSERT_EQ(portable[k], expected[k] + k) << "n=" << samples << " count " << k;
                 ASSERT_EQ(portable_cases[k], expected_cases[k] + k) << "n=" << samples << " count " << k;
-                ASSERT_EQ(counts[k], portable[k]) << GetParam().name << " n=" << samples << " count " << k;
-                ASSERT_EQ(cases[k], portable_cases[k]) << GetParam().name << " n=" << samples << " count " << k;
+                ASSERT_EQ(counts[k], portable[k]) << twin_info.name << " n=" << samples << " count " << k;
+                ASSERT_EQ(cases[k], portable_cases[k]) << twin_info.name << " n=" << samples << " count " << k;
             }
         }
     }
+}
+
+// On data with missing calls too: those enter no count, like the padding.
+TEST_P(NestedCounterTwin, CountsAsThePortableKernelAndAsPerSampleCounting) {
+    skip_unless_runnable(GetParam());
+    check_nested_counter(GetParam(), false);
+}
+
+TEST_P(NestedCounterTwin, CountsAsThePortableKernelWithMissingCallsAtOneLocusTheOtherOrBoth) {
+    skip_unless_runnable(GetParam());
+    check_nested_counter(GetParam(), true);
 }
 
 INSTANTIATE_TEST_SUITE_P(
