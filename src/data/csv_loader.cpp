@@ -126,8 +126,8 @@ struct Field {
 };
 
 void read_field(FileReader& in, Field& field) {
-    enum State { LEADING_SPACE, AFTER_SIGN, DIGITS, IGNORED };
-    State state = LEADING_SPACE;
+    enum class State { leading_space, after_sign, digits, ignored };
+    State state = State::leading_space;
     bool negative = false, any_digit = false, overflow = false, trailing = false;
     uint64_t magnitude = 0;
     unsigned char last = 0;
@@ -135,7 +135,7 @@ void read_field(FileReader& in, Field& field) {
     field.term = END_OF_FILE;
     for (;;) {
         if (in.p == in.e && !in.refill()) break;
-        if (state == IGNORED) {
+        if (state == State::ignored) {
             // Skipping the rest of the field fast: it may be huge.
             const char* q = in.p;
             const char* const e = in.e;
@@ -163,29 +163,29 @@ void read_field(FileReader& in, Field& field) {
         ++field.length;
         last = ch;
         switch (state) {
-            case LEADING_SPACE:
+            case State::leading_space:
                 if (is_space(ch)) break;
                 if (ch == '+' || ch == '-') {
                     negative = ch == '-';
-                    state = AFTER_SIGN;
+                    state = State::after_sign;
                     break;
                 }
                 [[fallthrough]];
-            case AFTER_SIGN:
-            case DIGITS:
+            case State::after_sign:
+            case State::digits:
                 if (is_digit(ch)) {
                     any_digit = true;
-                    state = DIGITS;
+                    state = State::digits;
                     if (!overflow) {
                         magnitude = magnitude * 10 + (ch - '0');
                         if (magnitude > uint64_t{1} << 31) overflow = true;
                     }
                 } else {
-                    state = IGNORED;
+                    state = State::ignored;
                     trailing = any_digit && !is_space(ch);
                 }
                 break;
-            case IGNORED:
+            case State::ignored:
                 break;
         }
     }
@@ -581,9 +581,9 @@ Failure parse_genotype_csv(const std::string& path, GenotypeData& data, Trailing
     TrailingTextFields found;
     RegularFile file;
     const RegularFile::Outcome opened = file.open(path);
-    if (opened != RegularFile::OPENED) {
+    if (opened != RegularFile::Outcome::opened) {
         return Error{ErrorKind::io, "Cannot open the data file \"" + path + "\"" +
-                                        (opened == RegularFile::NOT_REGULAR ? " (not a regular file)" : "")};
+                                        (opened == RegularFile::Outcome::not_regular ? " (not a regular file)" : "")};
     }
     Failure failure;
     Loader loader(path, file.fd(), data, failure, found);

@@ -93,9 +93,9 @@ Failure read_phenotype_file(const std::string& path, PhenotypeTable& table) {
     table.clear();
     std::string text;
     switch (read_whole_file(path, text)) {
-        case WholeRead::CANNOT_OPEN: return fail(table, ErrorKind::io, "Cannot open the phenotype file " + quoted(path));
-        case WholeRead::CANNOT_READ: return fail(table, ErrorKind::io, "Cannot read the phenotype file " + quoted(path));
-        case WholeRead::READ: break;
+        case WholeRead::cannot_open: return fail(table, ErrorKind::io, "Cannot open the phenotype file " + quoted(path));
+        case WholeRead::cannot_read: return fail(table, ErrorKind::io, "Cannot read the phenotype file " + quoted(path));
+        case WholeRead::read: break;
     }
     return parse_phenotype_text(path, text, table);
 }

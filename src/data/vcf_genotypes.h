@@ -5,13 +5,13 @@
 #include <cstdint>
 
 enum class SiteCalls {
-    STORED,          // every kept sample's call is in the planes
-    NON_DIPLOID,     // a kept sample's call has other than two alleles
-    UNKNOWN_ALLELE,  // a kept sample's call names an allele the site lacks
+    stored,          // every kept sample's call is in the planes
+    non_diploid,     // a kept sample's call has other than two alleles
+    unknown_allele,  // a kept sample's call names an allele the site lacks
 };
 
 struct SiteVerdict {
-    SiteCalls calls = SiteCalls::STORED;
+    SiteCalls calls = SiteCalls::stored;
     int sample = -1;  // for the two refusals: the file index of the first such sample
     int allele = 0;   // for UNKNOWN_ALLELE: the allele it names
 };
@@ -23,7 +23,7 @@ struct SiteVerdict {
 // indices 1 up to `max_allele`, which is 0 or 1) of a two-allele call, and
 // MISSING_GENOTYPE for a call with a missing allele and for the single '.'
 // of a call of unknown ploidy. Writes all (count + 63) / 64 words of both
-// planes, padding bits 0, when the verdict is STORED; otherwise the planes
+// planes, padding bits 0, when the verdict is stored; otherwise the planes
 // hold no meaning.
 SiteVerdict encode_site_genotypes(const int32_t* gt, int ploidy, const int* samples, int count, int max_allele,
                                   uint64_t* plane0, uint64_t* plane1);

@@ -147,7 +147,7 @@ bool VcfReader::open() {
     // Only a regular file: a FIFO or a device would block or never end.
     const std::string cannot_open = "Cannot open the data file " + quoted(path_);
     RegularFile file;
-    if (file.open(path_) != RegularFile::OPENED) return fail(cannot_open, ErrorKind::io);
+    if (file.open(path_) != RegularFile::Outcome::opened) return fail(cannot_open, ErrorKind::io);
     // htslib refuses to open what it cannot tell the format of; bytes that
     // are no text say why.
     char head[4096];
@@ -408,15 +408,15 @@ bool VcfReader::read_bcf_sites() {
 
 bool VcfReader::commit(const SiteResult& result, const uint64_t* planes, const std::string& where) {
     switch (result.kind) {
-        case SiteResult::FAILED:
+        case SiteResult::Kind::failed:
             return fail(malformed(where + ": " + result.text));
-        case SiteResult::MULTIALLELIC:
+        case SiteResult::Kind::multiallelic:
             ++left_out_.multiallelic;
             return true;
-        case SiteResult::NON_DIPLOID:
+        case SiteResult::Kind::non_diploid:
             ++left_out_.non_diploid;
             return true;
-        case SiteResult::STORED:
+        case SiteResult::Kind::stored:
             break;
     }
     if (loci_ >= static_cast<size_t>(INT_MAX - 1))

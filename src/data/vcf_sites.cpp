@@ -43,22 +43,22 @@ std::string locus_name(const bcf_hdr_t* hdr, const bcf1_t* rec) {
            ':' + rec->d.allele[0] + ':' + (rec->n_allele > 1 ? rec->d.allele[1] : ".");
 }
 
-// A stored site: its name, or FAILED when its position or its name cannot
+// A stored site: its name, or failed when its position or its name cannot
 // be kept.
 void store_site(const bcf_hdr_t* hdr, const bcf1_t* rec, SiteResult& result) {
     if (rec->pos < 0) {
-        result.kind = SiteResult::FAILED;
+        result.kind = SiteResult::Kind::failed;
         result.text = "POS below 1 (positions count from 1)";
         return;
     }
     const std::string name = locus_name(hdr, rec);
     const std::string problem = locus_name_problem(name);
     if (!problem.empty()) {
-        result.kind = SiteResult::FAILED;
+        result.kind = SiteResult::Kind::failed;
         result.text = "the site's name " + quoted(printable_name(name)) + " " + problem + "; " + LOCUS_NAME_RULE;
         return;
     }
-    result.kind = SiteResult::STORED;
+    result.kind = SiteResult::Kind::stored;
     result.text = name;
     result.chromosome = bcf_seqname_safe(hdr, rec);
     result.position = static_cast<int64_t>(rec->pos) + 1;
@@ -81,7 +81,7 @@ SiteResult classify_site(const bcf_hdr_t* hdr, bcf1_t* rec, const Samples& sampl
         return result;
     }
     if (rec->n_allele > 2) {
-        result.kind = SiteResult::MULTIALLELIC;
+        result.kind = SiteResult::Kind::multiallelic;
         return result;
     }
     const int values = bcf_get_genotypes(hdr, rec, &parser.gt, &parser.gt_capacity);
@@ -92,11 +92,11 @@ SiteResult classify_site(const bcf_hdr_t* hdr, bcf1_t* rec, const Samples& sampl
         const SiteVerdict verdict =
             encode_site_genotypes(parser.gt, values / samples.in_file, samples.kept.data(),
                                   static_cast<int>(samples.kept.size()), rec->n_allele - 1, planes, planes + samples.words);
-        if (verdict.calls == SiteCalls::NON_DIPLOID) {
-            result.kind = SiteResult::NON_DIPLOID;
+        if (verdict.calls == SiteCalls::non_diploid) {
+            result.kind = SiteResult::Kind::non_diploid;
             return result;
         }
-        if (verdict.calls == SiteCalls::UNKNOWN_ALLELE) {
+        if (verdict.calls == SiteCalls::unknown_allele) {
             result.text = "the GT of sample " + quoted(samples.names[verdict.sample]) + " names allele " +
                           std::to_string(verdict.allele) + ", but the site has " + std::to_string(rec->n_allele - 1) +
                           (rec->n_allele == 2 ? " ALT allele" : " ALT alleles");
@@ -159,7 +159,7 @@ void parse_batch(Batch& batch, const Samples& samples, SiteParser& parser, bool 
         // define, adds it to its header and goes on, as its tools do; only
         // what it cannot parse is refused.
         if (vcf_parse(&parser.line, parser.hdr, parser.rec) < 0) {
-            result.kind = SiteResult::FAILED;
+            result.kind = SiteResult::Kind::failed;
             result.text = record_fault(parser.rec->errcode);
             continue;
         }

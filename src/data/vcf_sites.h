@@ -29,10 +29,10 @@ struct SiteParser {
 };
 
 struct SiteResult {
-    enum Kind { STORED, MULTIALLELIC, NON_DIPLOID, FAILED } kind = FAILED;
-    std::string text;  // STORED: the locus name; FAILED: what is wrong
-    std::string chromosome;  // STORED: CHROM
-    int64_t position = -1;   // STORED: POS
+    enum class Kind { stored, multiallelic, non_diploid, failed } kind = Kind::failed;
+    std::string text;  // stored: the locus name; failed: what is wrong
+    std::string chromosome;  // stored: CHROM
+    int64_t position = -1;   // stored: POS
 };
 
 // The samples of the file that the data set keeps.

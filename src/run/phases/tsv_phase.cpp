@@ -4,6 +4,6 @@
 
 Failure tsv_phase(const RunPlan& plan, RunState& state) {
     if (plan.settings.tsv.empty()) return std::nullopt;
-    state.tsv_rows = tsv_rows(state.data.locus_count, state.front, state.screen, state.pair_facts);
+    state.tsv_rows = tsv_rows(state.data.locus_count, state.front, state.screen, state.follow_ups);
     return std::nullopt;
 }
