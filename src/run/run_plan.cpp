@@ -33,6 +33,16 @@ PhaseOutcome read_aic_nan(const std::string& value, bool& drop) {
     return std::nullopt;
 }
 
+PhaseOutcome read_firth(const std::string& value, FirthUse& use) {
+    if (value.empty() || value == "fallback") use = FirthUse::fallback;
+    else if (value == "always") use = FirthUse::always;
+    else if (value == "no") use = FirthUse::no;
+    else
+        return RunFailure{"Unknown firth value \"" + value +
+                          "\" in parameters.txt: write firth fallback, firth always or firth no"};
+    return std::nullopt;
+}
+
 }  // namespace
 
 PhaseOutcome make_scan_plan(const Parameters& settings, RunPlan& plan) {
@@ -43,7 +53,8 @@ PhaseOutcome make_scan_plan(const Parameters& settings, RunPlan& plan) {
     plan.data = DataSettings{settings.phenotypes, settings.maf, settings.geno, plan.threads};
     plan.keep_passed = !settings.tsv.empty() || !settings.report.empty();
     if (PhaseOutcome failure = read_aic_missing(settings.aic_missing, plan.aic_missing)) return failure;
-    return read_aic_nan(settings.aic_nan, plan.drop_nan_aic);
+    if (PhaseOutcome failure = read_aic_nan(settings.aic_nan, plan.drop_nan_aic)) return failure;
+    return read_firth(settings.firth, plan.firth);
 }
 
 PhaseOutcome make_run_plan(const Parameters& settings, RunPlan& plan) {

@@ -3,8 +3,10 @@
 # frequencies, single-locus 2-df chi-square p-values (scipy), and the
 # likelihood-ratio test of the product term of the logistic model
 # (statsmodels GLM, per sample), with separation found by a linear program
-# (scipy linprog) and singular designs by the matrix rank (numpy). Prints one
-# C++ table row per pair and treatment of missing calls.
+# (scipy linprog) and singular designs by the matrix rank (numpy). The tests
+# are on the samples called at both loci; the verdict of the scan's model is
+# on the samples and with the coding of each treatment of missing calls.
+# Prints one C++ table row per pair and treatment of missing calls.
 #   /usr/bin/python3 pair_facts_reference.py tests/data/fixtures/ge03d2/cut
 import sys
 import numpy as np
@@ -33,8 +35,7 @@ def maf(g):
     f = c.sum() / (2 * len(c))
     return min(f, 1 - f)
 
-def single_locus_p(g, y):
-    keep = g != 3
+def single_locus_p(g, y, keep):
     table = np.array([[np.sum((g[keep] == c) & (y[keep] == k)) for k in (0, 1)] for c in (0, 1, 2)])
     table = table[table.sum(1) > 0][:, table.sum(0) > 0]
     if table.shape[0] < 2 or table.shape[1] < 2:
@@ -54,12 +55,16 @@ def deviance(X, y):
     fit = sm.GLM(y, X, family=sm.families.Binomial()).fit(tol=1e-14, maxiter=200)
     return fit.deviance
 
-def p_interaction(g1, g2, y):
+def verdict(g1, g2, y):
     X = np.column_stack([np.ones(len(y)), g1, g2, g1 * g2]).astype(float)
     if len(y) == 0 or np.linalg.matrix_rank(X) < 4:
         return "singular"
     if separated(X, y):
         return "separation"
+    return "defined"
+
+def p_interaction(g1, g2, y):
+    X = np.column_stack([np.ones(len(y)), g1, g2, g1 * g2]).astype(float)
     lr = deviance(X[:, :3], y) - deviance(X, y)
     return st.chi2.sf(max(lr, 0.0), 1)
 
@@ -70,12 +75,12 @@ def main():
         for j in range(i + 1, m):
             g1, g2 = G[:, i], G[:, j]
             both = (g1 != 3) & (g2 != 3)
+            called = verdict(g1[both], g2[both], y[both])
+            pi = repr(float(p_interaction(g1[both], g2[both], y[both]))) if called == "defined" else "NAN"
             for mode in ("keep", "drop"):
                 sel = np.ones(len(y), bool) if mode == "keep" else both
-                p = p_interaction(g1[sel], g2[sel], y[sel])
-                pi = "NAN" if isinstance(p, str) else repr(float(p))
-                print('    {"%s", "%s", AicMissing::%s, %d, %r, %r, %r, %r, %s, "%s"},' % (
-                    names[i], names[j], mode, both.sum(), maf(g1), maf(g2), single_locus_p(g1, y),
-                    single_locus_p(g2, y), pi, p if isinstance(p, str) else "defined"))
+                print('    {"%s", "%s", AicMissing::%s, %d, %r, %r, %r, %r, %s, "%s", "%s"},' % (
+                    names[i], names[j], mode, both.sum(), maf(g1), maf(g2), single_locus_p(g1, y, both),
+                    single_locus_p(g2, y, both), pi, verdict(g1[sel], g2[sel], y[sel]), called))
 
 main()

@@ -169,7 +169,7 @@ PhaseOutcome report_phase(const RunPlan& plan, RunState& state) {
                                               return std::make_pair(r.first, r.second) < key;
                                           });
         if (row != state.tsv_rows.end() && row->first == first && row->second == second) return row->facts;
-        return pair_facts(state.data, first, second, plan.aic_missing);
+        return pair_facts(state.data, first, second, plan.aic_missing, plan.firth);
     };
     state.page = gather_report_content(plan.settings, state.data, state.log_factorials, state.front, state.screen,
                                        facts, facts_of);

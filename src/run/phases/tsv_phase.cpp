@@ -38,6 +38,6 @@ PhaseOutcome tsv_phase(const RunPlan& plan, RunState& state) {
     state.tsv_rows = tsv_rows(state.data.locus_count, state.front, state.screen);
     // What drives each pair, its logistic models with the scan's treatment
     // of missing calls.
-    for (TsvRow& row : state.tsv_rows) row.facts = pair_facts(state.data, row.first, row.second, plan.aic_missing);
+    for (TsvRow& row : state.tsv_rows) row.facts = pair_facts(state.data, row.first, row.second, plan.aic_missing, plan.firth);
     return std::nullopt;
 }
