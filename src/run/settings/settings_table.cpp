@@ -55,7 +55,7 @@ const std::vector<SettingRow>& rows() {
          false, false},
         {"firth", KeyMatch::word, &P::firth, nullptr, "fallback", "fallback",
          "the follow-up tests of a pair from Firth's penalized fit:\nfallback where the plain fit separates or does not converge,\nalways, or no",
-         true, false},
+         false, false},
     };
     return table;
 }
