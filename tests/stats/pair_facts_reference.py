@@ -8,6 +8,9 @@
 # on the samples and with the coding of each treatment of missing calls.
 # Prints one C++ table row per pair and treatment of missing calls.
 #   /usr/bin/python3 pair_facts_reference.py tests/data/fixtures/ge03d2/cut
+# With pairs after the fileset (A:B ...), prints instead the product term's
+# coefficient and standard error of the full model of each pair on the
+# samples called at both loci.
 import sys
 import numpy as np
 import scipy.stats as st
@@ -68,8 +71,19 @@ def p_interaction(g1, g2, y):
     lr = deviance(X[:, :3], y) - deviance(X, y)
     return st.chi2.sf(max(lr, 0.0), 1)
 
+def product_terms(G, y, names, pairs):
+    for pair in pairs:
+        a, b = pair.split(":")
+        g1, g2 = G[:, names.index(a)], G[:, names.index(b)]
+        both = (g1 != 3) & (g2 != 3)
+        X = np.column_stack([np.ones(both.sum()), g1[both], g2[both], g1[both] * g2[both]]).astype(float)
+        fit = sm.GLM(y[both], X, family=sm.families.Binomial()).fit(tol=1e-14, maxiter=200)
+        print('    {"%s", "%s", %r, %r},' % (a, b, float(fit.params[3]), float(fit.bse[3])))
+
 def main():
     G, y, names = read_bed(sys.argv[1])
+    if len(sys.argv) > 2:
+        return product_terms(G, y, names, sys.argv[2:])
     m = G.shape[1]
     for i in range(m):
         for j in range(i + 1, m):

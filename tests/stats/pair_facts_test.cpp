@@ -251,6 +251,40 @@ TEST(PairFacts, AgreeWithAnIndependentFitOnPublicData) {
     EXPECT_LT(defined, static_cast<int>(std::size(REFERENCES)));
 }
 
+// The product term of the plain fit, on the samples called at both loci,
+// against statsmodels:
+// /usr/bin/python3 tests/stats/pair_facts_reference.py tests/data/fixtures/ge03d2/cut
+//   rs7903146:rs2697133 rs9350372:rs2697133 rs7903146:rs6934167
+TEST(PairFacts, TheProductTermsEstimateAndErrorAgreeWithAnIndependentFit) {
+    struct ProductTerm {
+        const char* first;
+        const char* second;
+        double estimate, standard_error;
+    };
+    const ProductTerm references[] = {
+        {"rs7903146", "rs2697133", 0.8557926364306333, 0.3582253811720885},
+        {"rs9350372", "rs2697133", 0.8575425740881598, 0.3641459230999384},
+        {"rs7903146", "rs6934167", 1.9097633499961226, 1.0567557970360344},
+    };
+    GenotypeData data;
+    std::string error;
+    ASSERT_TRUE(load_genotype_data(fixture(), data, error)) << error;
+    for (const ProductTerm& r : references) {
+        SCOPED_TRACE(std::string(r.first) + " " + r.second);
+        const int first = locus_named(data, r.first), second = locus_named(data, r.second);
+        std::vector<uint32_t> counts(AIC_JOINT_CODES, 0);
+        for (int s = 0; s < data.sample_count; ++s) {
+            const int g1 = genotype_code(data, first, s), g2 = genotype_code(data, second, s);
+            if (g1 != MISSING_GENOTYPE && g2 != MISSING_GENOTYPE)
+                ++counts[((encode_genotype(g1) << 2 | encode_genotype(g2)) * 2) + data.classes[s]];
+        }
+        const InteractionTest test = interaction_test(counts.data(), diagnose_design(counts.data()), FirthUse::no);
+        ASSERT_TRUE(test.defined);
+        EXPECT_TRUE(relatively_close(test.estimate, r.estimate, 1e-8)) << test.estimate;
+        EXPECT_TRUE(relatively_close(test.standard_error, r.standard_error, 1e-8)) << test.standard_error;
+    }
+}
+
 TEST(PairFacts, TheMapOfTheFilesetAndNoneForATable) {
     GenotypeData data;
     std::string error;
