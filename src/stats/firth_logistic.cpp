@@ -7,9 +7,13 @@ namespace {
 
 constexpr int MAX_ITERATIONS = 200;
 constexpr int MAX_HALVINGS = 60;
-// Below this a full step changes no coefficient by more than rounding would
-// let the next one tell apart.
+// The fit stops when the next full step would move no coefficient by more
+// than this (log-odds): near the maximum the steps shrink at least
+// linearly, so the estimate is then within a few times this of it.
 constexpr double STEP_TOLERANCE = 1e-10;
+// Where no step improves on a point any more (rounding), the point is taken
+// for the maximum only when the full step there is below this.
+constexpr double STALLED_TOLERANCE = 1e-6;
 // Share of |l*| within which two values of it are equal to rounding.
 constexpr double ROUNDING_SLACK = 1e-13;
 // A step overshoots when the slope of l* along it at its end is below minus
@@ -111,7 +115,7 @@ FirthFit firth_logistic_fit(const Eigen::MatrixXd& x, const Eigen::VectorXd& tri
         if (!accepted || next == b) {
             // No step improves on b: at the maximum within rounding, once
             // the full step there is negligible.
-            return finished(b, point, iteration, full_step <= 1e-6);
+            return finished(b, point, iteration, full_step <= STALLED_TOLERANCE);
         }
         b = next;
         point = std::move(next_point);
