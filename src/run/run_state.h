@@ -36,7 +36,7 @@ struct RunState {
     // settings
     const CommandLine* command_line = nullptr;  // the flags over parameters.txt
     std::vector<std::string> command_words;     // argv, for the log's head
-    ParameterFileFacts parameter_file;
+    ParameterFileContent parameter_file;
     CheckpointLock checkpoint_lock;  // held to the end of the run
 
     // data

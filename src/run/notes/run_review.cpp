@@ -22,7 +22,7 @@ RunReview review_run(const GenotypeData& data, const std::vector<ScoredPair>& fr
     const NanAicCauses causes = nan_aic_causes(data, undefined, plan.aic_missing);
     if (plan.drop_nan_aic) review.kept_off = causes;
     review.notes = nan_aic_notes(causes, static_cast<int64_t>(front.size()), plan.drop_nan_aic, plan.settings);
-    for (const std::string& line : missing_call_notes(missing_call_facts(data, front), plan.settings))
+    for (const std::string& line : missing_call_notes(missing_call_counts(data, front), plan.settings))
         review.notes.push_back(line);
     return review;
 }

@@ -16,7 +16,7 @@
 #include "search/pair_sample.h"
 #include "stats/k2_score.h"
 #include "stats/null_model_aic.h"
-#include "stats/pair_facts.h"
+#include "stats/pair_follow_up.h"
 
 #ifndef EPIFRONT_VERSION
 #define EPIFRONT_VERSION "unknown"
@@ -36,7 +36,7 @@ std::optional<int64_t> peak_memory() {
     return static_cast<int64_t>(usage.ru_maxrss) * 1024;  // Linux counts kilobytes
 }
 
-ReportRun run_facts(const Parameters& params, const GenotypeData& data, double bonferroni_threshold,
+ReportRun report_run_of(const Parameters& params, const GenotypeData& data, double bonferroni_threshold,
                     const RunFacts& facts) {
     ReportRun run;
     run.version = EPIFRONT_VERSION;
@@ -79,7 +79,7 @@ ReportRun run_facts(const Parameters& params, const GenotypeData& data, double b
 ReportScreen screen_of(const GenotypeData& data, const ScreenRecord& record) {
     ReportScreen screen;
     for (const int locus : record.loci) screen.loci.push_back(data.locus_names[locus]);
-    for (const SignificantPair& pair : record.tested_pairs) screen.p_values.push_back(pair.p_value);
+    for (const ScreenedPair& pair : record.tested_pairs) screen.p_values.push_back(pair.p_value);
     screen.locus_indices = record.loci;
     screen.threshold = record.threshold;
     return screen;
@@ -96,9 +96,9 @@ std::vector<size_t> shown_passed_pairs(const ScreenRecord& screen) {
 ReportContent gather_report_content(const Parameters& params, const GenotypeData& data,
                                     const LogFactorialTable& log_factorials, const std::vector<ScoredPair>& front,
                                     const ScreenRecord& screen, const RunFacts& facts,
-                                    const std::function<PairFacts(int first, int second)>& facts_of) {
+                                    const std::function<PairFollowUp(int first, int second)>& facts_of) {
     ReportContent content;
-    content.run = run_facts(params, data, screen.threshold, facts);
+    content.run = report_run_of(params, data, screen.threshold, facts);
     auto on_front = [&](int64_t index) {
         return std::binary_search(front.begin(), front.end(), ScoredPair{index, 0.0, 0.0},
                                   [](const ScoredPair& a, const ScoredPair& b) { return a.index < b.index; });
@@ -107,7 +107,7 @@ ReportContent gather_report_content(const Parameters& params, const GenotypeData
     content.screen = screen_of(data, screen);
     for (const ScoredPair& member : front) {
         const LocusPair pair = pair_at(data.locus_count, member.index);
-        const SignificantPair* tested = screened_pair(screen, pair.first, pair.second);
+        const ScreenedPair* tested = screened_pair(screen, pair.first, pair.second);
         const bool passes = tested && screen.threshold > tested->p_value;
         ReportPair shown{data.locus_names[pair.first], data.locus_names[pair.second], member.k2, member.aic, passes};
         if (tested) shown.p_value = tested->p_value;
@@ -120,13 +120,13 @@ ReportContent gather_report_content(const Parameters& params, const GenotypeData
     // programs gives them.
     for (const size_t k : select_shown_front(content.front, MAX_SHOWN_PAIRS)) {
         ReportPair& pair = content.front[k];
-        pair.facts = std::make_shared<const PairFacts>(facts_of(pair.first_locus, pair.second_locus));
+        pair.facts = std::make_shared<const PairFollowUp>(facts_of(pair.first_locus, pair.second_locus));
     }
 
     // The passed pairs that the page shows, scored by the results phase.
     for (const size_t k : shown_passed_pairs(screen)) {
         const PassedPair& passed = screen.passed[k];
-        const SignificantPair& p = passed.pair;
+        const ScreenedPair& p = passed.pair;
         ReportSignificantPair row{data.locus_names[p.first], data.locus_names[p.second], p.statistic, p.p_value,
                                   passed.k2, passed.aic, passed.on_front};
         row.first_locus = p.first;
@@ -169,7 +169,7 @@ PhaseOutcome report_phase(const RunPlan& plan, RunState& state) {
                                               return std::make_pair(r.first, r.second) < key;
                                           });
         if (row != state.tsv_rows.end() && row->first == first && row->second == second) return row->facts;
-        return pair_facts(state.data, first, second, plan.aic_missing, plan.firth);
+        return pair_follow_up(state.data, first, second, plan.aic_missing, plan.firth);
     };
     state.page = gather_report_content(plan.settings, state.data, state.log_factorials, state.front, state.screen,
                                        facts, facts_of);

@@ -20,10 +20,10 @@
 #include "run/run_state.h"
 #include "search/screen_record.h"
 #include "search/nondominated_front.h"
-#include "search/post_processing.h"
+#include "search/chi_square_screen.h"
 #include "stats/aic_score.h"
 #include "stats/k2_score.h"
-#include "stats/pair_facts.h"
+#include "stats/pair_follow_up.h"
 
 // Other pairs drawn for context, at most.
 inline constexpr int64_t REPORT_SAMPLE_PAIRS = 20000;
@@ -48,7 +48,7 @@ struct RunFacts {
 ReportContent gather_report_content(const Parameters& params, const GenotypeData& data,
                                     const LogFactorialTable& log_factorials, const std::vector<ScoredPair>& front,
                                     const ScreenRecord& screen, const RunFacts& facts,
-                                    const std::function<PairFacts(int first, int second)>& facts_of);
+                                    const std::function<PairFollowUp(int first, int second)>& facts_of);
 
 // Indices into `screen.passed` of the pairs that the page lists, ascending;
 // only these need their scores for the page.

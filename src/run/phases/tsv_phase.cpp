@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/combinations.h"
-#include "stats/pair_facts.h"
+#include "stats/pair_follow_up.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ std::vector<TsvRow> tsv_rows(int locus_count, const std::vector<ScoredPair>& fro
     // among them.
     for (const ScoredPair& member : front) {
         const LocusPair pair = pair_at(locus_count, member.index);
-        const SignificantPair* tested = screened_pair(screen, pair.first, pair.second);
+        const ScreenedPair* tested = screened_pair(screen, pair.first, pair.second);
         const bool significant = screen.threshold > tested->p_value;
         rows.push_back(TsvRow{pair.first, pair.second, member.k2, member.aic, true, tested->statistic,
                               tested->p_value, significant});
@@ -38,6 +38,6 @@ PhaseOutcome tsv_phase(const RunPlan& plan, RunState& state) {
     state.tsv_rows = tsv_rows(state.data.locus_count, state.front, state.screen);
     // What drives each pair, its logistic models with the scan's treatment
     // of missing calls.
-    for (TsvRow& row : state.tsv_rows) row.facts = pair_facts(state.data, row.first, row.second, plan.aic_missing, plan.firth);
+    for (TsvRow& row : state.tsv_rows) row.facts = pair_follow_up(state.data, row.first, row.second, plan.aic_missing, plan.firth);
     return std::nullopt;
 }

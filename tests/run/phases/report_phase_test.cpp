@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "base/combinations.h"
-#include "search/post_processing.h"
+#include "search/chi_square_screen.h"
 #include "search/pair_sample.h"
-#include "stats/pair_facts.h"
+#include "stats/pair_follow_up.h"
 #include "search/scoring_pass.h"
 #include "support/random_genotypes.h"
 
@@ -35,9 +35,9 @@ TEST(ReportPhase, GathersWhatTheRunFound) {
         const std::vector<ScoredPair> front =
             sorted_members(score_pairs(data, log_factorials, ScoringRange{0, combinations}, ScanOptions{2, nullptr}));
         const std::vector<int> locus_union = front_locus_union(front, loci);
-        std::vector<SignificantPair> significant;
+        std::vector<ScreenedPair> significant;
         post_processing_screen(data, locus_union, threshold,
-                               [&](const SignificantPair& p) { significant.push_back(p); });
+                               [&](const ScreenedPair& p) { significant.push_back(p); });
         ASSERT_FALSE(significant.empty()) << loci;
 
         // The record as the run makes it: every tested pair, the passed ones
@@ -46,8 +46,8 @@ TEST(ReportPhase, GathersWhatTheRunFound) {
         record.loci = locus_union;
         record.threshold = threshold;
         test_union_pairs(data, locus_union, [&](int first, int second, double statistic, double p) {
-            record.tested_pairs.push_back(SignificantPair{first, second, statistic, p});
-            if (threshold > p) record.passed.push_back(PassedPair{SignificantPair{first, second, statistic, p}});
+            record.tested_pairs.push_back(ScreenedPair{first, second, statistic, p});
+            if (threshold > p) record.passed.push_back(PassedPair{ScreenedPair{first, second, statistic, p}});
         });
         score_passed_pairs(record, loci, front, shown_passed_pairs(record), [&](const std::vector<int64_t>& indices) {
             return score_listed_pairs(data, log_factorials, indices, 1, AicMissing::keep);
@@ -57,11 +57,11 @@ TEST(ReportPhase, GathersWhatTheRunFound) {
         facts.threads = 3;
         const ReportContent content =
             gather_report_content(params, data, log_factorials, front, record, facts, [&](int first, int second) {
-                return pair_facts(data, first, second, AicMissing::keep);
+                return pair_follow_up(data, first, second, AicMissing::keep);
             });
 
         std::set<std::pair<std::string, std::string>> passing;
-        for (const SignificantPair& p : significant)
+        for (const ScreenedPair& p : significant)
             passing.insert({data.locus_names[p.first], data.locus_names[p.second]});
         ASSERT_EQ(content.front.size(), front.size());
         for (size_t k = 0; k < front.size(); ++k) {
@@ -77,7 +77,7 @@ TEST(ReportPhase, GathersWhatTheRunFound) {
         // whether they came from the front or were scored for the report.
         ASSERT_EQ(content.significant.size(), significant.size());
         std::vector<int64_t> indices;
-        for (const SignificantPair& p : significant) indices.push_back(pair_index(loci, p.first, p.second));
+        for (const ScreenedPair& p : significant) indices.push_back(pair_index(loci, p.first, p.second));
         const std::vector<ScoredPair> alone = score_listed_pairs(data, log_factorials, indices, 1, AicMissing::keep);
         for (size_t k = 0; k < significant.size(); ++k) {
             const ReportSignificantPair& p = content.significant[k];
@@ -127,7 +127,7 @@ TEST(ReportPhase, SettingsThatNothingSetReadNotSetWithTheirDefault) {
     facts.keys_set = {"alpha", "report", "progress"};  // progress named with its default value
     const ReportContent content =
         gather_report_content(params, data, log_factorials, front, record, facts,
-                              [&](int first, int second) { return pair_facts(data, first, second, AicMissing::keep); });
+                              [&](int first, int second) { return pair_follow_up(data, first, second, AicMissing::keep); });
     const auto shown = [&](const std::string& key) {
         for (const auto& setting : content.run.settings)
             if (setting.first == key) return setting.second;

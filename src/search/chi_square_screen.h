@@ -13,7 +13,7 @@
 // The distinct loci of the front's pairs, ascending.
 std::vector<int> front_locus_union(const std::vector<ScoredPair>& front, int locus_count);
 
-struct SignificantPair {
+struct ScreenedPair {
     int first;
     int second;
     double statistic;
@@ -33,5 +33,5 @@ void test_union_pairs(const GenotypeData& data, const std::vector<int>& locus_un
 // The same pairs, in the same order: calls `report` for each significant one
 // as soon as it is tested.
 void post_processing_screen(const GenotypeData& data, const std::vector<int>& locus_union,
-                            double bonferroni_threshold, const std::function<void(const SignificantPair&)>& report,
+                            double bonferroni_threshold, const std::function<void(const ScreenedPair&)>& report,
                             const ScreenProgress& on_tested = nullptr);

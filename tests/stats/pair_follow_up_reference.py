@@ -7,7 +7,7 @@
 # are on the samples called at both loci; the verdict of the scan's model is
 # on the samples and with the coding of each treatment of missing calls.
 # Prints one C++ table row per pair and treatment of missing calls.
-#   /usr/bin/python3 pair_facts_reference.py tests/data/fixtures/ge03d2/cut
+#   /usr/bin/python3 pair_follow_up_reference.py tests/data/fixtures/ge03d2/cut
 # With pairs after the fileset (A:B ...), prints instead the product term's
 # coefficient and standard error of the full model of each pair on the
 # samples called at both loci.

@@ -1,4 +1,4 @@
-#include "search/post_processing.h"
+#include "search/chi_square_screen.h"
 
 #include <algorithm>
 
@@ -37,12 +37,12 @@ void test_union_pairs(const GenotypeData& data, const std::vector<int>& locus_un
 }
 
 void post_processing_screen(const GenotypeData& data, const std::vector<int>& locus_union,
-                            double bonferroni_threshold, const std::function<void(const SignificantPair&)>& report,
+                            double bonferroni_threshold, const std::function<void(const ScreenedPair&)>& report,
                             const ScreenProgress& on_tested) {
     test_union_pairs(
         data, locus_union,
         [&](int first, int second, double statistic, double p) {
-            if (bonferroni_threshold > p) report(SignificantPair{first, second, statistic, p});
+            if (bonferroni_threshold > p) report(ScreenedPair{first, second, statistic, p});
         },
         on_tested);
 }

@@ -1,4 +1,4 @@
-#include "stats/pair_facts.h"
+#include "stats/pair_follow_up.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,8 +43,8 @@ LocusCalls calls_within(const uint32_t called[AIC_JOINT_CODES], bool high) {
 
 }  // namespace
 
-PairFacts pair_facts(const GenotypeData& data, int first, int second, AicMissing missing, FirthUse firth) {
-    PairFacts facts;
+PairFollowUp pair_follow_up(const GenotypeData& data, int first, int second, AicMissing missing, FirthUse firth) {
+    PairFollowUp facts;
     facts.first = first;
     facts.second = second;
     facts.maf1 = minor_allele_frequency(locus_calls(data, first));

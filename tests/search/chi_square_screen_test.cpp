@@ -1,4 +1,4 @@
-#include "search/post_processing.h"
+#include "search/chi_square_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ std::vector<ScoredPair> front_of(int loci, const std::vector<std::pair<int, int>
     return front;
 }
 
-TEST(PostProcessing, UnionOfTheFrontsLoci) {
+TEST(ChiSquareScreen, UnionOfTheFrontsLoci) {
     struct Case {
         std::vector<std::pair<int, int>> front;
         std::vector<int> locus_union;
@@ -47,37 +47,37 @@ GenotypeData associated_data() {
     return data;
 }
 
-TEST(PostProcessing, VisitsPairsInOrderAndComparesStrictly) {
+TEST(ChiSquareScreen, VisitsPairsInOrderAndComparesStrictly) {
     const GenotypeData data = associated_data();
     std::vector<std::pair<int, int>> visited;
-    post_processing_screen(data, {0, 1, 2, 3}, 2.0, [&](const SignificantPair& p) {
+    post_processing_screen(data, {0, 1, 2, 3}, 2.0, [&](const ScreenedPair& p) {
         visited.emplace_back(p.first, p.second);
     });
     // A threshold above every p-value reports every pair, in visiting order.
     const std::vector<std::pair<int, int>> all = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
     EXPECT_EQ(visited, all);
 
-    std::vector<SignificantPair> significant;
-    post_processing_screen(data, {0, 1, 2, 3}, 1e-6, [&](const SignificantPair& p) { significant.push_back(p); });
+    std::vector<ScreenedPair> significant;
+    post_processing_screen(data, {0, 1, 2, 3}, 1e-6, [&](const ScreenedPair& p) { significant.push_back(p); });
     ASSERT_EQ(significant.size(), 3u);
-    for (const SignificantPair& p : significant) EXPECT_EQ(p.first, 0);
+    for (const ScreenedPair& p : significant) EXPECT_EQ(p.first, 0);
     EXPECT_EQ(significant[0].p_value, 0.0);  // a statistic of 200 leaves no upper tail in doubles
 
     // A p-value equal to the threshold is not below it.
-    std::vector<SignificantPair> none;
-    post_processing_screen(data, {0, 1, 2, 3}, 0.0, [&](const SignificantPair& p) { none.push_back(p); });
+    std::vector<ScreenedPair> none;
+    post_processing_screen(data, {0, 1, 2, 3}, 0.0, [&](const ScreenedPair& p) { none.push_back(p); });
     EXPECT_TRUE(none.empty());
 }
 
 // The progress count goes 0, 1, ... up to all pairs of the union, each
 // with the number of all pairs.
-TEST(PostProcessing, ProgressCountsEveryTestedPair) {
+TEST(ChiSquareScreen, ProgressCountsEveryTestedPair) {
     const GenotypeData data = associated_data();
     for (const std::vector<int>& loci : {std::vector<int>{0, 1, 2, 3}, std::vector<int>{2}, std::vector<int>{}}) {
         std::vector<int64_t> counts;
         int64_t all = -1;
         post_processing_screen(
-            data, loci, 2.0, [](const SignificantPair&) {},
+            data, loci, 2.0, [](const ScreenedPair&) {},
             [&](int64_t tested, int64_t of) {
                 counts.push_back(tested);
                 all = of;
