@@ -3,12 +3,12 @@
 #include <algorithm>
 
 std::vector<PairFollowUp> follow_ups_of_pairs(const GenotypeData& data, std::vector<std::pair<int, int>> pairs,
-                                           AicMissing aic_missing) {
+                                              AicMissing aic_missing, FirthUse firth) {
     std::sort(pairs.begin(), pairs.end());
     pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
     std::vector<PairFollowUp> table;
     table.reserve(pairs.size());
-    for (const auto& pair : pairs) table.push_back(pair_follow_up(data, pair.first, pair.second, aic_missing));
+    for (const auto& pair : pairs) table.push_back(pair_follow_up(data, pair.first, pair.second, aic_missing, firth));
     return table;
 }
 

@@ -11,9 +11,10 @@
 #include "stats/pair_follow_up.h"
 
 // The facts of `pairs` (any order, repeats allowed), with the scan's
-// treatment of missing calls; ascending (first, second), each pair once.
+// treatment of missing calls and Firth's fits as `firth` says; ascending
+// (first, second), each pair once.
 std::vector<PairFollowUp> follow_ups_of_pairs(const GenotypeData& data, std::vector<std::pair<int, int>> pairs,
-                                           AicMissing aic_missing);
+                                              AicMissing aic_missing, FirthUse firth = FirthUse::fallback);
 
 // The facts of the pair (first, second) in `table`, or nullptr when it has
 // none.

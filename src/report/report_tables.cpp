@@ -30,7 +30,7 @@ std::string facts_cells(const PairFollowUp& f) {
     return "<td class=\"num\">" + with_thousands(f.n_called) + "</td><td class=\"num\">" + share(f.maf1) +
            "</td><td class=\"num\">" + share(f.maf2) + "</td>" + number_cell(f.p_locus1) + number_cell(f.p_locus2) +
            (std::isnan(f.p_interaction) ? std::string("<td class=\"num\">NA</td>") : number_cell(f.p_interaction)) +
-           "<td class=\"fit\">" + fit_description(f.fit) + "</td>";
+           "<td class=\"fit\">" + (f.firth ? "firth" : fit_description(f.fit)) + "</td>";
 }
 
 }  // namespace
@@ -58,12 +58,19 @@ std::string render_front_table(const std::vector<ReportPair>& front, const std::
     else
         html += ", in scan order";
     const bool with_facts = std::any_of(shown.begin(), shown.end(), [&](size_t k) { return front[k].facts != nullptr; });
+    const bool any_firth = std::any_of(shown.begin(), shown.end(), [&](size_t k) {
+        return front[k].facts != nullptr && front[k].facts->firth;
+    });
     if (with_facts)
         html += "<br><span class=\"table-key\">Called: samples called at both loci. MAF: the minor-allele "
                 "frequency of each locus over its called samples. p (locus): each locus alone, the chi-square test "
                 "of its genotype against the class. p (interaction): the likelihood-ratio test of the product term "
                 "(NA where it is not defined). Fit: how the logistic fit of the AIC ended; an AIC whose fit did not "
-                "converge is not that of a fitted model.</span>";
+                "converge is not that of a fitted model." +
+                (any_firth ? std::string(" Fit firth: p (interaction) is the penalized-likelihood ratio test of Firth's "
+                                         "fits (see the firth setting).")
+                           : std::string()) +
+                "</span>";
     html += "</caption>";
     std::vector<const char*> titles = {"#", "Locus 1", "Locus 2", "K2 score", "AIC score", "Passes the screen"};
     if (with_facts)

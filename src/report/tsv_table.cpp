@@ -40,7 +40,7 @@ std::string facts_fields(const PairFollowUp& f) {
            mapped_text(f.chrom1) + '\t' + mapped_position(f.pos1) + '\t' + mapped_text(f.chrom2) + '\t' +
            mapped_position(f.pos2) + '\t' + tsv_number(f.p_locus1) + '\t' + tsv_number(f.p_locus2) + '\t' +
            (std::isnan(f.p_interaction) ? std::string("NA") : tsv_number(f.p_interaction)) + '\t' +
-           fit_status_name(f.fit);
+           (f.firth ? "firth" : fit_status_name(f.fit));
 }
 
 }  // namespace

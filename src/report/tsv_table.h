@@ -24,7 +24,8 @@ struct TsvRow {
 
 // "locus1\tlocus2\tk2\taic\ton_front\tchisq\tp\tsignificant", then the
 // facts of the pair: "n_called\tmaf1\tmaf2\tchrom1\tpos1\tchrom2\tpos2\t
-// p_locus1\tp_locus2\tp_interaction\tfit".
+// p_locus1\tp_locus2\tp_interaction\tfit"; `fit` is "firth" where
+// p_interaction comes from Firth's fits, the scan's fit status otherwise.
 std::string tsv_header();
 
 // 17 significant digits in general notation; "nan", "inf" and "-inf" for the

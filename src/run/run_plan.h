@@ -12,12 +12,14 @@
 #include "run/settings/parameters.h"
 #include "base/error.h"
 #include "stats/aic_score.h"
+#include "stats/interaction_lrt.h"
 
 struct RunPlan {
     Parameters settings;                        // as parameters.txt gave them
     int threads = 1;                            // the threads setting with 0 resolved
     AicMissing aic_missing = AicMissing::keep;  // how the AIC meets a missing call
     bool drop_nan_aic = false;                  // pairs whose AIC is not a number leave the front
+    FirthUse firth = FirthUse::fallback;        // when the follow-up tests take Firth's fits
     std::vector<std::string> data_files;        // infile, a fileset's .bim and .fam, the phenotype file
     DataSettings data;                          // what the loader is asked beyond the path
     // The table for programs and the report need every pair that passes the
@@ -32,9 +34,9 @@ struct RunPlan {
 inline bool supported_order(const Parameters& settings) { return settings.dim_epi == 2; }
 
 // The plan of a run with `settings`, or the failure that ends it before
-// loading: an unknown aic_missing or aic_nan value, an output path that
-// cannot be used (run/settings/output_paths.h). For an order other than 2
-// the plan is only its `settled_end`.
+// loading: an unknown aic_missing, aic_nan or firth value, an output path
+// that cannot be used (run/settings/output_paths.h). For an order other
+// than 2 the plan is only its `settled_end`.
 Failure make_run_plan(const Parameters& settings, RunPlan& plan);
 
 // The same without the output paths, for a process that only scores a share

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "stats/firth_logistic.h"
+
 namespace {
 
 constexpr int MAX_ITERATIONS = 100;
@@ -57,6 +59,27 @@ double deviance_at(const std::vector<WeightedCell>& cells, const Eigen::Matrix<d
     return -2.0 * sum;
 }
 
+// Square roots of the diagonal of the inverse information at `result`'s
+// coefficients; left at 0 when it is not positive definite.
+template <int N>
+void set_standard_errors(const std::vector<WeightedCell>& cells, LogisticFit& result) {
+    using Matrix = Eigen::Matrix<double, N, N>;
+    Matrix information = Matrix::Zero();
+    for (const WeightedCell& cell : cells) {
+        double eta = 0.0;
+        for (int k = 0; k < N; ++k) eta += cell.x[k] * result.coefficients[k];
+        const double p = 1.0 / (1.0 + std::exp(-eta));
+        const double w = (cell.cases + cell.controls) * p * (1.0 - p);
+        for (int r = 0; r < N; ++r)
+            for (int c = 0; c < N; ++c) information(r, c) += cell.x[r] * w * cell.x[c];
+    }
+    const Eigen::LLT<Matrix> solver(information);
+    if (solver.info() != Eigen::Success) return;
+    const Matrix inverse = solver.solve(Matrix::Identity());
+    for (int k = 0; k < N; ++k)
+        if (inverse(k, k) > 0) result.standard_errors[k] = std::sqrt(inverse(k, k));
+}
+
 template <int N>
 LogisticFit fit(const std::vector<WeightedCell>& cells) {
     using Vector = Eigen::Matrix<double, N, 1>;
@@ -97,6 +120,7 @@ LogisticFit fit(const std::vector<WeightedCell>& cells) {
             result.deviance = deviance;
             result.iterations = iteration;
             for (int k = 0; k < N; ++k) result.coefficients[k] = beta[k];
+            if (result.converged) set_standard_errors<N>(cells, result);
             return result;
         }
         const double change = deviance - next_deviance;
@@ -107,6 +131,7 @@ LogisticFit fit(const std::vector<WeightedCell>& cells) {
             result.deviance = deviance;
             result.iterations = iteration;
             for (int k = 0; k < N; ++k) result.coefficients[k] = beta[k];
+            set_standard_errors<N>(cells, result);
             return result;
         }
     }
@@ -120,15 +145,53 @@ LogisticFit fit_logistic_model(const uint32_t counts[AIC_JOINT_CODES], int colum
     return columns == 3 ? fit<3>(cells) : fit<4>(cells);
 }
 
-InteractionTest interaction_test(const uint32_t counts[AIC_JOINT_CODES], DesignFault fault) {
+namespace {
+
+// The penalized-likelihood ratio test of the product term: twice the gap
+// between the penalized log-likelihoods of the full model and of the model
+// without the product term, each at its own maximum with its own penalty.
+InteractionTest firth_interaction_test(const uint32_t counts[AIC_JOINT_CODES]) {
     InteractionTest test;
-    if (fault != DesignFault::none) return test;
+    const std::vector<WeightedCell> cells = cells_of(counts);
+    const Eigen::Index rows = static_cast<Eigen::Index>(cells.size());
+    Eigen::MatrixXd x(rows, 4);
+    Eigen::VectorXd trials(rows), successes(rows);
+    for (Eigen::Index i = 0; i < rows; ++i) {
+        for (int k = 0; k < 4; ++k) x(i, k) = cells[i].x[k];
+        trials[i] = cells[i].cases + cells[i].controls;
+        successes[i] = cells[i].cases;
+    }
+    const FirthFit full = firth_logistic_fit(x, trials, successes);
+    const FirthFit main_effects = firth_logistic_fit(x.leftCols(3), trials, successes);
+    if (!full.converged || !main_effects.converged) return test;
+    test.defined = true;
+    test.firth = true;
+    // With a penalty of its own, the smaller model may come out a little
+    // above the larger one: no evidence for the product term.
+    const double gap = 2.0 * (full.penalized_log_likelihood - main_effects.penalized_log_likelihood);
+    test.statistic = gap > 0 ? gap : 0.0;
+    test.p_value = gsl_cdf_chisq_Q(test.statistic, 1.0);
+    test.estimate = full.coefficients[3];
+    test.standard_error = full.standard_errors[3];
+    return test;
+}
+
+}  // namespace
+
+InteractionTest interaction_test(const uint32_t counts[AIC_JOINT_CODES], DesignFault fault, FirthUse firth) {
+    InteractionTest test;
+    if (is_singular(fault)) return test;
+    if (firth == FirthUse::always) return firth_interaction_test(counts);
+    const bool fallback = firth == FirthUse::fallback;
+    if (fault != DesignFault::none) return fallback ? firth_interaction_test(counts) : test;
     const LogisticFit full = fit_logistic_model(counts, 4);
     const LogisticFit main_effects = fit_logistic_model(counts, 3);
-    if (!full.converged || !main_effects.converged) return test;
+    if (!full.converged || !main_effects.converged) return fallback ? firth_interaction_test(counts) : test;
     test.defined = true;
     // The full model nests the other, so a negative difference is rounding.
     test.statistic = main_effects.deviance > full.deviance ? main_effects.deviance - full.deviance : 0.0;
     test.p_value = gsl_cdf_chisq_Q(test.statistic, 1.0);
+    test.estimate = full.coefficients[3];
+    test.standard_error = full.standard_errors[3];
     return test;
 }

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "stats/aic_pass.h"
-#include "stats/interaction_lrt.h"
 #include "stats/single_locus_chi_square.h"
 
 const char* fit_status_name(FitStatus status) {
@@ -27,15 +26,29 @@ FitStatus fit_status(DesignFault fault, const AicFitOutcome& outcome) {
     return outcome.passes >= AIC_PASS_LIMIT ? FitStatus::pass_limit : FitStatus::diverged;
 }
 
-PairFollowUp pair_follow_up(const GenotypeData& data, int first, int second, AicMissing missing) {
+namespace {
+
+// One locus's genotype-by-class counts over the samples that the
+// complete-case joint-code counts `called` hold: `high` takes the first
+// locus of the cell, else the second.
+LocusCalls calls_within(const uint32_t called[AIC_JOINT_CODES], bool high) {
+    LocusCalls calls;
+    for (int cell = 0; cell < AIC_CELLS; ++cell) {
+        if (AIC_MISSING_CELLS & (uint32_t{1} << cell)) continue;
+        const int code = decode_genotype(high ? cell >> 2 : cell & 3);
+        for (int y = 0; y < 2; ++y) calls.counts[y][code] += called[cell * 2 + y];
+    }
+    return calls;
+}
+
+}  // namespace
+
+PairFollowUp pair_follow_up(const GenotypeData& data, int first, int second, AicMissing missing, FirthUse firth) {
     PairFollowUp facts;
     facts.first = first;
     facts.second = second;
-    const LocusCalls calls1 = locus_calls(data, first), calls2 = locus_calls(data, second);
-    facts.maf1 = minor_allele_frequency(calls1);
-    facts.maf2 = minor_allele_frequency(calls2);
-    facts.p_locus1 = single_locus_p_value(calls1);
-    facts.p_locus2 = single_locus_p_value(calls2);
+    facts.maf1 = minor_allele_frequency(locus_calls(data, first));
+    facts.maf2 = minor_allele_frequency(locus_calls(data, second));
     if (!data.locus_positions.empty()) {
         facts.chrom1 = data.locus_chromosomes[first];
         facts.chrom2 = data.locus_chromosomes[second];
@@ -53,11 +66,15 @@ PairFollowUp pair_follow_up(const GenotypeData& data, int first, int second, Aic
     std::copy(counts, counts + AIC_JOINT_CODES, called);
     aic_complete_case_counts(called);
     for (uint32_t count : called) facts.n_called += count;
+    facts.p_locus1 = single_locus_p_value(calls_within(called, true));
+    facts.p_locus2 = single_locus_p_value(calls_within(called, false));
 
     const uint32_t* fitted = missing == AicMissing::drop ? called : counts;
     facts.fault = diagnose_design(fitted);
     facts.fit = fit_status(facts.fault, aic_fit_outcome(data, pair, missing));
-    const InteractionTest test = interaction_test(fitted, facts.fault);
+    const DesignFault called_fault = missing == AicMissing::drop ? facts.fault : diagnose_design(called);
+    const InteractionTest test = interaction_test(called, called_fault, firth);
     facts.p_interaction = test.defined ? test.p_value : std::nan("");
+    facts.firth = test.defined && test.firth;
     return facts;
 }

@@ -160,6 +160,17 @@ TEST(HtmlReport, TheFrontTableShowsEachPairsFactsAndMarksFailedFits) {
     const std::string plain = render_report(small_report());
     EXPECT_EQ(plain.find("<th>Called</th>"), std::string::npos);
     EXPECT_EQ(plain.find("did not converge"), std::string::npos);
+    // The key speaks of Firth's fits only where a row shows one; the fit
+    // that failed is still the scan's, and still marked.
+    EXPECT_EQ(page.find("Firth"), std::string::npos);
+    facts.fit = FitStatus::separation;
+    facts.firth = true;
+    content.front[1].facts = std::make_shared<const PairFollowUp>(facts);
+    const std::string penalized = render_report(content);
+    EXPECT_NE(penalized.find("<td class=\"num\">0.25</td><td class=\"fit\">firth</td></tr>"), std::string::npos);
+    EXPECT_NE(penalized.find("<tr class=\"significant unfit\"><td class=\"num\">2</td>"), std::string::npos);
+    EXPECT_NE(penalized.find("Fit firth: p (interaction) is the penalized-likelihood ratio test of Firth's fits"),
+              std::string::npos);
 }
 
 // However large the front and the screen, the page draws and lists a bounded

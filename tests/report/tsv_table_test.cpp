@@ -99,6 +99,11 @@ TEST(TsvTable, FieldsOfARow) {
     mapped.p_locus2 = 1;
     mapped.p_interaction = nan;
     mapped.fit = FitStatus::separation;
+    // Firth's fit stands in for the separated one: its test, and the fit
+    // column says so.
+    PairFollowUp penalized = mapped;
+    penalized.p_interaction = 0.059589392304005361;
+    penalized.firth = true;
     const PairFollowUp none;
     const std::vector<Case> cases = {
         {{2.1972245773362196, 13.545177444479561, true, 4, 0.85712346049854715, false}, none,
@@ -109,6 +114,9 @@ TEST(TsvTable, FieldsOfARow) {
         {{1, 2, true, 3, 0.5, false}, mapped,
          "rs00006006\tb\t1\t2\t1\t3\t0.5\t0\t929\t0.13617021276595745\tnan\t1\t1047389\tX\t0\t"
          "1.0451216936495419e-06\t1\tNA\tseparation"},
+        {{1, 2, true, 3, 0.5, false}, penalized,
+         "rs00006006\tb\t1\t2\t1\t3\t0.5\t0\t929\t0.13617021276595745\tnan\t1\t1047389\tX\t0\t"
+         "1.0451216936495419e-06\t1\t0.059589392304005361\tfirth"},
     };
     for (const Case& c : cases) {
         const Scores& v = c.scores;

@@ -3,9 +3,14 @@
 # frequencies, single-locus 2-df chi-square p-values (scipy), and the
 # likelihood-ratio test of the product term of the logistic model
 # (statsmodels GLM, per sample), with separation found by a linear program
-# (scipy linprog) and singular designs by the matrix rank (numpy). Prints one
-# C++ table row per pair and treatment of missing calls.
+# (scipy linprog) and singular designs by the matrix rank (numpy). The tests
+# are on the samples called at both loci; the verdict of the scan's model is
+# on the samples and with the coding of each treatment of missing calls.
+# Prints one C++ table row per pair and treatment of missing calls.
 #   /usr/bin/python3 pair_follow_up_reference.py tests/data/fixtures/ge03d2/cut
+# With pairs after the fileset (A:B ...), prints instead the product term's
+# coefficient and standard error of the full model of each pair on the
+# samples called at both loci.
 import sys
 import numpy as np
 import scipy.stats as st
@@ -33,8 +38,7 @@ def maf(g):
     f = c.sum() / (2 * len(c))
     return min(f, 1 - f)
 
-def single_locus_p(g, y):
-    keep = g != 3
+def single_locus_p(g, y, keep):
     table = np.array([[np.sum((g[keep] == c) & (y[keep] == k)) for k in (0, 1)] for c in (0, 1, 2)])
     table = table[table.sum(1) > 0][:, table.sum(0) > 0]
     if table.shape[0] < 2 or table.shape[1] < 2:
@@ -54,28 +58,43 @@ def deviance(X, y):
     fit = sm.GLM(y, X, family=sm.families.Binomial()).fit(tol=1e-14, maxiter=200)
     return fit.deviance
 
-def p_interaction(g1, g2, y):
+def verdict(g1, g2, y):
     X = np.column_stack([np.ones(len(y)), g1, g2, g1 * g2]).astype(float)
     if len(y) == 0 or np.linalg.matrix_rank(X) < 4:
         return "singular"
     if separated(X, y):
         return "separation"
+    return "defined"
+
+def p_interaction(g1, g2, y):
+    X = np.column_stack([np.ones(len(y)), g1, g2, g1 * g2]).astype(float)
     lr = deviance(X[:, :3], y) - deviance(X, y)
     return st.chi2.sf(max(lr, 0.0), 1)
 
+def product_terms(G, y, names, pairs):
+    for pair in pairs:
+        a, b = pair.split(":")
+        g1, g2 = G[:, names.index(a)], G[:, names.index(b)]
+        both = (g1 != 3) & (g2 != 3)
+        X = np.column_stack([np.ones(both.sum()), g1[both], g2[both], g1[both] * g2[both]]).astype(float)
+        fit = sm.GLM(y[both], X, family=sm.families.Binomial()).fit(tol=1e-14, maxiter=200)
+        print('    {"%s", "%s", %r, %r},' % (a, b, float(fit.params[3]), float(fit.bse[3])))
+
 def main():
     G, y, names = read_bed(sys.argv[1])
+    if len(sys.argv) > 2:
+        return product_terms(G, y, names, sys.argv[2:])
     m = G.shape[1]
     for i in range(m):
         for j in range(i + 1, m):
             g1, g2 = G[:, i], G[:, j]
             both = (g1 != 3) & (g2 != 3)
+            called = verdict(g1[both], g2[both], y[both])
+            pi = repr(float(p_interaction(g1[both], g2[both], y[both]))) if called == "defined" else "NAN"
             for mode in ("keep", "drop"):
                 sel = np.ones(len(y), bool) if mode == "keep" else both
-                p = p_interaction(g1[sel], g2[sel], y[sel])
-                pi = "NAN" if isinstance(p, str) else repr(float(p))
-                print('    {"%s", "%s", AicMissing::%s, %d, %r, %r, %r, %r, %s, "%s"},' % (
-                    names[i], names[j], mode, both.sum(), maf(g1), maf(g2), single_locus_p(g1, y),
-                    single_locus_p(g2, y), pi, p if isinstance(p, str) else "defined"))
+                print('    {"%s", "%s", AicMissing::%s, %d, %r, %r, %r, %r, %s, "%s", "%s"},' % (
+                    names[i], names[j], mode, both.sum(), maf(g1), maf(g2), single_locus_p(g1, y, both),
+                    single_locus_p(g2, y, both), pi, verdict(g1[sel], g2[sel], y[sel]), called))
 
 main()

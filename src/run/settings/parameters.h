@@ -38,6 +38,11 @@ struct Parameters {
     std::string aic_nan;
 
     std::string log;     // log of the run (command line, settings, console); empty: none
+
+    // When the follow-up tests of a pair take Firth's penalized fits: empty
+    // or "fallback" where the ordinary fit separates or does not converge,
+    // "always", or "no".
+    std::string firth;
 };
 
 // What a settings file held beyond its values, for the notes on likely

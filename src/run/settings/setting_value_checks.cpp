@@ -94,3 +94,10 @@ Failure refuse_geno_text(const std::string& value_part, const std::string& place
 Failure refuse_unknown_aic_missing(const Parameters& params) { return refuse_unknown_mode("aic_missing", params.aic_missing); }
 
 Failure refuse_unknown_aic_nan(const Parameters& params) { return refuse_unknown_mode("aic_nan", params.aic_nan); }
+
+Failure refuse_unknown_firth(const Parameters& params) {
+    const std::string& value = params.firth;
+    if (value.empty() || value == "fallback" || value == "always" || value == "no") return std::nullopt;
+    return Error{ErrorKind::malformed_input, "Unknown firth value \"" + value +
+                                                 "\" in parameters.txt: write firth fallback, firth always or firth no"};
+}

@@ -26,3 +26,4 @@ Failure refuse_geno_text(const std::string& value_part, const std::string& place
 // Checks of a value read: a mode other than keep or drop (nothing is keep).
 Failure refuse_unknown_aic_missing(const Parameters& params);
 Failure refuse_unknown_aic_nan(const Parameters& params);
+Failure refuse_unknown_firth(const Parameters& params);

@@ -55,6 +55,9 @@ const std::vector<SettingRow>& rows() {
         {"log", KeyMatch::word, &P::log, nullptr, "none", nullptr,
          "also write a log of the run to this path: the command line, the\nsettings in force and every line it printed",
          false, false, {}},
+        {"firth", KeyMatch::word, &P::firth, nullptr, "fallback", "fallback",
+         "the follow-up tests of a pair from Firth's penalized fit:\nfallback where the plain fit separates or does not converge,\nalways, or no",
+         false, false, {nullptr, refuse_unknown_firth}},
     };
     return table;
 }
