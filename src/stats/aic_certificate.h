@@ -718,14 +718,15 @@ struct AicCertificate : CertificateLanes<W> {
     // where no pass of the fit meets one. The first pass takes the bounded
     // inverse, or where that fails or `exact_first_pass` asks, the fit's own.
     //
-    // A ball that holds settles a lane at once. The passes are tried with
-    // the cells' own slopes of w wherever they are taken, not with the
-    // global slope first: each cell's slope term is the smaller of the two,
-    // and every bound after it is a sum and product of terms that are not
-    // negative (and a quotient by one minus such a sum), all rounded
-    // monotonically, so a ball that holds with the global slope holds with
-    // the cells' own. Lanes in lockstep would otherwise pay for both tries
-    // whenever one of them needs the second.
+    // A ball that holds settles a lane at once. It is tried with the global
+    // slope of w first, which settles most pairs, and again with the cells'
+    // own where that fails and they are taken; the gap bound then takes the
+    // cells' own wherever they are taken. A lane whose ball held with the
+    // global slope would have held with the cells' own too: each cell's
+    // slope term is the smaller of the two, and every bound after it is a
+    // sum and product of terms that are not negative (and a quotient by one
+    // minus such a sum), all rounded monotonically. So the verdict does not
+    // depend on which lanes share a batch.
     CERTIFICATE_INLINE M trajectory_is_finite(Trajectory& t, bool exact_first_pass) {
         // The fit's first pass holds its exact sums only where exp(0) gives
         // p = 1/2, as aic_first_pass_sums checks; it always does in IEEE.
@@ -760,9 +761,12 @@ struct AicCertificate : CertificateLanes<W> {
             PassValues v;
             active &= s_pass(t, v);
             if (none(active)) break;
-            add_local_slopes(t, v, active);
             V radius;
-            const M holds = active & ball_holds(t, v, t.theta_error, radius, nullptr);
+            M holds = active & ball_holds(t, v, t.theta_error, radius, nullptr);
+            // The ball again with the cells' own slopes, where they are
+            // taken, for the lanes where it failed with the global one.
+            const M local = add_local_slopes(t, v, and_not(active, holds));
+            if (any(local)) holds |= local & ball_holds(t, v, t.theta_error, radius, nullptr);
             certified |= holds;
             active = and_not(active, holds);
             if (none(active)) break;
