@@ -281,12 +281,12 @@ BENCHMARK(BM_AicBatchCompleteCases)->Arg(2000)->Arg(10000)->Unit(benchmark::kMil
 BENCHMARK(BM_AicLiteral)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContingencyK2)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContingencyChiSquare)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AicCertificate)->ArgsProduct({{2000, 10000}, {50, 25, 17, 9}});
-BENCHMARK_CAPTURE(BM_AicFiniteBatch, one_by_one, FiniteWay::one_by_one)->ArgsProduct({{2000, 10000}, {50, 25, 9}});
-BENCHMARK_CAPTURE(BM_AicFiniteBatch, chosen, FiniteWay::chosen)->ArgsProduct({{2000, 10000}, {50, 25, 9}});
-BENCHMARK_CAPTURE(BM_AicFiniteBatch, portable, FiniteWay::portable)->ArgsProduct({{2000, 10000}, {50, 25, 9}});
-BENCHMARK_CAPTURE(BM_AicFiniteBatch, avx2, FiniteWay::avx2)->ArgsProduct({{2000, 10000}, {50, 25, 9}});
-BENCHMARK_CAPTURE(BM_AicFiniteBatch, avx512, FiniteWay::avx512)->ArgsProduct({{2000, 10000}, {50, 25, 9}});
+BENCHMARK(BM_AicCertificate)->ArgsProduct({{400, 2000, 10000}, {50, 25, 17, 9}});
+BENCHMARK_CAPTURE(BM_AicFiniteBatch, one_by_one, FiniteWay::one_by_one)->ArgsProduct({{400, 2000, 10000}, {50, 25, 9}});
+BENCHMARK_CAPTURE(BM_AicFiniteBatch, chosen, FiniteWay::chosen)->ArgsProduct({{400, 2000, 10000}, {50, 25, 9}});
+BENCHMARK_CAPTURE(BM_AicFiniteBatch, portable, FiniteWay::portable)->ArgsProduct({{400, 2000, 10000}, {50, 25, 9}});
+BENCHMARK_CAPTURE(BM_AicFiniteBatch, avx2, FiniteWay::avx2)->ArgsProduct({{400, 2000, 10000}, {50, 25, 9}});
+BENCHMARK_CAPTURE(BM_AicFiniteBatch, avx512, FiniteWay::avx512)->ArgsProduct({{400, 2000, 10000}, {50, 25, 9}});
 BENCHMARK(BM_InverseMatrixXd);
 BENCHMARK(BM_InverseEigenFixedCapacity);
 BENCHMARK(BM_InverseCopy);

@@ -44,9 +44,12 @@ inline double aic_cell_eta(const double x[AIC_THETA_SIZE], const double theta[AI
 bool aic_first_pass_sums(const uint32_t counts[AIC_JOINT_CODES], const double theta[AIC_THETA_SIZE],
                          double sums[AIC_LANES]);
 
-// X'WX of a pass, column-major (element (r, c) at [c * 4 + r]), from its lanes.
-inline void aic_pass_matrix(const double sums[AIC_LANES], double xtwx[16]) {
-    const double m[16] = {
+// X'WX of a pass, column-major (element (r, c) at [c * 4 + r]), from its lanes;
+// T is a double, or a vector of doubles for the certificate's lanes
+// (certificate_lanes.h), which is why both are forced inline.
+template <typename T>
+[[gnu::always_inline]] inline void aic_pass_matrix(const T sums[AIC_LANES], T xtwx[16]) {
+    const T m[16] = {
         sums[XTWX_00], sums[XTWX_01], sums[XTWX_02], sums[XTWX_03],  // column 0
         sums[XTWX_01], sums[XTWX_11], sums[XTWX_12], sums[XTWX_31],  // column 1
         sums[XTWX_02], sums[XTWX_12], sums[XTWX_22], sums[XTWX_32],  // column 2
@@ -56,10 +59,11 @@ inline void aic_pass_matrix(const double sums[AIC_LANES], double xtwx[16]) {
 }
 
 // The Newton update θ = inverse * e, each θ_r a chain from 0.0 in ascending c.
-inline void aic_theta_from_inverse(const double inverse[16], const double e[AIC_THETA_SIZE],
-                                   double theta[AIC_THETA_SIZE]) {
+template <typename T>
+[[gnu::always_inline]] inline void aic_theta_from_inverse(const T inverse[16], const T e[AIC_THETA_SIZE],
+                                                          T theta[AIC_THETA_SIZE]) {
     for (int r = 0; r < AIC_THETA_SIZE; ++r) {
-        double value = 0.0;
+        T value{};  // +0.0 in every lane
         for (int c = 0; c < AIC_THETA_SIZE; ++c) value = inverse[c * 4 + r] * e[c] + value;
         theta[r] = value;
     }
