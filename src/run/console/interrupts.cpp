@@ -39,6 +39,25 @@ extern "C" void hand_over(int signal_number) {
     (void)!::write(wake_pipe[1], &byte, 1);
 }
 
+// Saves what the current phase says must be saved, clears the live line,
+// removes the lock file and every temporary; returns the line that says so,
+// or, with `cause`, `cause` followed by what was saved.
+std::string leave_run(const std::string* cause) {
+    // Held to the end: no phase changes what is said from now on.
+    state_lock.lock();
+    std::string line = saver ? saver() : cause ? std::string() : plain_line;
+    if (clear_line) clear_line();
+    if (!lock_file.empty()) ::unlink(lock_file.c_str());
+    // Waits for outputs that are being put in place, then removes every
+    // temporary; nothing is placed after it.
+    remove_live_temporaries();
+    if (outputs_placed()) line = "Interrupted after the outputs were written";
+    if (!cause) return line;
+    const std::string interrupted = "Interrupted: ";
+    if (line.compare(0, interrupted.size(), interrupted) == 0) line.erase(0, interrupted.size());
+    return line.empty() ? *cause : *cause + "; " + line;
+}
+
 [[noreturn]] void end_interrupted() {
     char byte;
     while (::read(wake_pipe[0], &byte, 1) < 0) {
@@ -53,15 +72,7 @@ extern "C" void hand_over(int signal_number) {
         ::sleep(QUIET_GRACE_SECONDS);
         std::_Exit(128 + signal_number);
     }
-    // Held to the end: no phase changes what is said from now on.
-    state_lock.lock();
-    std::string line = saver ? saver() : plain_line;
-    if (clear_line) clear_line();
-    if (!lock_file.empty()) ::unlink(lock_file.c_str());
-    // Waits for outputs that are being put in place, then removes every
-    // temporary; nothing is placed after it.
-    remove_live_temporaries();
-    if (outputs_placed()) line = "Interrupted after the outputs were written";
+    const std::string line = leave_run(nullptr);
     if (!quiet_process) {
         copy_to_run_log(line + "\n");
         write_all(STDOUT_FILENO, line + "\n");
@@ -87,6 +98,19 @@ void watch_interrupts(bool quiet) {
 }
 
 void end_interrupts_silently() { silent_end.store(true); }
+
+void end_run_as_interrupted(const std::string& cause, void (*end)()) {
+    int expected = 0;
+    // A signal that came first is being answered: it speaks and ends.
+    if (!caught.compare_exchange_strong(expected, -1))
+        for (;;) ::pause();
+    const std::string line = leave_run(&cause);
+    copy_to_run_log(line + "\n");
+    write_all(STDOUT_FILENO, line + "\n");
+    silent_end.store(true);
+    end();
+    std::_Exit(1);
+}
 
 void on_interrupt(std::function<std::string()> last_words) {
     std::lock_guard<std::mutex> guard(state_lock);

@@ -22,6 +22,14 @@ void watch_interrupts(bool quiet = false);
 // this one too.
 void end_interrupts_silently();
 
+// The run ends on its own account (an MPI job that lost a process) as an
+// interrupt ends it: what the current phase says must be saved is saved, the
+// lock file and the temporaries are removed, and one line is printed:
+// `cause`, then what was saved ("; the checkpoint ... holds N of M pairs
+// scored"). `end` then ends the process; a signal that came first is
+// answered instead, as any signal is. Only after watch_interrupts.
+[[noreturn]] void end_run_as_interrupted(const std::string& cause, void (*end)());
+
 // What an interrupt does from now on: `last_words` saves what must be saved
 // and returns the line to print. Runs on the interrupt's thread, while the
 // run's other threads go on.

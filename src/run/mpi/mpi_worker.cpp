@@ -237,6 +237,11 @@ int run_worker(MPI_Comm comm, const CommandLine& line) {
     RunState state;
     state.job_worker = true;
     state.command_line = &line;
+    // Rank 0 names this host when it loses this rank.
+    char host[MPI_MAX_PROCESSOR_NAME] = {};
+    int host_length = 0;
+    MPI_Get_processor_name(host, &host_length);
+    send_or_end(comm, host, static_cast<size_t>(host_length), HOST);
     // The settings and the data set, beside heartbeats, checked by rank 0
     // against its own.
     load_and_report(comm, plan, state);

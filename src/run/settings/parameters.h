@@ -38,6 +38,10 @@ struct Parameters {
     std::string aic_nan;
 
     std::string log;     // log of the run (command line, settings, console); empty: none
+
+    // An MPI job: seconds without word from a process after which it is
+    // taken as lost (run/mpi/).
+    int mpi_silence = 0;
 };
 
 // What a settings file held beyond its values, for the notes on likely

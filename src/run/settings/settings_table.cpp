@@ -54,6 +54,10 @@ const std::vector<SettingRow>& rows() {
         {"log", KeyMatch::word, &P::log, nullptr, "none", nullptr,
          "also write a log of the run to this path: the command line, the\nsettings in force and every line it printed",
          false, false},
+        // Read by an MPI build only; last, so that nothing before it moves.
+        {"mpi_silence", KeyMatch::word, &P::mpi_silence, "120", nullptr, nullptr,
+         "MPI: seconds without word from a process after which the job\nends as having lost it (at least 2)",
+         false, false},
     };
     return table;
 }
