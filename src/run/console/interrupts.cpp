@@ -27,6 +27,7 @@ std::function<std::string()> saver;
 std::string plain_line = "Interrupted: no output was replaced";
 std::function<void()> clear_line;
 std::string lock_file;
+std::function<std::string()> cause_of_signal;
 
 // Set before the run starts and only read after.
 std::string interrupt_moment;
@@ -41,10 +42,13 @@ extern "C" void hand_over(int signal_number) {
 
 // Saves what the current phase says must be saved, clears the live line,
 // removes the lock file and every temporary; returns the line that says so,
-// or, with `cause`, `cause` followed by what was saved.
+// or, with `cause` (or a cause named for a signal), the cause followed by
+// what was saved.
 std::string leave_run(const std::string* cause) {
     // Held to the end: no phase changes what is said from now on.
     state_lock.lock();
+    const std::string signal_cause = !cause && cause_of_signal ? cause_of_signal() : std::string();
+    if (!signal_cause.empty()) cause = &signal_cause;
     std::string line = saver ? saver() : cause ? std::string() : plain_line;
     if (clear_line) clear_line();
     if (!lock_file.empty()) ::unlink(lock_file.c_str());
@@ -126,6 +130,11 @@ void on_interrupt_say(const std::string& line) {
 void before_interrupt_line(std::function<void()> clear) {
     std::lock_guard<std::mutex> guard(state_lock);
     clear_line = std::move(clear);
+}
+
+void name_cause_of_interrupt(std::function<std::string()> cause) {
+    std::lock_guard<std::mutex> guard(state_lock);
+    cause_of_signal = std::move(cause);
 }
 
 void remove_on_interrupt(const std::string& path) {

@@ -41,6 +41,11 @@ void on_interrupt_say(const std::string& line);
 // Runs just before the line is printed (to clear a live progress line).
 void before_interrupt_line(std::function<void()> clear);
 
+// What a signal's line names as its cause from now on, in front of what was
+// saved, or "" for none (the signal itself): rank 0 of an MPI job that
+// mpirun ends because a process of it died. Runs on the interrupt's thread.
+void name_cause_of_interrupt(std::function<std::string()> cause);
+
 // A file to remove when the run is interrupted (a lock file), or "" for none.
 void remove_on_interrupt(const std::string& path);
 

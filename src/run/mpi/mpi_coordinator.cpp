@@ -3,11 +3,14 @@
 // every rank's front has arrived, so a job that fails leaves it untouched.
 
 #include <algorithm>
+#include <atomic>
 #include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/clock.h"
+#include "run/console/interrupts.h"
 #include "run/mpi/job_end.h"
 #include "run/mpi/local_share.h"
 #include "run/mpi/mpi_protocol.h"
@@ -53,7 +56,10 @@ public:
           silence_seconds_(silence_seconds),
           last_heard_(static_cast<size_t>(size)),
           statuses_(static_cast<size_t>(size)),
-          hosts_(static_cast<size_t>(size)) {}
+          hosts_(static_cast<size_t>(size)),
+          scan_heard_ms_(static_cast<size_t>(size)) {
+        for (std::atomic<int64_t>& heard : scan_heard_ms_) heard.store(NOT_SCANNING);
+    }
 
     // The line that ends the run when another rank cannot scan the same
     // data set, or "" once every rank has been told to scan.
@@ -77,6 +83,9 @@ private:
     std::string status_failure(int rank, const GenotypeData& data, uint64_t fingerprint) const;
     // "Rank 2 (node07): Lost: ...": a rank that is gone, named with its host.
     std::string lost_line(int rank, const std::string& what) const;
+    // For a signal during the scan: the rank whose messages stopped, when
+    // one has, as the cause.
+    std::string silent_rank_line() const;
 
     MPI_Comm comm_;
     int size_;
@@ -85,6 +94,10 @@ private:
     std::vector<Clock::time_point> last_heard_;
     std::vector<std::vector<char>> statuses_;
     std::vector<std::string> hosts_;  // as each rank named its host; "" until then
+    // While a rank scores its share: when it was last heard of (ms of the
+    // monotonic clock), read by the interrupt's thread.
+    static constexpr int64_t NOT_SCANNING = -1;
+    std::vector<std::atomic<int64_t>> scan_heard_ms_;
     bool statuses_collected_ = false;
     bool orders_sent_ = false;
 };
@@ -118,6 +131,27 @@ void Coordinator::receive_from(int source, int tag, std::vector<char>& bytes) {
     }
     if (code != MPI_SUCCESS) end_job(lost_line(source, mpi_error_text(code)));
     last_heard_[static_cast<size_t>(source)] = Clock::now();
+    std::atomic<int64_t>& heard = scan_heard_ms_[static_cast<size_t>(source)];
+    if (heard.load() != NOT_SCANNING) heard.store(monotonic_milliseconds());
+}
+
+// mpirun ends the job with a signal when a process of it dies, before rank 0
+// can tell: a rank that scores sends word ten times a second, so one
+// silent for a while beside the others is the one that died.
+std::string Coordinator::silent_rank_line() const {
+    constexpr int64_t DEAD_AFTER_MS = 500;
+    const int64_t now = monotonic_milliseconds();
+    int silent = -1;
+    int64_t oldest = now - DEAD_AFTER_MS;
+    for (int r = 1; r < size_; ++r) {
+        const int64_t heard = scan_heard_ms_[static_cast<size_t>(r)].load();
+        if (heard != NOT_SCANNING && heard < oldest) {
+            oldest = heard;
+            silent = r;
+        }
+    }
+    if (silent < 0) return std::string();
+    return lost_line(silent, "it fell silent and mpirun ended the job (a process of it died)");
 }
 
 // Messages that arrived while this rank was busy loading count from now on,
@@ -279,6 +313,8 @@ NondominatedFront Coordinator::scan(const GenotypeData& data, const LogFactorial
     int64_t reported = 0, reported_anywhere = 0;
     bool own_done = false;
     start_silence_clocks();
+    for (int r = 1; r < size_; ++r) scan_heard_ms_[static_cast<size_t>(r)].store(monotonic_milliseconds());
+    name_cause_of_interrupt([this] { return silent_rank_line(); });
     Message message;
     for (;;) {
         bool heard = false;
@@ -303,6 +339,7 @@ NondominatedFront Coordinator::scan(const GenotypeData& data, const LogFactorial
             } else if (message.tag == DONE) {
                 scored[r] = positions[r].end - positions[r].begin;
                 expecting[r] = 0;
+                scan_heard_ms_[r].store(NOT_SCANNING);
                 --remaining;
             }
         }
@@ -332,6 +369,7 @@ NondominatedFront Coordinator::scan(const GenotypeData& data, const LogFactorial
             std::this_thread::sleep_for(IDLE_WAIT);
         }
     }
+    name_cause_of_interrupt(nullptr);
     finish_scan();
     merge_fronts(front, others);
     return front;

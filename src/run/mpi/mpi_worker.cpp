@@ -33,6 +33,10 @@ constexpr std::chrono::milliseconds POLL_WAIT{5};
 // Progress goes out at most this often; unchanged progress still goes out
 // once per heartbeat interval.
 constexpr std::chrono::milliseconds PROGRESS_INTERVAL_TIME{25};
+// While it scores, word goes out at least this often, so that rank 0 can
+// tell the rank of a job that mpirun ends because it died (a rank that
+// stopped is silent beside ones that are not).
+constexpr std::chrono::milliseconds SCAN_HEARTBEAT_INTERVAL{100};
 // A cause longer than this is cut, so that every status fits in one small
 // message.
 constexpr size_t MAX_CAUSE_LENGTH = 2000;
@@ -187,7 +191,7 @@ std::string scan_share(MPI_Comm comm, const RunPlan& plan, const RunState& state
     while (!local.finished()) {
         const int64_t now_scored = local.scored();
         const Clock::duration since = Clock::now() - last_sent;
-        if ((now_scored != sent && since >= PROGRESS_INTERVAL_TIME) || since >= HEARTBEAT_INTERVAL) {
+        if ((now_scored != sent && since >= PROGRESS_INTERVAL_TIME) || since >= SCAN_HEARTBEAT_INTERVAL) {
             send_or_end(comm, &now_scored, sizeof now_scored, PROGRESS);
             sent = now_scored;
             last_sent = Clock::now();

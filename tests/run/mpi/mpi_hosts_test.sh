@@ -106,7 +106,7 @@ for fault in cut kill stop; do
   awk -v t="$took" -v b="$bound" 'BEGIN { exit !(t <= b) }' || fail "$fault: the job took $took s, more than $bound"
   [ "$status" -ne 0 ] || fail "$fault: exit status 0"
   case $fault in
-  kill) what="Lost: its process ended" ;;
+  kill) what="Lost: it fell silent and mpirun ended the job (a process of it died)" ;;
   *) what="Lost: nothing heard from it for $silence seconds" ;;
   esac
   case $last in
