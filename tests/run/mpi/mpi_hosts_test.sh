@@ -39,7 +39,7 @@ seconds_since() { echo "$(now) $1" | awk '{ printf "%.1f", $1 - $2 }'; }
 export EPIFRONT_HOSTS_PREFIX="$prefix"
 cd "$work"
 # Long enough that rank 2 is hit while it scores, even on two busy cores.
-"$generate" --loci 12000 --samples 2000 --seed 41 --missing 0.01 > data.csv
+"$generate" --loci 8000 --samples 2000 --seed 41 --missing 0.01 > data.csv
 base="dim_epi 2
 alpha 0.05
 infile data.csv
@@ -110,7 +110,7 @@ for fault in cut kill stop; do
   *) what="Lost: nothing heard from it for $silence seconds" ;;
   esac
   case $last in
-  "Rank 2 (host2): $what; the checkpoint \"scan.ckpt\" holds "*" of 71994000 pairs scored") ;;
+  "Rank 2 (host2): $what; the checkpoint \"scan.ckpt\" holds "*" of 31996000 pairs scored") ;;
   *) fail "$fault: the last line is not the loss of rank 2 with its checkpoint" ;;
   esac
   [ "$(grep -c '^Rank ' console.txt)" -eq 1 ] || fail "$fault: more than one line about a rank"
