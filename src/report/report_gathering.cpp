@@ -6,7 +6,7 @@
 #include "base/combinations.h"
 #include "report/shown_pairs.h"
 #include "search/pair_sample.h"
-#include "search/post_processing.h"
+#include "search/chi_square_screen.h"
 #include "stats/null_model_aic.h"
 
 namespace {
@@ -26,7 +26,7 @@ void add_data_facts(const GenotypeData& data, ReportRun& run) {
 ReportScreen screen_of(const GenotypeData& data, const ScreenRecord& record) {
     ReportScreen screen;
     for (const int locus : record.loci) screen.loci.push_back(data.locus_names[locus]);
-    for (const SignificantPair& pair : record.tested_pairs) screen.p_values.push_back(pair.p_value);
+    for (const ScreenedPair& pair : record.tested_pairs) screen.p_values.push_back(pair.p_value);
     screen.locus_indices = record.loci;
     screen.threshold = record.threshold;
     return screen;
@@ -39,7 +39,7 @@ ReportChoice choose_report_pairs(const GenotypeData& data, const std::vector<Sco
     ReportChoice chosen;
     for (const ScoredPair& member : front) {
         const LocusPair pair = pair_at(data.locus_count, member.index);
-        const SignificantPair* tested = screened_pair(screen, pair.first, pair.second);
+        const ScreenedPair* tested = screened_pair(screen, pair.first, pair.second);
         const bool passes = tested && passes_screen(tested->p_value, screen.threshold);
         ReportPair shown{data.locus_names[pair.first], data.locus_names[pair.second], member.k2, member.aic, passes};
         if (tested) shown.p_value = tested->p_value;
@@ -62,7 +62,7 @@ std::vector<std::pair<int, int>> shown_front_pairs(const ReportChoice& chosen) {
 ReportContent gather_report_content(const ReportRun& run, const GenotypeData& data,
                                     const LogFactorialTable& log_factorials, const std::vector<ScoredPair>& front,
                                     const ScreenRecord& screen, const ReportChoice& chosen,
-                                    const std::vector<PairFacts>& facts, AicMissing aic_missing) {
+                                    const std::vector<PairFollowUp>& facts, AicMissing aic_missing) {
     ReportContent content;
     content.run = run;
     add_data_facts(data, content.run);
@@ -78,14 +78,14 @@ ReportContent gather_report_content(const ReportRun& run, const GenotypeData& da
     // programs gives them.
     for (const size_t k : chosen.shown_front) {
         ReportPair& pair = content.front[k];
-        if (const PairFacts* known = find_pair_facts(facts, pair.first_locus, pair.second_locus))
-            pair.facts = std::make_shared<const PairFacts>(*known);
+        if (const PairFollowUp* known = find_follow_up(facts, pair.first_locus, pair.second_locus))
+            pair.facts = std::make_shared<const PairFollowUp>(*known);
     }
 
     // The passed pairs that the page shows, scored by the results phase.
     for (const size_t k : chosen.shown_passed) {
         const PassedPair& passed = screen.passed[k];
-        const SignificantPair& p = passed.pair;
+        const ScreenedPair& p = passed.pair;
         ReportSignificantPair row{data.locus_names[p.first], data.locus_names[p.second], p.statistic, p.p_value,
                                   passed.k2, passed.aic, passed.on_front};
         row.first_locus = p.first;
