@@ -175,6 +175,14 @@ The command line was refused: an unknown flag or a flag without its value.
 .BR 130 ", " 143
 Stopped by SIGINT or SIGTERM; the checkpoint, when one is set, holds the scan
 so far.
+.TP
+.B 137
+Under MPI: the job lost a process (see
+.BR mpi_silence )
+and rank 0 had to kill mpirun, whose abort waited on a host it cannot reach,
+or mpirun reports a process killed by a signal. A job that loses a process
+otherwise ends with 1. Either way rank 0 prints one line naming the process
+and its host, and the checkpoint holds everything merged so far.
 .SH FILES
 .TP
 .I parameters.txt

@@ -27,6 +27,7 @@ std::function<std::string()> saver;
 std::string plain_line = "Interrupted: no output was replaced";
 std::function<void()> clear_line;
 std::string lock_file;
+std::function<std::string()> cause_of_signal;
 
 // Set before the run starts and only read after.
 std::string interrupt_moment;
@@ -37,6 +38,28 @@ extern "C" void hand_over(int signal_number) {
     const char byte = 1;
     // Async-signal-safe; a full pipe cannot happen with one byte.
     (void)!::write(wake_pipe[1], &byte, 1);
+}
+
+// Saves what the current phase says must be saved, clears the live line,
+// removes the lock file and every temporary; returns the line that says so,
+// or, with `cause` (or a cause named for a signal), the cause followed by
+// what was saved.
+std::string leave_run(const std::string* cause) {
+    // Held to the end: no phase changes what is said from now on.
+    state_lock.lock();
+    const std::string signal_cause = !cause && cause_of_signal ? cause_of_signal() : std::string();
+    if (!signal_cause.empty()) cause = &signal_cause;
+    std::string line = saver ? saver() : cause ? std::string() : plain_line;
+    if (clear_line) clear_line();
+    if (!lock_file.empty()) ::unlink(lock_file.c_str());
+    // Waits for outputs that are being put in place, then removes every
+    // temporary; nothing is placed after it.
+    remove_live_temporaries();
+    if (outputs_placed()) line = "Interrupted after the outputs were written";
+    if (!cause) return line;
+    const std::string interrupted = "Interrupted: ";
+    if (line.compare(0, interrupted.size(), interrupted) == 0) line.erase(0, interrupted.size());
+    return line.empty() ? *cause : *cause + "; " + line;
 }
 
 [[noreturn]] void end_interrupted() {
@@ -53,15 +76,7 @@ extern "C" void hand_over(int signal_number) {
         ::sleep(QUIET_GRACE_SECONDS);
         std::_Exit(128 + signal_number);
     }
-    // Held to the end: no phase changes what is said from now on.
-    state_lock.lock();
-    std::string line = saver ? saver() : plain_line;
-    if (clear_line) clear_line();
-    if (!lock_file.empty()) ::unlink(lock_file.c_str());
-    // Waits for outputs that are being put in place, then removes every
-    // temporary; nothing is placed after it.
-    remove_live_temporaries();
-    if (outputs_placed()) line = "Interrupted after the outputs were written";
+    const std::string line = leave_run(nullptr);
     if (!quiet_process) {
         copy_to_run_log(line + "\n");
         write_all(STDOUT_FILENO, line + "\n");
@@ -88,6 +103,19 @@ void watch_interrupts(bool quiet) {
 
 void end_interrupts_silently() { silent_end.store(true); }
 
+void end_run_as_interrupted(const std::string& cause, void (*end)()) {
+    int expected = 0;
+    // A signal that came first is being answered: it speaks and ends.
+    if (!caught.compare_exchange_strong(expected, -1))
+        for (;;) ::pause();
+    const std::string line = leave_run(&cause);
+    copy_to_run_log(line + "\n");
+    write_all(STDOUT_FILENO, line + "\n");
+    silent_end.store(true);
+    end();
+    std::_Exit(1);
+}
+
 void on_interrupt(std::function<std::string()> last_words) {
     std::lock_guard<std::mutex> guard(state_lock);
     saver = std::move(last_words);
@@ -102,6 +130,11 @@ void on_interrupt_say(const std::string& line) {
 void before_interrupt_line(std::function<void()> clear) {
     std::lock_guard<std::mutex> guard(state_lock);
     clear_line = std::move(clear);
+}
+
+void name_cause_of_interrupt(std::function<std::string()> cause) {
+    std::lock_guard<std::mutex> guard(state_lock);
+    cause_of_signal = std::move(cause);
 }
 
 void remove_on_interrupt(const std::string& path) {

@@ -22,6 +22,14 @@ void watch_interrupts(bool quiet = false);
 // this one too.
 void end_interrupts_silently();
 
+// The run ends on its own account (an MPI job that lost a process) as an
+// interrupt ends it: what the current phase says must be saved is saved, the
+// lock file and the temporaries are removed, and one line is printed:
+// `cause`, then what was saved ("; the checkpoint ... holds N of M pairs
+// scored"). `end` then ends the process; a signal that came first is
+// answered instead, as any signal is. Only after watch_interrupts.
+[[noreturn]] void end_run_as_interrupted(const std::string& cause, void (*end)());
+
 // What an interrupt does from now on: `last_words` saves what must be saved
 // and returns the line to print. Runs on the interrupt's thread, while the
 // run's other threads go on.
@@ -32,6 +40,11 @@ void on_interrupt_say(const std::string& line);
 
 // Runs just before the line is printed (to clear a live progress line).
 void before_interrupt_line(std::function<void()> clear);
+
+// What a signal's line names as its cause from now on, in front of what was
+// saved, or "" for none (the signal itself): rank 0 of an MPI job that
+// mpirun ends because a process of it died. Runs on the interrupt's thread.
+void name_cause_of_interrupt(std::function<std::string()> cause);
 
 // A file to remove when the run is interrupted (a lock file), or "" for none.
 void remove_on_interrupt(const std::string& path);

@@ -3,16 +3,21 @@
 // every rank's front has arrived, so a job that fails leaves it untouched.
 
 #include <algorithm>
+#include <atomic>
 #include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/clock.h"
+#include "run/console/interrupts.h"
+#include "run/mpi/job_end.h"
 #include "run/mpi/local_share.h"
 #include "run/mpi/mpi_protocol.h"
 #include "run/mpi/mpi_run.h"
 #include "run/run_driver.h"
 #include "run/checkpoint/checkpoint_keeper.h"
+#include "run/settings/run_settings.h"
 #include "search/pair_partition.h"
 #include "search/scan_record.h"
 #include "search/scored_ranges.h"
@@ -23,13 +28,18 @@ namespace {
 constexpr std::chrono::milliseconds IDLE_WAIT{2};
 constexpr int MAX_MESSAGES_PER_ROUND = 256;
 
-// The job cannot go on: one line for the user, then every rank is ended.
-[[noreturn]] void end_job(const std::string& line) {
-    std::cout << line << std::endl;
-    abort_mpi_job(1);
-}
+// The job cannot go on: one line for the user, the checkpoint saved, then
+// every rank is ended.
+[[noreturn]] void end_job(const std::string& line) { end_job_with_line(line); }
 
 std::string rank_line(int rank, const std::string& cause) { return "Rank " + std::to_string(rank) + ": " + cause; }
+
+// The seconds of silence after which a rank is lost: rank 0's own setting.
+int silence_seconds(const CommandLine& line) {
+    RunSettings settings;
+    read_run_settings(line, settings);
+    return std::max(MIN_SILENCE_SECONDS, settings.params.mpi_silence);
+}
 
 struct Message {
     int source = 0;
@@ -39,12 +49,17 @@ struct Message {
 
 class Coordinator {
 public:
-    Coordinator(MPI_Comm comm, int size, int64_t checkpoint_interval_ms)
+    Coordinator(MPI_Comm comm, int size, int64_t checkpoint_interval_ms, int silence_seconds)
         : comm_(comm),
           size_(size),
           checkpoint_interval_ms_(checkpoint_interval_ms),
+          silence_seconds_(silence_seconds),
           last_heard_(static_cast<size_t>(size)),
-          statuses_(static_cast<size_t>(size)) {}
+          statuses_(static_cast<size_t>(size)),
+          hosts_(static_cast<size_t>(size)),
+          scan_heard_ms_(static_cast<size_t>(size)) {
+        for (std::atomic<int64_t>& heard : scan_heard_ms_) heard.store(NOT_SCANNING);
+    }
 
     // The line that ends the run when another rank cannot scan the same
     // data set, or "" once every rank has been told to scan.
@@ -66,12 +81,23 @@ private:
     void send_orders(int32_t kind, int exit_status);
     void send_share(int rank, const std::vector<ScoringRange>& share, int64_t handing_interval_ms);
     Failure status_failure(int rank, const GenotypeData& data, uint64_t fingerprint) const;
+    // "Rank 2 (node07): Lost: ...": a rank that is gone, named with its host.
+    std::string lost_line(int rank, const std::string& what) const;
+    // For a signal during the scan: the rank whose messages stopped, when
+    // one has, as the cause.
+    std::string silent_rank_line() const;
 
     MPI_Comm comm_;
     int size_;
     int64_t checkpoint_interval_ms_;
+    int silence_seconds_;
     std::vector<Clock::time_point> last_heard_;
     std::vector<std::vector<char>> statuses_;
+    std::vector<std::string> hosts_;  // as each rank named its host; "" until then
+    // While a rank scores its share: when it was last heard of (ms of the
+    // monotonic clock), read by the interrupt's thread.
+    static constexpr int64_t NOT_SCANNING = -1;
+    std::vector<std::atomic<int64_t>> scan_heard_ms_;
     bool statuses_collected_ = false;
     bool orders_sent_ = false;
 };
@@ -85,7 +111,13 @@ bool Coordinator::poll(Message& message) {
     receive_from(status.MPI_SOURCE, status.MPI_TAG, message.bytes);
     message.source = status.MPI_SOURCE;
     message.tag = status.MPI_TAG;
+    if (message.tag == HOST) hosts_[static_cast<size_t>(message.source)].assign(message.bytes.begin(), message.bytes.end());
     return true;
+}
+
+std::string Coordinator::lost_line(int rank, const std::string& what) const {
+    const std::string& host = hosts_[static_cast<size_t>(rank)];
+    return "Rank " + std::to_string(rank) + (host.empty() ? "" : " (" + host + ")") + ": Lost: " + what;
 }
 
 void Coordinator::receive_from(int source, int tag, std::vector<char>& bytes) {
@@ -97,8 +129,29 @@ void Coordinator::receive_from(int source, int tag, std::vector<char>& bytes) {
         bytes.resize(static_cast<size_t>(count));
         code = MPI_Recv(bytes.data(), count, MPI_BYTE, source, tag, comm_, MPI_STATUS_IGNORE);
     }
-    if (code != MPI_SUCCESS) end_job(rank_line(source, "Lost: " + mpi_error_text(code)));
+    if (code != MPI_SUCCESS) end_job(lost_line(source, mpi_error_text(code)));
     last_heard_[static_cast<size_t>(source)] = Clock::now();
+    std::atomic<int64_t>& heard = scan_heard_ms_[static_cast<size_t>(source)];
+    if (heard.load() != NOT_SCANNING) heard.store(monotonic_milliseconds());
+}
+
+// mpirun ends the job with a signal when a process of it dies, before rank 0
+// can tell: a rank that scores sends word ten times a second, so one
+// silent for a while beside the others is the one that died.
+std::string Coordinator::silent_rank_line() const {
+    constexpr int64_t DEAD_AFTER_MS = 500;
+    const int64_t now = monotonic_milliseconds();
+    int silent = -1;
+    int64_t oldest = now - DEAD_AFTER_MS;
+    for (int r = 1; r < size_; ++r) {
+        const int64_t heard = scan_heard_ms_[static_cast<size_t>(r)].load();
+        if (heard != NOT_SCANNING && heard < oldest) {
+            oldest = heard;
+            silent = r;
+        }
+    }
+    if (silent < 0) return std::string();
+    return lost_line(silent, "it fell silent and mpirun ended the job (a process of it died)");
 }
 
 // Messages that arrived while this rank was busy loading count from now on,
@@ -112,9 +165,8 @@ void Coordinator::check_silence(const std::vector<char>& expecting) {
     const Clock::time_point now = Clock::now();
     for (int r = 1; r < size_; ++r)
         if (expecting[static_cast<size_t>(r)] &&
-            now - last_heard_[static_cast<size_t>(r)] > std::chrono::seconds(SILENCE_LIMIT_SECONDS))
-            end_job(rank_line(r, "Lost: nothing heard from it for " + std::to_string(SILENCE_LIMIT_SECONDS) +
-                                     " seconds"));
+            now - last_heard_[static_cast<size_t>(r)] > std::chrono::seconds(silence_seconds_))
+            end_job(lost_line(r, "nothing heard from it for " + std::to_string(silence_seconds_) + " seconds"));
 }
 
 // Returns once every other rank has sent a message with `tag`, each rank's
@@ -159,7 +211,7 @@ void Coordinator::send_orders(int32_t kind, int exit_status) {
     const Order order{kind, exit_status};
     for (int r = 1; r < size_; ++r) {
         const int code = MPI_Send(&order, sizeof order, MPI_BYTE, r, ORDER, comm_);
-        if (code != MPI_SUCCESS) end_job(rank_line(r, "Lost: " + mpi_error_text(code)));
+        if (code != MPI_SUCCESS) end_job(lost_line(r, mpi_error_text(code)));
     }
 }
 
@@ -168,7 +220,7 @@ void Coordinator::send_share(int rank, const std::vector<ScoringRange>& share, i
     append_bytes(bytes, ShareHead{handing_interval_ms, static_cast<int64_t>(share.size())});
     for (const ScoringRange& range : share) append_bytes(bytes, range);
     const int code = MPI_Send(bytes.data(), static_cast<int>(bytes.size()), MPI_BYTE, rank, SHARE, comm_);
-    if (code != MPI_SUCCESS) end_job(rank_line(rank, "Lost: " + mpi_error_text(code)));
+    if (code != MPI_SUCCESS) end_job(lost_line(rank, mpi_error_text(code)));
 }
 
 Failure Coordinator::status_failure(int rank, const GenotypeData& data, uint64_t fingerprint) const {
@@ -263,6 +315,8 @@ NondominatedFront Coordinator::scan(const GenotypeData& data, const LogFactorial
     int64_t reported = 0, reported_anywhere = 0;
     bool own_done = false;
     start_silence_clocks();
+    for (int r = 1; r < size_; ++r) scan_heard_ms_[static_cast<size_t>(r)].store(monotonic_milliseconds());
+    name_cause_of_interrupt([this] { return silent_rank_line(); });
     Message message;
     for (;;) {
         bool heard = false;
@@ -287,6 +341,7 @@ NondominatedFront Coordinator::scan(const GenotypeData& data, const LogFactorial
             } else if (message.tag == DONE) {
                 scored[r] = positions[r].end - positions[r].begin;
                 expecting[r] = 0;
+                scan_heard_ms_[r].store(NOT_SCANNING);
                 --remaining;
             }
         }
@@ -315,6 +370,7 @@ NondominatedFront Coordinator::scan(const GenotypeData& data, const LogFactorial
             std::this_thread::sleep_for(IDLE_WAIT);
         }
     }
+    name_cause_of_interrupt(nullptr);
     finish_scan();
     merge_fronts(front, others);
     return front;
@@ -324,7 +380,7 @@ NondominatedFront Coordinator::scan(const GenotypeData& data, const LogFactorial
 
 int run_coordinator(MPI_Comm comm, int size, const CommandLine& line, const std::vector<std::string>& command_words,
                     const RunTimings& timings) {
-    Coordinator coordinator(comm, size, timings.checkpoint_interval_ms);
+    Coordinator coordinator(comm, size, timings.checkpoint_interval_ms, silence_seconds(line));
     DistributedScan distributed;
     distributed.processes = size;
     distributed.ready = [&](const GenotypeData& data) { return coordinator.ready(data); };

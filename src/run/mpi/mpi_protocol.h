@@ -2,6 +2,7 @@
 // What rank 0 (the coordinator, which runs the ordinary driver) and the other
 // ranks (silent workers) say to each other during one scan.
 //
+//   worker -> 0   HOST        first, the name of the host it runs on
 //   worker -> 0   HEARTBEAT*  while it reads its settings and loads the data
 //   worker -> 0   STATUS      exactly once: loaded (with a fingerprint of its
 //                             data set), failed (with the cause), or abandoned
@@ -37,7 +38,7 @@ namespace mpi_scan {
 // BYE answers the FINISH order that ends every scan: a rank that falls
 // silent after its share is found out there, before rank 0 writes anything,
 // rather than holding the job in MPI_Finalize for ever.
-enum Tag : int { HEARTBEAT = 1, STATUS, ORDER, SHARE, PROGRESS, SCANNED, DONE, FAILED, BYE };
+enum Tag : int { HEARTBEAT = 1, STATUS, ORDER, SHARE, PROGRESS, SCANNED, DONE, FAILED, BYE, HOST };
 
 enum StatusKind : int32_t { LOADED = 1, LOAD_FAILED, ABANDONED };
 enum OrderKind : int32_t { GO = 1, ABANDON, FINISH };
@@ -84,14 +85,10 @@ struct ScannedHead {
     int32_t reserved;
 };
 
-// A worker that has not been heard of for this long is taken as lost: its
-// heartbeats come every second whatever it is doing.
-// The build sets it (EPIFRONT_MPI_SILENCE_SECONDS in CMakeLists.txt, where
-// its default is).
-#ifndef EPIFRONT_MPI_SILENCE_SECONDS
-#error "EPIFRONT_MPI_SILENCE_SECONDS is set by the build"
-#endif
-constexpr int SILENCE_LIMIT_SECONDS = EPIFRONT_MPI_SILENCE_SECONDS;
+// A worker that has not been heard of for the setting mpi_silence (seconds,
+// at least this many) is taken as lost: its heartbeats come every second
+// whatever it is doing.
+constexpr int MIN_SILENCE_SECONDS = 2;
 constexpr std::chrono::milliseconds HEARTBEAT_INTERVAL{1000};
 
 using Clock = std::chrono::steady_clock;

@@ -33,6 +33,10 @@ constexpr std::chrono::milliseconds POLL_WAIT{5};
 // Progress goes out at most this often; unchanged progress still goes out
 // once per heartbeat interval.
 constexpr std::chrono::milliseconds PROGRESS_INTERVAL_TIME{25};
+// While it scores, word goes out at least this often, so that rank 0 can
+// tell the rank of a job that mpirun ends because it died (a rank that
+// stopped is silent beside ones that are not).
+constexpr std::chrono::milliseconds SCAN_HEARTBEAT_INTERVAL{100};
 // A cause longer than this is cut, so that every status fits in one small
 // message.
 constexpr size_t MAX_CAUSE_LENGTH = 2000;
@@ -186,7 +190,7 @@ Failure scan_share(MPI_Comm comm, const RunPlan& plan, const RunState& state,
     while (!local.finished()) {
         const int64_t now_scored = local.scored();
         const Clock::duration since = Clock::now() - last_sent;
-        if ((now_scored != sent && since >= PROGRESS_INTERVAL_TIME) || since >= HEARTBEAT_INTERVAL) {
+        if ((now_scored != sent && since >= PROGRESS_INTERVAL_TIME) || since >= SCAN_HEARTBEAT_INTERVAL) {
             send_or_end(comm, &now_scored, sizeof now_scored, PROGRESS);
             sent = now_scored;
             last_sent = Clock::now();
@@ -235,6 +239,11 @@ int run_worker(MPI_Comm comm, const CommandLine& line) {
     RunState state;
     state.job_worker = true;
     state.command_line = &line;
+    // Rank 0 names this host when it loses this rank.
+    char host[MPI_MAX_PROCESSOR_NAME] = {};
+    int host_length = 0;
+    MPI_Get_processor_name(host, &host_length);
+    send_or_end(comm, host, static_cast<size_t>(host_length), HOST);
     // The settings and the data set, beside heartbeats, checked by rank 0
     // against its own.
     load_and_report(comm, plan, state);

@@ -43,6 +43,9 @@ struct Parameters {
     // or "fallback" where the ordinary fit separates or does not converge,
     // "always", or "no".
     std::string firth;
+    // An MPI job: seconds without word from a process after which it is
+    // taken as lost (run/mpi/).
+    int mpi_silence = 0;
 };
 
 // What a settings file held beyond its values, for the notes on likely

@@ -58,6 +58,10 @@ const std::vector<SettingRow>& rows() {
         {"firth", KeyMatch::word, &P::firth, nullptr, "fallback", "fallback",
          "the follow-up tests of a pair from Firth's penalized fit:\nfallback where the plain fit separates or does not converge,\nalways, or no",
          false, false, {nullptr, refuse_unknown_firth}},
+        // Read by an MPI build only.
+        {"mpi_silence", KeyMatch::word, &P::mpi_silence, "120", nullptr, nullptr,
+         "MPI: seconds without word from a process after which the job\nends as having lost it (at least 2)",
+         false, false, {}},
     };
     return table;
 }

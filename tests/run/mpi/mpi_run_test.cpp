@@ -322,6 +322,13 @@ void write_long_scan(const ScratchDir& dir) {
     dir.write("results.txt", EARLIER);
 }
 
+// The name of this machine, as every rank of a job on it gives its host.
+std::string this_host() {
+    char name[256] = {};
+    gethostname(name, sizeof name - 1);
+    return name;
+}
+
 // Waits for the job's first progress line, then sends `signal` to `rank`,
 // whose process id goes to `victim`.
 void signal_rank_after_first_progress(const BackgroundJob& job, int rank, int signal, pid_t& victim) {
@@ -350,8 +357,7 @@ TEST(MpiRun, AKilledRankEndsTheJobAndLeavesTheResultsFile) {
 // hangs) is given up after the configured silence and the job ends. Until
 // then the progress lines of the ranges before its own keep coming.
 TEST(MpiRun, ARankThatFallsSilentEndsTheJobAndLeavesTheResultsFile) {
-    if (EPIFRONT_MPI_SILENCE_SECONDS > 30)
-        GTEST_SKIP() << "configure with -DEPIFRONT_MPI_SILENCE_SECONDS=10 or less to run this test";
+    constexpr int SILENCE_SECONDS = 10;
     // Ranges that take a few seconds (most fits are left out, so a pair
     // costs about a microsecond): rank 2 is most likely still scoring when
     // it is stopped, and ranks 0 and 1 are done long before the silence runs
@@ -359,7 +365,7 @@ TEST(MpiRun, ARankThatFallsSilentEndsTheJobAndLeavesTheResultsFile) {
     // the same way: rank 0 hears from every rank once more before it goes on.
     ScratchDir dir;
     generate(dir, "--loci 4000 --samples 1000 --seed 31 --missing 0.01");
-    dir.write("parameters.txt", settings("0.05", "1"));
+    dir.write("parameters.txt", settings("0.05", "1") + "mpi_silence " + std::to_string(SILENCE_SECONDS) + "\n");
     dir.write("results.txt", EARLIER);
     const int64_t combinations = int64_t{4000} * 3999 / 2;
 
@@ -367,7 +373,7 @@ TEST(MpiRun, ARankThatFallsSilentEndsTheJobAndLeavesTheResultsFile) {
     pid_t victim = 0;
     ASSERT_NO_FATAL_FAILURE(signal_rank_after_first_progress(job, 2, SIGSTOP, victim));
 
-    const int status = job.wait_for_end(std::chrono::seconds(EPIFRONT_MPI_SILENCE_SECONDS + 60));
+    const int status = job.wait_for_end(std::chrono::seconds(SILENCE_SECONDS + 60));
     if (status == -1) kill(victim, SIGKILL);
     ASSERT_NE(status, -1) << "the job did not end after a rank fell silent";
     // Ranks 0 and 1 hold the first two thirds of the pairs; line k is due
@@ -375,8 +381,8 @@ TEST(MpiRun, ARankThatFallsSilentEndsTheJobAndLeavesTheResultsFile) {
     const int64_t due = (combinations * 2 / 3 + 1) / 50 * 50;
     check_outcome(RunCase("rank 2 stopped")
                       .fails()
-                      .console_ends("\nRank 2: Lost: nothing heard from it for " +
-                                    std::to_string(EPIFRONT_MPI_SILENCE_SECONDS) + " seconds\n")
+                      .console_ends("\nRank 2 (" + this_host() + "): Lost: nothing heard from it for " +
+                                    std::to_string(SILENCE_SECONDS) + " seconds\n")
                       .console_has("\n" + std::to_string(due) + "th/ " + std::to_string(combinations) +
                                    " combinations;\n")
                       .console_lacks("Nondominated sorting...")
