@@ -68,6 +68,15 @@ std::optional<std::vector<std::vector<std::string>>> model_lines(const std::stri
     return lines;
 }
 
+bool whole_position(const std::string& text) {
+    const std::string digits = !text.empty() && text[0] == '-' ? text.substr(1) : text;
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    const std::string most = "9223372036854775807";
+    const size_t first = std::min(digits.find_first_not_of('0'), digits.size());
+    const std::string value = digits.substr(first);
+    return value.size() < most.size() || (value.size() == most.size() && value <= most);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -103,9 +112,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto variants = model_lines(bim);
     const auto samples = model_lines(fam);
     accept = accept && variants && samples;
-    // Variant IDs that the table for programs could not carry.
+    // Variant IDs that the table for programs could not carry, and
+    // positions that are no whole number in the 64-bit range (a minus sign
+    // allowed: PLINK's mark of a variant to skip).
     if (accept)
-        for (const auto& line : *variants) accept = accept && line[1].find('\r') == std::string::npos;
+        for (const auto& line : *variants) accept = accept && line[1].find('\r') == std::string::npos &&
+                                                    whole_position(line[3]);
     size_t block = 0;
     if (accept) {
         for (const auto& line : *samples) accept = accept && (line[5] == "1" || line[5] == "2");
