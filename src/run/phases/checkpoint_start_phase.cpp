@@ -1,13 +1,19 @@
 #include "run/phases/checkpoint_start_phase.h"
 
 #include "run/checkpoint/checkpoint_file.h"
+#include "run/checkpoint/space_identity.h"
 #include "run/console/console.h"
 
 PhaseOutcome checkpoint_start_phase(const RunPlan& plan, RunState& state) {
     std::string not_resumable;
-    const CheckpointLoad loaded = scan_start(plan.settings, state.data, state.combinations, state.start, not_resumable);
+    const CheckpointLoad loaded =
+        state.space ? scan_start_in_space(plan.settings, state.data, state.combinations, *state.space, state.start,
+                                          not_resumable)
+                    : scan_start(plan.settings, state.data, state.combinations, state.start, not_resumable);
     if (loaded == CheckpointLoad::REFUSED) return RunFailure{not_resumable};
     state.resumed = loaded == CheckpointLoad::RESUME;
-    if (state.resumed) print_line(resume_line(plan.settings.checkpoint, state.start));
+    if (state.resumed)
+        print_line(state.space ? space_resume_line(plan.settings.checkpoint, state.start, *state.space)
+                               : resume_line(plan.settings.checkpoint, state.start));
     return std::nullopt;
 }

@@ -1,0 +1,63 @@
+#include "run/checkpoint/space_identity.h"
+
+#include <cstdio>
+
+#include "base/text.h"
+
+namespace {
+
+// FNV-1a, 64 bits, over the bytes given.
+struct Print {
+    uint64_t value = 14695981039346656037ull;
+    void add(uint64_t byte) {
+        value ^= byte & 0xff;
+        value *= 1099511628211ull;
+    }
+};
+
+const char* rule_name(PairRule rule) {
+    switch (rule) {
+        case PairRule::every: return "every pair";
+        case PairRule::within_a: return "within set_a";
+        case PairRule::a_by_b: return "set_a x set_b";
+        case PairRule::a_by_all: return "set_a x all";
+    }
+    return "";
+}
+
+}  // namespace
+
+std::pair<std::string, std::string> space_identity_setting(const PairSpace& space) {
+    Print print;
+    print.add(static_cast<uint64_t>(space.rule));
+    for (int i = 0; i < space.locus_count; ++i) print.add(static_cast<uint64_t>(space.in_a[i] | space.in_b[i] << 1));
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(print.value));
+    std::string text = std::string(rule_name(space.rule)) + " (loci " + hex + ")";
+    if (space.gap_bp > 0) text += ", gap " + exact_number_text(space.gap_bp) + " bp";
+    return {"pair space", text};
+}
+
+CheckpointLoad scan_start_in_space(const Parameters& params, const GenotypeData& data, int64_t combinations,
+                                   const PairSpace& space, Checkpoint& start, std::string& line) {
+    start = Checkpoint{};
+    start.identity = checkpoint_identity(data, params);
+    start.identity.settings.push_back(space_identity_setting(space));
+    start.combinations = combinations;
+    if (params.checkpoint.empty()) return CheckpointLoad::ABSENT;
+    Checkpoint saved;
+    const CheckpointLoad loaded = load_checkpoint(params.checkpoint, start.identity, combinations, saved, line);
+    if (loaded != CheckpointLoad::RESUME) return loaded;
+    // Positions of this very space, so none lies beyond its last.
+    if (!saved.scored.ranges.empty() && saved.scored.ranges.back().end > space.positions_count) {
+        line = "The checkpoint " + quoted(params.checkpoint) + " is damaged: its scored pairs lie beyond its pair space";
+        return CheckpointLoad::REFUSED;
+    }
+    start = std::move(saved);
+    return loaded;
+}
+
+std::string space_resume_line(const std::string& path, const Checkpoint& start, const PairSpace& space) {
+    return "Resuming from the checkpoint " + quoted(path) + ": " + std::to_string(scored_count(start.scored)) + " of " +
+           std::to_string(space.positions_count) + " pairs already scored";
+}
