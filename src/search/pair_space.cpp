@@ -120,3 +120,13 @@ SpaceCursor space_cursor_at(const PairSpace& space, int64_t position) {
     cursor.end = list.data() + list.size();
     return cursor;
 }
+
+int64_t space_position(const PairSpace& space, LocusPair pair) {
+    if (pair.first < 0 || pair.second <= pair.first || pair.second >= space.locus_count) return -1;
+    if (space.row_list[pair.first] == PairSpace::NO_LIST) return -1;
+    const std::vector<int>& list = space.lists[space.row_list[pair.first]];
+    const auto from = list.begin() + space.row_from[pair.first];
+    const auto at = std::lower_bound(from, list.end(), pair.second);
+    if (at == list.end() || *at != pair.second) return -1;
+    return space.row_start[pair.first] + (at - from);
+}

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "base/combinations.h"
+
 enum class PairRule {
     every,     // every pair (a gap alone)
     within_a,  // both loci in A
@@ -84,6 +86,10 @@ inline bool within_gap(const PairSpace& space, int first, int second) {
 inline bool in_pair_space(const PairSpace& space, int first, int second) {
     return rule_allows(space, first, second) && !within_gap(space, first, second);
 }
+
+// The position of a pair of the rule, or -1 for a pair the rule does not
+// ask for.
+int64_t space_position(const PairSpace& space, LocusPair pair);
 
 // Walks the rule's pairs in order from a position.
 struct SpaceCursor {

@@ -94,6 +94,8 @@ TEST(PairSpace, WalksTheRulesPairsInOrderFromEveryPosition) {
         if (c.gap_bp > 0) {
             EXPECT_GT(space.gap_left_out, 0);
         }
+        for (size_t p = 0; p < of_rule.size(); ++p)
+            EXPECT_EQ(space_position(space, LocusPair{of_rule[p].first, of_rule[p].second}), static_cast<int64_t>(p));
         for (size_t from = 0; from < of_rule.size(); ++from) {
             SpaceCursor cursor = space_cursor_at(space, static_cast<int64_t>(from));
             for (size_t p = from; p < of_rule.size(); ++p, advance_space_cursor(space, cursor)) {
@@ -105,6 +107,7 @@ TEST(PairSpace, WalksTheRulesPairsInOrderFromEveryPosition) {
             for (int j = i + 1; j < c.loci; ++j) {
                 if (!asked_for(c.rule, request.in_a, request.in_b, i, j)) {
                     EXPECT_FALSE(in_pair_space(space, i, j));
+                    EXPECT_EQ(space_position(space, LocusPair{i, j}), -1);
                 }
             }
     }

@@ -1,6 +1,9 @@
 #include "run/checkpoint/space_identity.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "base/combinations.h"
 
 #include "base/text.h"
 
@@ -48,11 +51,26 @@ CheckpointLoad scan_start_in_space(const Parameters& params, const GenotypeData&
     Checkpoint saved;
     const CheckpointLoad loaded = load_checkpoint(params.checkpoint, start.identity, combinations, saved, line);
     if (loaded != CheckpointLoad::RESUME) return loaded;
-    // Positions of this very space, so none lies beyond its last.
-    if (!saved.scored.ranges.empty() && saved.scored.ranges.back().end > space.positions_count) {
-        line = "The checkpoint " + quoted(params.checkpoint) + " is damaged: its scored pairs lie beyond its pair space";
+    // Positions of this very space, so none lies beyond its last, and each
+    // member of the front is a pair of the space at a scored position.
+    const std::string damaged = "The checkpoint " + quoted(params.checkpoint) + " is damaged: ";
+    const std::vector<ScoringRange>& ranges = saved.scored.ranges;
+    if (!ranges.empty() && ranges.back().end > space.positions_count) {
+        line = damaged + "its scored pairs lie beyond its pair space";
         return CheckpointLoad::REFUSED;
     }
+    for (const auto* members : {&saved.front.members, &saved.front.nan_members})
+        for (const ScoredPair& member : *members) {
+            const int64_t position = member.index >= 0 && member.index < combinations
+                                         ? space_position(space, pair_at(space.locus_count, member.index))
+                                         : -1;
+            const auto it = std::upper_bound(ranges.begin(), ranges.end(), position,
+                                             [](int64_t p, const ScoringRange& r) { return p < r.end; });
+            if (position < 0 || it == ranges.end() || position < it->begin) {
+                line = damaged + "its front holds a pair that is not scored";
+                return CheckpointLoad::REFUSED;
+            }
+        }
     start = std::move(saved);
     return loaded;
 }
