@@ -7,19 +7,6 @@
 #include "run/settings/setting_checks.h"
 #include "run/settings/settings_table.h"
 
-namespace {
-
-// The settings of the pair space name no line when they are not set: a run
-// of every pair logs its settings as it did before they were added, and
-// the block still reads back as the same settings.
-bool is_pair_space_key(const std::string& key) {
-    for (const char* space_key : {"extract", "exclude", "chr", "set_a", "set_b", "gap"})
-        if (key == space_key) return true;
-    return false;
-}
-
-}  // namespace
-
 PhaseOutcome read_run_settings(const CommandLine& line, RunSettings& settings) {
     settings = RunSettings();
     if (!read_parameters(line.params_file, settings.params, &settings.facts)) {
@@ -81,7 +68,6 @@ std::vector<std::string> settings_lines(const Parameters& params) {
         };
         const std::optional<std::string> value = std::visit(Text{params}, row.field);
         if (value) lines.push_back(std::string(row.key) + " " + *value);
-        else if (is_pair_space_key(row.key)) continue;
         else lines.push_back(std::string("# ") + row.key + ": " + (row.help_default ? row.help_default : "none"));
     }
     return lines;
