@@ -39,6 +39,8 @@ ReportRun run_facts(const RunPlan& plan, const RunState& state) {
     run.load_lines = state.load_report.lines;
     run.settings = report_settings_shown(plan.settings, state.keys_set);
     run.pairs_scored = pairs_of_run(state);
+    run.space_description = state.space_description;
+    run.space = state.space ? &*state.space : nullptr;
     run.bonferroni_threshold = state.screen.threshold;
     // The share of fits left out: known for a whole scan in this process.
     if (!state.distributed && !state.resumed) {
