@@ -258,3 +258,44 @@ TEST(PairSpaceRun, EveryKindOfSpaceGivesTheOraclesTablesOfExactlyItsPairs) {
 }
 
 }  // namespace
+
+namespace {
+
+// A checkpoint belongs to its space: a run of another space, or of every
+// pair, is refused before the scan; a set file edited in place is another
+// space.
+TEST(PairSpaceRun, ACheckpointOfAnotherSpaceIsRefused) {
+    ScratchDir dir;
+    ASSERT_EQ(run_in(dir.path(), EPIFRONT_GENERATE_BIN, "--loci 12 --samples 120 --seed 43 > data.csv").exit_status, 0);
+    const GenotypeTable table = parse_simple_genotype_csv(dir.read("data.csv"));
+    const std::string params = "dim_epi 2\nalpha 0.05\ninfile data.csv\noutfile results.txt\ncheckpoint scan.ckpt\n";
+    dir.write("a.txt", list_text(table.names, {0, 2, 4, 6, 8}));
+    write_half_checkpoint(dir, params + "set_a a.txt\n");
+    const std::string saved = dir.read("scan.ckpt");
+    const struct {
+        const char* what;
+        std::string lines;
+        std::string a_list;
+        std::string refusal;
+    } cases[] = {
+        {"the set file edited", "set_a a.txt\n", list_text(table.names, {0, 2, 4, 6, 9}),
+         ", this run has pair space within set_a (loci "},
+        {"another rule", "set_a a.txt\nset_b all\n", list_text(table.names, {0, 2, 4, 6, 8}),
+         ", this run has pair space set_a x all (loci "},
+        {"every pair", "", list_text(table.names, {0, 2, 4, 6, 8}), ", which this run does not know\n"},
+    };
+    for (const auto& c : cases) {
+        dir.write("a.txt", c.a_list);
+        dir.write("scan.ckpt", saved);
+        run_case(RunCase(c.what)
+                     .file("parameters.txt", params + c.lines)
+                     .exits(1)
+                     .console_has("The checkpoint \"scan.ckpt\" was made with pair space within set_a (loci ")
+                     .console_has(c.refusal)
+                     .console_lacks("Computing K2 score")
+                     .leaves("scan.ckpt", saved),
+                 dir);
+    }
+}
+
+}  // namespace
