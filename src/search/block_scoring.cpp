@@ -119,9 +119,11 @@ inline int64_t index_of(const SpacePairs& walk) { return walk.index(); }
 
 // Both scores of `count` pairs of the walk: one loop for the triangle and
 // for a space, made twice by the compiler, so that the triangle's loop
-// pays nothing for what a space needs.
+// pays nothing for what a space needs. Inlined into each caller, so that
+// the triangle's walk lives in registers as the loop's own variables did
+// (as a function of its own it was passed in memory, 3-4% slower).
 template <class Walk>
-void score_walk(const BlockScoring& scoring, Walk walk, int64_t count, BlockWorkspace& workspace,
+[[gnu::always_inline]] inline void score_walk(const BlockScoring& scoring, Walk walk, int64_t count, BlockWorkspace& workspace,
                 const NondominatedFront& known, NondominatedFront& front, ScanCounts& total) {
     // Counted here and added once: the workers' totals sit side by side.
     ScanCounts counts;
