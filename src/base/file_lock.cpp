@@ -21,7 +21,7 @@ LockOutcome take_place_lock(const std::string& path, PlaceLock& lock, std::strin
         const int fd = ::open(lock.lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0) {
             error_number = errno;
-            return LockOutcome::FAILED;
+            return LockOutcome::failed;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int why = errno;
@@ -30,11 +30,11 @@ LockOutcome take_place_lock(const std::string& path, PlaceLock& lock, std::strin
             ::close(fd);
             if (why != EWOULDBLOCK) {
                 error_number = why;
-                return LockOutcome::FAILED;
+                return LockOutcome::failed;
             }
             holder.clear();
             for (ssize_t i = 0; i < got && text[i] >= '0' && text[i] <= '9'; ++i) holder += text[i];
-            return LockOutcome::HELD;
+            return LockOutcome::held;
         }
         struct stat held, now;
         if (::fstat(fd, &held) == 0 && ::stat(lock.lock_path.c_str(), &now) == 0 && held.st_dev == now.st_dev &&
@@ -44,12 +44,12 @@ LockOutcome take_place_lock(const std::string& path, PlaceLock& lock, std::strin
             const std::string pid = std::to_string(::getpid()) + "\n";
             if (::ftruncate(fd, 0) == 0) (void)!::pwrite(fd, pid.data(), pid.size(), 0);
             lock.fd = fd;
-            return LockOutcome::TAKEN;
+            return LockOutcome::taken;
         }
         ::close(fd);
     }
     error_number = EAGAIN;
-    return LockOutcome::FAILED;
+    return LockOutcome::failed;
 }
 
 void release_place_lock(PlaceLock& lock) {

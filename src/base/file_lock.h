@@ -12,7 +12,7 @@ struct PlaceLock {
     int fd = -1;
 };
 
-enum class LockOutcome { TAKEN, HELD, FAILED };
+enum class LockOutcome { taken, held, failed };
 
 // Takes the lock of `path`. HELD when another process holds it, with its
 // process id in `holder` (empty when it wrote none); FAILED when the lock

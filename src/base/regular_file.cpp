@@ -13,11 +13,11 @@ RegularFile::~RegularFile() {
 
 RegularFile::Outcome RegularFile::open(const std::string& path) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0) return CANNOT_OPEN;
+    if (fd_ < 0) return Outcome::cannot_open;
     struct stat st;
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return NOT_REGULAR;
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return Outcome::not_regular;
     size_ = static_cast<uint64_t>(st.st_size);
-    return OPENED;
+    return Outcome::opened;
 }
 
 int RegularFile::release() {
@@ -41,10 +41,10 @@ long long RegularFile::read_up_to(void* buffer, size_t count) {
 
 WholeRead read_whole_file(const std::string& path, std::string& text) {
     RegularFile file;
-    if (file.open(path) != RegularFile::OPENED) return WholeRead::CANNOT_OPEN;
+    if (file.open(path) != RegularFile::Outcome::opened) return WholeRead::cannot_open;
     text.assign(static_cast<size_t>(file.size()), '\0');
-    if (file.read_up_to(text.data(), text.size()) != static_cast<long long>(text.size())) return WholeRead::CANNOT_READ;
-    return WholeRead::READ;
+    if (file.read_up_to(text.data(), text.size()) != static_cast<long long>(text.size())) return WholeRead::cannot_read;
+    return WholeRead::read;
 }
 
 uint64_t available_memory() {

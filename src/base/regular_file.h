@@ -10,7 +10,7 @@
 // would never end, so both are turned away. The open itself never blocks.
 class RegularFile {
 public:
-    enum Outcome { OPENED, CANNOT_OPEN, NOT_REGULAR };
+    enum class Outcome { opened, cannot_open, not_regular };
 
     RegularFile() = default;
     RegularFile(const RegularFile&) = delete;
@@ -32,7 +32,7 @@ private:
     uint64_t size_ = 0;
 };
 
-enum class WholeRead { READ, CANNOT_OPEN, CANNOT_READ };
+enum class WholeRead { read, cannot_open, cannot_read };
 
 // The whole of the regular file at `path`, of the size it has when opened,
 // into `text`. A path that names no regular file cannot be opened.

@@ -579,9 +579,9 @@ bool parse_genotype_csv(const std::string& path, GenotypeData& data, std::string
     TrailingTextFields found;
     RegularFile file;
     const RegularFile::Outcome opened = file.open(path);
-    if (opened != RegularFile::OPENED) {
+    if (opened != RegularFile::Outcome::opened) {
         error = "Cannot open the data file \"" + path + "\"" +
-                (opened == RegularFile::NOT_REGULAR ? " (not a regular file)" : "");
+                (opened == RegularFile::Outcome::not_regular ? " (not a regular file)" : "");
         return false;
     }
     Loader loader(path, file.fd(), data, error, found);

@@ -95,9 +95,9 @@ bool read_phenotype_file(const std::string& path, PhenotypeTable& table, std::st
     table.clear();
     std::string text;
     switch (read_whole_file(path, text)) {
-        case WholeRead::CANNOT_OPEN: return fail(table, error, "Cannot open the phenotype file " + quoted(path));
-        case WholeRead::CANNOT_READ: return fail(table, error, "Cannot read the phenotype file " + quoted(path));
-        case WholeRead::READ: break;
+        case WholeRead::cannot_open: return fail(table, error, "Cannot open the phenotype file " + quoted(path));
+        case WholeRead::cannot_read: return fail(table, error, "Cannot read the phenotype file " + quoted(path));
+        case WholeRead::read: break;
     }
     return parse_phenotype_text(path, text, table, error);
 }

@@ -39,9 +39,9 @@ std::string cannot_read(const std::string& path) { return "Cannot read the data 
 
 bool read_whole(const std::string& path, std::string& text, std::string& error) {
     switch (read_whole_file(path, text)) {
-        case WholeRead::CANNOT_OPEN: error = cannot_open(path); return false;
-        case WholeRead::CANNOT_READ: error = cannot_read(path); return false;
-        case WholeRead::READ: break;
+        case WholeRead::cannot_open: error = cannot_open(path); return false;
+        case WholeRead::cannot_read: error = cannot_read(path); return false;
+        case WholeRead::read: break;
     }
     // A binary file in the place of the .bim or .fam text.
     if (text.find('\0') != std::string::npos) {
@@ -236,7 +236,7 @@ bool parse_plink_fileset(const std::string& bed_path, GenotypeData& data, std::s
     // The .bed header first: a file that is not a SNP-major .bed at all is
     // the likeliest mistake, and says more than a count mismatch would.
     RegularFile bed;
-    if (bed.open(bed_path) != RegularFile::OPENED) return fail(data, error, cannot_open(bed_path));
+    if (bed.open(bed_path) != RegularFile::Outcome::opened) return fail(data, error, cannot_open(bed_path));
     unsigned char header[BED_HEADER];
     const long long header_got = bed.read_up_to(header, BED_HEADER);
     if (header_got < 0) return fail(data, error, cannot_read(bed_path));

@@ -16,17 +16,17 @@ inline int call_code(const int32_t* call, int ploidy, int max_allele, SiteVerdic
     const int a = call[0] >> 1;
     if (ploidy == 1 || call[1] == VECTOR_END) {
         if (a == 0) return MISSING_GENOTYPE;  // '.', ploidy unknown
-        verdict.calls = SiteCalls::NON_DIPLOID;
+        verdict.calls = SiteCalls::non_diploid;
         return -1;
     }
     if (ploidy > 2 && call[2] != VECTOR_END) {
-        verdict.calls = SiteCalls::NON_DIPLOID;
+        verdict.calls = SiteCalls::non_diploid;
         return -1;
     }
     const int b = call[1] >> 1;
     for (int k : {a, b}) {
         if (k - 1 > max_allele) {
-            verdict.calls = SiteCalls::UNKNOWN_ALLELE;
+            verdict.calls = SiteCalls::unknown_allele;
             verdict.allele = k - 1;
             return -1;
         }

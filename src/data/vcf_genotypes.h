@@ -5,13 +5,13 @@
 #include <cstdint>
 
 enum class SiteCalls {
-    STORED,          // every kept sample's call is in the planes
-    NON_DIPLOID,     // a kept sample's call has other than two alleles
-    UNKNOWN_ALLELE,  // a kept sample's call names an allele the site lacks
+    stored,          // every kept sample's call is in the planes
+    non_diploid,     // a kept sample's call has other than two alleles
+    unknown_allele,  // a kept sample's call names an allele the site lacks
 };
 
 struct SiteVerdict {
-    SiteCalls calls = SiteCalls::STORED;
+    SiteCalls calls = SiteCalls::stored;
     int sample = -1;  // for the two refusals: the file index of the first such sample
     int allele = 0;   // for UNKNOWN_ALLELE: the allele it names
 };

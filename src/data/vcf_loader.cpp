@@ -145,7 +145,7 @@ bool VcfReader::open() {
     // Only a regular file: a FIFO or a device would block or never end.
     const std::string cannot_open = "Cannot open the data file " + quoted(path_);
     RegularFile file;
-    if (file.open(path_) != RegularFile::OPENED) return fail(cannot_open);
+    if (file.open(path_) != RegularFile::Outcome::opened) return fail(cannot_open);
     // htslib refuses to open what it cannot tell the format of; bytes that
     // are no text say why.
     char head[4096];

@@ -92,11 +92,11 @@ SiteResult classify_site(const bcf_hdr_t* hdr, bcf1_t* rec, const Samples& sampl
         const SiteVerdict verdict =
             encode_site_genotypes(parser.gt, values / samples.in_file, samples.kept.data(),
                                   static_cast<int>(samples.kept.size()), rec->n_allele - 1, planes, planes + samples.words);
-        if (verdict.calls == SiteCalls::NON_DIPLOID) {
+        if (verdict.calls == SiteCalls::non_diploid) {
             result.kind = SiteResult::NON_DIPLOID;
             return result;
         }
-        if (verdict.calls == SiteCalls::UNKNOWN_ALLELE) {
+        if (verdict.calls == SiteCalls::unknown_allele) {
             result.text = "the GT of sample " + quoted(samples.names[verdict.sample]) + " names allele " +
                           std::to_string(verdict.allele) + ", but the site has " + std::to_string(rec->n_allele - 1) +
                           (rec->n_allele == 2 ? " ALT allele" : " ALT alleles");

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "search/pair_space.h"
-#include "stats/pair_facts.h"
+#include "stats/pair_follow_up.h"
 
 // A pair of loci with its two objective values (smaller is better for both).
 struct ReportPair {
@@ -29,7 +29,7 @@ struct ReportPair {
     // What drives the pair (samples called, frequencies, each locus alone,
     // the product term, how its fit ended), for the pairs the page shows;
     // held apart, since a front can hold millions of pairs without them.
-    std::shared_ptr<const PairFacts> facts = nullptr;
+    std::shared_ptr<const PairFollowUp> facts = nullptr;
 };
 
 // Whether the scan's logistic fit of a pair stopped short of a maximum (a

@@ -7,7 +7,7 @@
 #include "base/combinations.h"
 #include "report/shown_pairs.h"
 #include "search/pair_sample.h"
-#include "search/post_processing.h"
+#include "search/chi_square_screen.h"
 #include "stats/null_model_aic.h"
 
 namespace {
@@ -31,11 +31,11 @@ ReportScreen screen_of(const GenotypeData& data, const ScreenRecord& record) {
     // outside the run's pair space was not tested and has none.
     const size_t u = record.loci.size();
     if (record.tested_pairs.size() == (u < 2 ? 0 : u * (u - 1) / 2)) {
-        for (const SignificantPair& pair : record.tested_pairs) screen.p_values.push_back(pair.p_value);
+        for (const ScreenedPair& pair : record.tested_pairs) screen.p_values.push_back(pair.p_value);
     } else {
         for (size_t i = 0; i + 1 < u; ++i)
             for (size_t j = i + 1; j < u; ++j) {
-                const SignificantPair* tested = screened_pair(record, record.loci[i], record.loci[j]);
+                const ScreenedPair* tested = screened_pair(record, record.loci[i], record.loci[j]);
                 screen.p_values.push_back(tested ? tested->p_value : NAN);
             }
     }
@@ -51,7 +51,7 @@ ReportChoice choose_report_pairs(const GenotypeData& data, const std::vector<Sco
     ReportChoice chosen;
     for (const ScoredPair& member : front) {
         const LocusPair pair = pair_at(data.locus_count, member.index);
-        const SignificantPair* tested = screened_pair(screen, pair.first, pair.second);
+        const ScreenedPair* tested = screened_pair(screen, pair.first, pair.second);
         const bool passes = tested && passes_screen(tested->p_value, screen.threshold);
         ReportPair shown{data.locus_names[pair.first], data.locus_names[pair.second], member.k2, member.aic, passes};
         if (tested) shown.p_value = tested->p_value;
@@ -74,7 +74,7 @@ std::vector<std::pair<int, int>> shown_front_pairs(const ReportChoice& chosen) {
 ReportContent gather_report_content(const ReportRun& run, const GenotypeData& data,
                                     const LogFactorialTable& log_factorials, const std::vector<ScoredPair>& front,
                                     const ScreenRecord& screen, const ReportChoice& chosen,
-                                    const std::vector<PairFacts>& facts, AicMissing aic_missing) {
+                                    const std::vector<PairFollowUp>& facts, AicMissing aic_missing) {
     ReportContent content;
     content.run = run;
     add_data_facts(data, content.run);
@@ -90,14 +90,14 @@ ReportContent gather_report_content(const ReportRun& run, const GenotypeData& da
     // programs gives them.
     for (const size_t k : chosen.shown_front) {
         ReportPair& pair = content.front[k];
-        if (const PairFacts* known = find_pair_facts(facts, pair.first_locus, pair.second_locus))
-            pair.facts = std::make_shared<const PairFacts>(*known);
+        if (const PairFollowUp* known = find_follow_up(facts, pair.first_locus, pair.second_locus))
+            pair.facts = std::make_shared<const PairFollowUp>(*known);
     }
 
     // The passed pairs that the page shows, scored by the results phase.
     for (const size_t k : chosen.shown_passed) {
         const PassedPair& passed = screen.passed[k];
-        const SignificantPair& p = passed.pair;
+        const ScreenedPair& p = passed.pair;
         ReportSignificantPair row{data.locus_names[p.first], data.locus_names[p.second], p.statistic, p.p_value,
                                   passed.k2, passed.aic, passed.on_front};
         row.first_locus = p.first;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "data/genotype_data.h"
-#include "report/pair_facts_table.h"
+#include "report/follow_up_table.h"
 #include "report/report_content.h"
 #include "search/nondominated_front.h"
 #include "search/screen_record.h"
@@ -45,4 +45,4 @@ std::vector<std::pair<int, int>> shown_front_pairs(const ReportChoice& chosen);
 ReportContent gather_report_content(const ReportRun& run, const GenotypeData& data,
                                     const LogFactorialTable& log_factorials, const std::vector<ScoredPair>& front,
                                     const ScreenRecord& screen, const ReportChoice& chosen,
-                                    const std::vector<PairFacts>& facts, AicMissing aic_missing);
+                                    const std::vector<PairFollowUp>& facts, AicMissing aic_missing);

@@ -26,7 +26,7 @@ std::string share(double value) {
     return text;
 }
 
-std::string facts_cells(const PairFacts& f) {
+std::string facts_cells(const PairFollowUp& f) {
     return "<td class=\"num\">" + with_thousands(f.n_called) + "</td><td class=\"num\">" + share(f.maf1) +
            "</td><td class=\"num\">" + share(f.maf2) + "</td>" + number_cell(f.p_locus1) + number_cell(f.p_locus2) +
            (std::isnan(f.p_interaction) ? std::string("<td class=\"num\">NA</td>") : number_cell(f.p_interaction)) +

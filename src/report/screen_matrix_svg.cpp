@@ -8,7 +8,7 @@
 #include "base/text.h"
 #include "report/markup.h"
 #include "report/p_value_legend.h"
-#include "search/post_processing.h"
+#include "search/chi_square_screen.h"
 
 namespace {
 

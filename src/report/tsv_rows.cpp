@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/combinations.h"
-#include "search/post_processing.h"
+#include "search/chi_square_screen.h"
 
 namespace {
 
@@ -14,14 +14,14 @@ bool before(const TsvRow& a, const TsvRow& b) {
 }  // namespace
 
 std::vector<TsvRow> tsv_rows(int locus_count, const std::vector<ScoredPair>& front, const ScreenRecord& screen,
-                             const std::vector<PairFacts>& facts) {
+                             const std::vector<PairFollowUp>& facts) {
     std::vector<TsvRow> rows;
     rows.reserve(front.size() + screen.passed.size());
     // The screen tests every pair of the front's loci, the front's own pairs
     // among them.
     for (const ScoredPair& member : front) {
         const LocusPair pair = pair_at(locus_count, member.index);
-        const SignificantPair* tested = screened_pair(screen, pair.first, pair.second);
+        const ScreenedPair* tested = screened_pair(screen, pair.first, pair.second);
         const bool significant = passes_screen(tested->p_value, screen.threshold);
         rows.push_back(TsvRow{pair.first, pair.second, member.k2, member.aic, true, tested->statistic,
                               tested->p_value, significant});
@@ -34,7 +34,7 @@ std::vector<TsvRow> tsv_rows(int locus_count, const std::vector<ScoredPair>& fro
     // What drives each pair, its logistic models with the scan's treatment
     // of missing calls.
     for (TsvRow& row : rows)
-        if (const PairFacts* known = find_pair_facts(facts, row.first, row.second)) row.facts = *known;
+        if (const PairFollowUp* known = find_follow_up(facts, row.first, row.second)) row.facts = *known;
     return rows;
 }
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "report/pair_facts_table.h"
+#include "report/follow_up_table.h"
 #include "report/tsv_table.h"
 #include "search/nondominated_front.h"
 #include "search/screen_record.h"
@@ -15,7 +15,7 @@
 // and scored passed pairs kept; `facts` holding those of every row's pair
 // (tsv_row_pairs).
 std::vector<TsvRow> tsv_rows(int locus_count, const std::vector<ScoredPair>& front, const ScreenRecord& screen,
-                             const std::vector<PairFacts>& facts);
+                             const std::vector<PairFollowUp>& facts);
 
 // The pairs that the rows hold, for their facts: the front's and the passed
 // pairs off it.

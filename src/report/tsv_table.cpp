@@ -35,7 +35,7 @@ std::string mapped_text(const std::string& chromosome) { return chromosome.empty
 
 std::string mapped_position(int64_t position) { return position < 0 ? "NA" : std::to_string(position); }
 
-std::string facts_fields(const PairFacts& f) {
+std::string facts_fields(const PairFollowUp& f) {
     return std::to_string(f.n_called) + '\t' + tsv_number(f.maf1) + '\t' + tsv_number(f.maf2) + '\t' +
            mapped_text(f.chrom1) + '\t' + mapped_position(f.pos1) + '\t' + mapped_text(f.chrom2) + '\t' +
            mapped_position(f.pos2) + '\t' + tsv_number(f.p_locus1) + '\t' + tsv_number(f.p_locus2) + '\t' +

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/atomic_output.h"
-#include "stats/pair_facts.h"
+#include "stats/pair_follow_up.h"
 
 struct TsvRow {
     int first;   // locus indices, first < second
@@ -19,7 +19,7 @@ struct TsvRow {
     double chi_square;
     double p_value;
     bool significant;  // passes the Bonferroni-corrected screen
-    PairFacts facts = {};  // what drives the pair (stats/pair_facts.h)
+    PairFollowUp facts = {};  // what drives the pair (stats/pair_follow_up.h)
 };
 
 // "locus1\tlocus2\tk2\taic\ton_front\tchisq\tp\tsignificant", then the

@@ -13,7 +13,7 @@
 #include "run/console/failure_echo.h"
 #include "run/console/interrupts.h"
 #include "run/phases/outputs_phase.h"
-#include "run/phases/pair_facts_phase.h"
+#include "run/phases/follow_up_phase.h"
 #include "run/phases/report_phase.h"
 #include "run/phases/results_phase.h"
 #include "run/phases/scan_phase.h"
@@ -57,7 +57,7 @@ int run_epifront(const DistributedScan* distributed, const CommandLine& line,
     // The results file's two tables, the screen recorded as it runs.
     if (const PhaseOutcome failure = results_phase(plan, state)) return end_early(*failure);
     // The facts of every pair that the table for programs or the page shows.
-    if (const PhaseOutcome failure = pair_facts_phase(plan, state)) return end_early(*failure);
+    if (const PhaseOutcome failure = follow_up_phase(plan, state)) return end_early(*failure);
     // The rows of the table for programs, from the front and the record.
     if (const PhaseOutcome failure = tsv_phase(plan, state)) return end_early(*failure);
     // The report's content, from the same.

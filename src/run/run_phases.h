@@ -10,7 +10,7 @@
 //   checkpoint_start_phase.h  what an earlier run left in the checkpoint
 //   scan_phase.h              the front of every pair
 //   results_phase.h           the results file's tables, the screen's record, the page's pairs
-//   pair_facts_phase.h        the facts of every pair an output shows
+//   follow_up_phase.h        the facts of every pair an output shows
 //   tsv_phase.h               the rows of the table for programs
 //   report_phase.h            the report's content
 //   outputs_phase.h           every output put in place

@@ -12,7 +12,7 @@
 #include "data/csv_loader.h"
 #include "data/genotype_data.h"
 #include "data/load_genotype_data.h"
-#include "report/pair_facts_table.h"
+#include "report/follow_up_table.h"
 #include "report/report_content.h"
 #include "report/report_gathering.h"
 #include "report/results_file.h"
@@ -68,7 +68,7 @@ struct RunState {
     ReportChoice report_choice;  // the pairs the page shows, when a report is asked for
 
     // the facts of every pair an output shows
-    std::vector<PairFacts> pair_facts;
+    std::vector<PairFollowUp> follow_ups;
 
     // table for programs, report
     std::vector<TsvRow> tsv_rows;

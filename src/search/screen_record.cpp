@@ -6,16 +6,16 @@
 
 namespace {
 
-bool before(const SignificantPair& a, int first, int second) {
+bool before(const ScreenedPair& a, int first, int second) {
     return a.first != first ? a.first < first : a.second < second;
 }
 
 }  // namespace
 
-const SignificantPair* screened_pair(const ScreenRecord& record, int first, int second) {
+const ScreenedPair* screened_pair(const ScreenRecord& record, int first, int second) {
     const auto at = std::lower_bound(
         record.tested_pairs.begin(), record.tested_pairs.end(), 0,
-        [&](const SignificantPair& pair, int) { return before(pair, first, second); });
+        [&](const ScreenedPair& pair, int) { return before(pair, first, second); });
     if (at == record.tested_pairs.end() || at->first != first || at->second != second) return nullptr;
     return &*at;
 }

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "search/nondominated_front.h"
-#include "search/post_processing.h"
+#include "search/chi_square_screen.h"
 
 // A pair that passes the screen, with both of its scores: the front's for a
 // pair on the front, the listed-pairs scorer's (the same bits) for the others.
 struct PassedPair {
-    SignificantPair pair;
+    ScreenedPair pair;
     double k2 = 0.0;
     double aic = 0.0;
     bool on_front = false;
@@ -29,13 +29,13 @@ struct ScreenRecord {
     // Kept when the plan asks for them (the table for programs, the report):
     // every tested pair in the screen's order, which is ascending (first,
     // second), and the pairs that pass, in the same order.
-    std::vector<SignificantPair> tested_pairs;
+    std::vector<ScreenedPair> tested_pairs;
     std::vector<PassedPair> passed;
 };
 
 // The recorded test of the pair (first, second), or nullptr when it was not
 // tested or not kept.
-const SignificantPair* screened_pair(const ScreenRecord& record, int first, int second);
+const ScreenedPair* screened_pair(const ScreenRecord& record, int first, int second);
 
 // Fills in the scores of the passed pairs `which` (indices into
 // `record.passed`) that have none yet: from `front` (ascending index) when on

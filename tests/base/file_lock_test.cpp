@@ -24,8 +24,8 @@ int outcome_in_child(const std::string& path, pid_t expected_holder, bool releas
         std::string holder;
         int error = 0;
         const LockOutcome got = take_place_lock(path, lock, holder, error);
-        if (got == LockOutcome::TAKEN && release) release_place_lock(lock);
-        _exit(got == LockOutcome::TAKEN ? 0 : got == LockOutcome::HELD && holder == std::to_string(expected_holder) ? 1 : 2);
+        if (got == LockOutcome::taken && release) release_place_lock(lock);
+        _exit(got == LockOutcome::taken ? 0 : got == LockOutcome::held && holder == std::to_string(expected_holder) ? 1 : 2);
     }
     int status = -1;
     waitpid(child, &status, 0);
@@ -38,7 +38,7 @@ TEST(PlaceLock, OneHolderAtATimeAndTheHolderIsNamed) {
     PlaceLock lock;
     std::string holder;
     int error = 0;
-    ASSERT_EQ(take_place_lock(path, lock, holder, error), LockOutcome::TAKEN);
+    ASSERT_EQ(take_place_lock(path, lock, holder, error), LockOutcome::taken);
     EXPECT_EQ(lock.lock_path, dir.file(".scan.ckpt.lock"));
     EXPECT_EQ(outcome_in_child(path, getpid(), true), 1);
     // The same place by another spelling, and through a link.
@@ -61,7 +61,7 @@ TEST(PlaceLock, TheLockOfADeadProcessIsTakenOver) {
     PlaceLock lock;
     std::string holder;
     int error = 0;
-    EXPECT_EQ(take_place_lock(path, lock, holder, error), LockOutcome::TAKEN);
+    EXPECT_EQ(take_place_lock(path, lock, holder, error), LockOutcome::taken);
     EXPECT_EQ(dir.read(".scan.ckpt.lock"), std::to_string(getpid()) + "\n");
     release_place_lock(lock);
 }
@@ -70,7 +70,7 @@ TEST(PlaceLock, AFolderThatTakesNoFilesFails) {
     PlaceLock lock;
     std::string holder;
     int error = 0;
-    EXPECT_EQ(take_place_lock("/nonexistent-folder/scan.ckpt", lock, holder, error), LockOutcome::FAILED);
+    EXPECT_EQ(take_place_lock("/nonexistent-folder/scan.ckpt", lock, holder, error), LockOutcome::failed);
     EXPECT_EQ(error, ENOENT);
 }
 

@@ -29,7 +29,7 @@ TEST(VcfGenotypes, DecodedCallsGiveTheirCodes) {
     for (int s = 0; s < 8; ++s) samples[s] = s;
     std::vector<uint64_t> planes(2);
     const SiteVerdict verdict = encode_site_genotypes(gt.data(), 2, samples.data(), 8, 1, planes.data(), planes.data() + 1);
-    ASSERT_EQ(verdict.calls, SiteCalls::STORED);
+    ASSERT_EQ(verdict.calls, SiteCalls::stored);
     for (int s = 0; s < 8; ++s) EXPECT_EQ(code_at(planes, 1, s), expected[s]) << s;
     // Only the kept samples are read, in the order given.
     const std::vector<int> kept = {7, 3};
@@ -46,12 +46,12 @@ TEST(VcfGenotypes, DecodedCallsOfOtherPloidyOrAllelesAreTurnedAway) {
         int sample, allele;
     };
     const Case cases[] = {
-        {{unphased(0), unphased(1), unphased(1), END}, 2, 1, SiteCalls::NON_DIPLOID, 1, 0},  // haploid
-        {{unphased(1), unphased(0)}, 1, 1, SiteCalls::NON_DIPLOID, 0, 0},
-        {{0, 0}, 1, 1, SiteCalls::STORED, -1, 0},  // '.' at a haploid site: missing
-        {{unphased(0), unphased(0), END, unphased(0), unphased(1), unphased(1)}, 3, 1, SiteCalls::NON_DIPLOID, 1, 0},
-        {{unphased(0), unphased(2)}, 2, 1, SiteCalls::UNKNOWN_ALLELE, 0, 2},
-        {{unphased(1), unphased(0)}, 2, 0, SiteCalls::UNKNOWN_ALLELE, 0, 1},
+        {{unphased(0), unphased(1), unphased(1), END}, 2, 1, SiteCalls::non_diploid, 1, 0},  // haploid
+        {{unphased(1), unphased(0)}, 1, 1, SiteCalls::non_diploid, 0, 0},
+        {{0, 0}, 1, 1, SiteCalls::stored, -1, 0},  // '.' at a haploid site: missing
+        {{unphased(0), unphased(0), END, unphased(0), unphased(1), unphased(1)}, 3, 1, SiteCalls::non_diploid, 1, 0},
+        {{unphased(0), unphased(2)}, 2, 1, SiteCalls::unknown_allele, 0, 2},
+        {{unphased(1), unphased(0)}, 2, 0, SiteCalls::unknown_allele, 0, 1},
     };
     for (const Case& c : cases) {
         const int count = static_cast<int>(c.gt.size()) / c.ploidy;
@@ -62,7 +62,7 @@ TEST(VcfGenotypes, DecodedCallsOfOtherPloidyOrAllelesAreTurnedAway) {
             encode_site_genotypes(c.gt.data(), c.ploidy, samples.data(), count, c.max_allele, planes.data(), planes.data() + 1);
         EXPECT_EQ(verdict.calls, c.calls);
         EXPECT_EQ(verdict.sample, c.sample);
-        if (c.calls == SiteCalls::UNKNOWN_ALLELE) {
+        if (c.calls == SiteCalls::unknown_allele) {
             EXPECT_EQ(verdict.allele, c.allele);
         }
     }

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FuzzFile file("parameters.txt");
     file.set(data, size);
     Parameters params;
-    ParameterFileFacts facts;
+    ParameterFileContent facts;
     read_parameters(file.path(), params, &facts);
 
     FUZZ_CHECK(params.dim_epi >= 0);

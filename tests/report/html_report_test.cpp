@@ -127,7 +127,7 @@ TEST(HtmlReport, RunSummaryShowsWhatProducedTheResults) {
 // marked in the table and the drawing.
 TEST(HtmlReport, TheFrontTableShowsEachPairsFactsAndMarksFailedFits) {
     ReportContent content = small_report();
-    PairFacts facts;
+    PairFollowUp facts;
     facts.n_called = 1234;
     facts.maf1 = 0.123456;
     facts.maf2 = 0.5;
@@ -135,10 +135,10 @@ TEST(HtmlReport, TheFrontTableShowsEachPairsFactsAndMarksFailedFits) {
     facts.p_locus2 = 1e-7;
     facts.p_interaction = NAN;
     facts.fit = FitStatus::separation;
-    content.front[1].facts = std::make_shared<const PairFacts>(facts);
+    content.front[1].facts = std::make_shared<const PairFollowUp>(facts);
     facts.fit = FitStatus::converged;
     facts.p_interaction = 0.25;
-    content.front[0].facts = std::make_shared<const PairFacts>(facts);
+    content.front[0].facts = std::make_shared<const PairFollowUp>(facts);
     const std::string page = render_report(content);
     EXPECT_NE(page.find("<th>Called</th><th>MAF 1</th><th>MAF 2</th><th>p (locus 1)</th><th>p (locus 2)</th>"
                         "<th>p (interaction)</th><th>Fit</th>"),

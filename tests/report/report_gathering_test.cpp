@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "base/combinations.h"
-#include "search/post_processing.h"
+#include "search/chi_square_screen.h"
 #include "search/pair_sample.h"
-#include "stats/pair_facts.h"
+#include "stats/pair_follow_up.h"
 #include "search/scoring_pass.h"
 #include "support/random_genotypes.h"
 
@@ -32,9 +32,9 @@ TEST(ReportGathering, GathersWhatTheRunFound) {
         const std::vector<ScoredPair> front =
             sorted_members(score_pairs(data, log_factorials, ScoringRange{0, combinations}, ScanOptions{2, nullptr}));
         const std::vector<int> locus_union = front_locus_union(front, loci);
-        std::vector<SignificantPair> significant;
+        std::vector<ScreenedPair> significant;
         test_union_pairs(data, locus_union, [&](int first, int second, double statistic, double p) {
-            if (threshold > p) significant.push_back(SignificantPair{first, second, statistic, p});
+            if (threshold > p) significant.push_back(ScreenedPair{first, second, statistic, p});
         });
         ASSERT_FALSE(significant.empty()) << loci;
 
@@ -44,8 +44,8 @@ TEST(ReportGathering, GathersWhatTheRunFound) {
         record.loci = locus_union;
         record.threshold = threshold;
         test_union_pairs(data, locus_union, [&](int first, int second, double statistic, double p) {
-            record.tested_pairs.push_back(SignificantPair{first, second, statistic, p});
-            if (threshold > p) record.passed.push_back(PassedPair{SignificantPair{first, second, statistic, p}});
+            record.tested_pairs.push_back(ScreenedPair{first, second, statistic, p});
+            if (threshold > p) record.passed.push_back(PassedPair{ScreenedPair{first, second, statistic, p}});
         });
         const ReportChoice chosen = choose_report_pairs(data, front, record);
         score_passed_pairs(record, loci, front, chosen.shown_passed, [&](const std::vector<int64_t>& indices) {
@@ -58,13 +58,13 @@ TEST(ReportGathering, GathersWhatTheRunFound) {
         run.pairs_scored = combinations;
         run.bonferroni_threshold = threshold;
         run.threads = 3;
-        const std::vector<PairFacts> facts =
-            facts_of_pairs(data, shown_front_pairs(chosen), AicMissing::keep);
+        const std::vector<PairFollowUp> facts =
+            follow_ups_of_pairs(data, shown_front_pairs(chosen), AicMissing::keep);
         const ReportContent content =
             gather_report_content(run, data, log_factorials, front, record, chosen, facts, AicMissing::keep);
 
         std::set<std::pair<std::string, std::string>> passing;
-        for (const SignificantPair& p : significant)
+        for (const ScreenedPair& p : significant)
             passing.insert({data.locus_names[p.first], data.locus_names[p.second]});
         ASSERT_EQ(content.front.size(), front.size());
         for (size_t k = 0; k < front.size(); ++k) {
@@ -80,7 +80,7 @@ TEST(ReportGathering, GathersWhatTheRunFound) {
         // whether they came from the front or were scored for the report.
         ASSERT_EQ(content.significant.size(), significant.size());
         std::vector<int64_t> indices;
-        for (const SignificantPair& p : significant) indices.push_back(pair_index(loci, p.first, p.second));
+        for (const ScreenedPair& p : significant) indices.push_back(pair_index(loci, p.first, p.second));
         const std::vector<ScoredPair> alone = score_listed_pairs(data, log_factorials, indices, 1, AicMissing::keep);
         for (size_t k = 0; k < significant.size(); ++k) {
             const ReportSignificantPair& p = content.significant[k];

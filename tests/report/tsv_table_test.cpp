@@ -83,11 +83,11 @@ TEST(TsvTable, FieldsOfARow) {
     };
     struct Case {
         Scores scores;
-        PairFacts facts;
+        PairFollowUp facts;
         std::string line;
     };
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
-    PairFacts mapped;
+    PairFollowUp mapped;
     mapped.n_called = 929;
     mapped.maf1 = 0.13617021276595745;
     mapped.maf2 = nan;
@@ -99,7 +99,7 @@ TEST(TsvTable, FieldsOfARow) {
     mapped.p_locus2 = 1;
     mapped.p_interaction = nan;
     mapped.fit = FitStatus::separation;
-    const PairFacts none;
+    const PairFollowUp none;
     const std::vector<Case> cases = {
         {{2.1972245773362196, 13.545177444479561, true, 4, 0.85712346049854715, false}, none,
          "rs00006006\tb\t2.1972245773362196\t13.545177444479561\t1\t4\t0.85712346049854715\t0" + UNMAPPED},

@@ -31,12 +31,12 @@ PhaseOutcome lock_checkpoint(const std::string& path, CheckpointLock& lock) {
     std::string holder;
     int error = 0;
     switch (take_place_lock(path, lock.lock, holder, error)) {
-        case LockOutcome::TAKEN: return std::nullopt;
-        case LockOutcome::HELD:
+        case LockOutcome::taken: return std::nullopt;
+        case LockOutcome::held:
             return RunFailure{"The checkpoint " + quoted(path) + " is in use by another run" +
                               (holder.empty() ? std::string() : " (process " + holder + ")") +
                               ": let it end, or give this run a checkpoint of its own"};
-        case LockOutcome::FAILED: break;
+        case LockOutcome::failed: break;
     }
     return RunFailure{"Cannot lock the checkpoint " + quoted(path) + ": " + std::strerror(error)};
 }

@@ -67,8 +67,8 @@ std::vector<std::string> nan_aic_notes(const NanAicCauses& causes, int64_t front
     return notes;
 }
 
-MissingCallFacts missing_call_facts(const GenotypeData& data, const std::vector<ScoredPair>& front) {
-    MissingCallFacts facts;
+MissingCallCounts missing_call_counts(const GenotypeData& data, const std::vector<ScoredPair>& front) {
+    MissingCallCounts facts;
     facts.front_pairs = static_cast<int64_t>(front.size());
     facts.samples = data.sample_count;
     facts.geno_limit = 1.0;
@@ -96,7 +96,7 @@ double geno_below(double limit) {
     return value < 0 ? 0.0 : value;
 }
 
-std::vector<std::string> missing_call_notes(const MissingCallFacts& facts, const Parameters& params) {
+std::vector<std::string> missing_call_notes(const MissingCallCounts& facts, const Parameters& params) {
     if (facts.thin_pairs == 0) return {};
     std::ostringstream line;
     line << "Note: " << facts.thin_pairs << " of the " << pairs_text(facts.front_pairs)

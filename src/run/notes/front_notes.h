@@ -22,7 +22,7 @@ std::vector<std::string> nan_aic_notes(const NanAicCauses& causes, int64_t front
 inline constexpr double CALLED_SHARE_NOTED = 0.9;
 
 // What the note on missing calls needs of the front.
-struct MissingCallFacts {
+struct MissingCallCounts {
     int64_t front_pairs = 0;
     int64_t thin_pairs = 0;     // called at both loci in fewer than CALLED_SHARE_NOTED of the samples
     int64_t fewest_called = 0;  // the fewest samples called at both loci of such a pair
@@ -32,10 +32,10 @@ struct MissingCallFacts {
     double geno_limit = 0.0;
 };
 
-MissingCallFacts missing_call_facts(const GenotypeData& data, const std::vector<ScoredPair>& front);
+MissingCallCounts missing_call_counts(const GenotypeData& data, const std::vector<ScoredPair>& front);
 
 // The line, when any pair is thin.
-std::vector<std::string> missing_call_notes(const MissingCallFacts& facts, const Parameters& params);
+std::vector<std::string> missing_call_notes(const MissingCallCounts& facts, const Parameters& params);
 
 // The largest value with two decimals below `limit` (0 when none is): the
 // geno to suggest.

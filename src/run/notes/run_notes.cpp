@@ -17,7 +17,7 @@ std::string stem(const std::string& path) { return path.substr(0, path.size() - 
 
 }  // namespace
 
-std::vector<std::string> settings_notes(const Parameters& params, const ParameterFileFacts& facts,
+std::vector<std::string> settings_notes(const Parameters& params, const ParameterFileContent& facts,
                                         const std::function<bool(const std::string&)>& file_exists) {
     std::vector<std::string> notes;
     if (params.alpha > 1) {

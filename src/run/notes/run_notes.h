@@ -16,7 +16,7 @@
 // The settings as read: alpha above 1, a path that begins with "=", no
 // infile or outfile line at all, and a data path that names a part of a
 // PLINK fileset other than the .bed. `file_exists` answers for a path.
-std::vector<std::string> settings_notes(const Parameters& params, const ParameterFileFacts& facts,
+std::vector<std::string> settings_notes(const Parameters& params, const ParameterFileContent& facts,
                                         const std::function<bool(const std::string&)>& file_exists);
 
 // Threads that the system would not start (an address-space or process

@@ -23,7 +23,7 @@ std::vector<std::string> review_run(const GenotypeData& data, const std::vector<
     if (plan.drop_nan_aic) summary.kept_off = causes;
     std::vector<std::string> notes =
         nan_aic_notes(causes, static_cast<int64_t>(front.size()), plan.drop_nan_aic, plan.settings);
-    for (const std::string& line : missing_call_notes(missing_call_facts(data, front), plan.settings))
+    for (const std::string& line : missing_call_notes(missing_call_counts(data, front), plan.settings))
         notes.push_back(line);
     return notes;
 }

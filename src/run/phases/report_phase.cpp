@@ -29,7 +29,7 @@ std::optional<int64_t> peak_memory() {
 
 // What only the run knows of itself; the data set's own facts are added
 // when the content is gathered.
-ReportRun run_facts(const RunPlan& plan, const RunState& state) {
+ReportRun report_run_of(const RunPlan& plan, const RunState& state) {
     ReportRun run;
     run.version = EPIFRONT_VERSION;
     run.date = wall_time_text(WallZone::local);
@@ -57,8 +57,8 @@ ReportRun run_facts(const RunPlan& plan, const RunState& state) {
 
 PhaseOutcome report_phase(const RunPlan& plan, RunState& state) {
     if (plan.settings.report.empty() || !state.results.error.empty()) return std::nullopt;
-    state.page = gather_report_content(run_facts(plan, state), state.data, state.log_factorials, state.front,
-                                       state.screen, state.report_choice, state.pair_facts, plan.aic_missing);
+    state.page = gather_report_content(report_run_of(plan, state), state.data, state.log_factorials, state.front,
+                                       state.screen, state.report_choice, state.follow_ups, plan.aic_missing);
     state.page->run.wall_seconds = static_cast<double>(monotonic_milliseconds() - state.start_ms) / 1000.0;
     return std::nullopt;
 }

@@ -33,7 +33,7 @@ void screen_front_loci(const RunPlan& plan, RunState& state) {
     test_union_pairs_in_space(
         data, screen.loci, space,
         [&](int first, int second, double statistic, double p) {
-            const SignificantPair pair{first, second, statistic, p};
+            const ScreenedPair pair{first, second, statistic, p};
             if (plan.keep_passed) screen.tested_pairs.push_back(pair);
             if (!passes_screen(p, screen.threshold)) return;
             write_row(state.results, data.locus_names[first], data.locus_names[second], statistic, p);

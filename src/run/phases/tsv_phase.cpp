@@ -4,6 +4,6 @@
 
 PhaseOutcome tsv_phase(const RunPlan& plan, RunState& state) {
     if (plan.settings.tsv.empty() || !state.results.error.empty()) return std::nullopt;
-    state.tsv_rows = tsv_rows(state.data.locus_count, state.front, state.screen, state.pair_facts);
+    state.tsv_rows = tsv_rows(state.data.locus_count, state.front, state.screen, state.follow_ups);
     return std::nullopt;
 }

@@ -24,13 +24,13 @@ void apply_parameter_line(const std::string& line, Parameters& params) {
         apply_setting_value(*row, line.substr(std::strlen(row->key)), params);
 }
 
-bool read_parameters(const std::string& path, Parameters& params, ParameterFileFacts* facts) {
+bool read_parameters(const std::string& path, Parameters& params, ParameterFileContent* facts) {
     RegularFile regular;
-    if (regular.open(path) != RegularFile::OPENED) return false;
+    if (regular.open(path) != RegularFile::Outcome::opened) return false;
     FILE* file = ::fdopen(regular.fd(), "r");
     if (!file) return false;
     regular.release();
-    ParameterFileFacts seen;
+    ParameterFileContent seen;
     seen.opened = true;
     char buffer[LINE_PIECE + 1];
     while (std::fgets(buffer, sizeof buffer, file)) {

@@ -51,7 +51,7 @@ struct Parameters {
 
 // What a settings file held beyond its values, for the notes on likely
 // mistakes.
-struct ParameterFileFacts {
+struct ParameterFileContent {
     bool opened = false;
     bool infile_line = false;   // some line starts with the key infile
     bool outfile_line = false;  // some line starts with the key outfile
@@ -64,7 +64,7 @@ struct ParameterFileFacts {
 // every setting that it does not mention. Prints nothing; false when the file
 // cannot be opened (missing, or not a regular file), the defaults then stand.
 // `facts`, when given, tells which keys of the paths occur.
-bool read_parameters(const std::string& path, Parameters& params, ParameterFileFacts* facts = nullptr);
+bool read_parameters(const std::string& path, Parameters& params, ParameterFileContent* facts = nullptr);
 
 // The console line of a settings file that cannot be opened.
 std::string unopened_parameter_file_line(const std::string& path);

@@ -11,7 +11,7 @@
 
 struct RunSettings {
     Parameters params;
-    ParameterFileFacts facts;
+    ParameterFileContent facts;
     // The console line of a ./parameters.txt that cannot be opened, for a
     // run without flags (as it always was); otherwise empty.
     std::string unopened_line;

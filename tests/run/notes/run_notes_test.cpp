@@ -45,7 +45,7 @@ TEST(SettingsNotes, FlagOnlyWhatIsLikelyAMistake) {
         params.infile = c.infile;
         params.outfile = c.outfile;
         params.tsv = c.tsv;
-        ParameterFileFacts facts;
+        ParameterFileContent facts;
         facts.opened = true;
         facts.infile_line = c.infile_line;
         facts.outfile_line = c.outfile_line;
@@ -53,10 +53,10 @@ TEST(SettingsNotes, FlagOnlyWhatIsLikelyAMistake) {
     }
     // A parameter file that cannot be read has its own message already.
     Parameters params;
-    EXPECT_TRUE(settings_notes(params, ParameterFileFacts{}, exists).empty());
+    EXPECT_TRUE(settings_notes(params, ParameterFileContent{}, exists).empty());
 
     // The report's path is read like the others.
-    ParameterFileFacts facts;
+    ParameterFileContent facts;
     facts.opened = facts.infile_line = facts.outfile_line = true;
     for (const auto& report : {std::make_pair("report.html", 0u), std::make_pair("a=b.html", 0u),
                                std::make_pair("=", 1u)}) {

@@ -195,7 +195,7 @@ TEST(ParameterFile, FactsSayWhichPathKeysOccur) {
         ScratchDir dir;
         dir.write("p.txt", c.content);
         Parameters params;
-        ParameterFileFacts facts;
+        ParameterFileContent facts;
         read_parameters(dir.file("p.txt"), params, &facts);
         EXPECT_TRUE(facts.opened) << c.content;
         EXPECT_EQ(facts.infile_line, c.infile_line) << c.content;
@@ -203,7 +203,7 @@ TEST(ParameterFile, FactsSayWhichPathKeysOccur) {
     }
     ScratchDir dir;
     Parameters params;
-    ParameterFileFacts facts;
+    ParameterFileContent facts;
     EXPECT_FALSE(read_parameters(dir.file("none.txt"), params, &facts));
     EXPECT_FALSE(facts.opened);
 }

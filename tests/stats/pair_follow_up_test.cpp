@@ -1,8 +1,8 @@
 // What drives a pair: the facts of pairs cut from public array data, against
 // values that statsmodels, scipy and numpy computed independently
-// (pair_facts_reference.py, per sample, on the same fileset), and the
+// (pair_follow_up_reference.py, per sample, on the same fileset), and the
 // verdicts of the design check against the fully converged fit.
-#include "stats/pair_facts.h"
+#include "stats/pair_follow_up.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ struct Reference {
     const char* verdict;   // "defined", "singular" or "separation"
 };
 
-// /usr/bin/python3 tests/stats/pair_facts_reference.py tests/data/fixtures/ge03d2/cut
+// /usr/bin/python3 tests/stats/pair_follow_up_reference.py tests/data/fixtures/ge03d2/cut
 // (Debian 12: python3-statsmodels 0.13.5, python3-scipy 1.10.1)
 const Reference REFERENCES[] = {
     {"rs5308242", "rs8059824", AicMissing::keep, 929, 0.20053191489361702, 0.19936034115138593, 0.3508492772831131, 0.20508111157068218, 0.10054146081057214, "defined"},
@@ -206,7 +206,7 @@ int locus_named(const GenotypeData& data, const std::string& name) {
     return -1;
 }
 
-TEST(PairFacts, AgreeWithAnIndependentFitOnPublicData) {
+TEST(PairFollowUp, AgreeWithAnIndependentFitOnPublicData) {
     GenotypeData data;
     std::string error;
     ASSERT_TRUE(load_genotype_data(fixture(), data, error)) << error;
@@ -214,7 +214,7 @@ TEST(PairFacts, AgreeWithAnIndependentFitOnPublicData) {
     for (const Reference& r : REFERENCES) {
         const int first = locus_named(data, r.first), second = locus_named(data, r.second);
         ASSERT_TRUE(first >= 0 && first < second);
-        const PairFacts f = pair_facts(data, first, second, r.missing);
+        const PairFollowUp f = pair_follow_up(data, first, second, r.missing);
         const std::string where = std::string(r.first) + " " + r.second +
                                   (r.missing == AicMissing::drop ? " drop" : " keep");
         EXPECT_EQ(f.first, first);
@@ -238,26 +238,26 @@ TEST(PairFacts, AgreeWithAnIndependentFitOnPublicData) {
     EXPECT_LT(defined, static_cast<int>(std::size(REFERENCES)));
 }
 
-TEST(PairFacts, TheMapOfTheFilesetAndNoneForATable) {
+TEST(PairFollowUp, TheMapOfTheFilesetAndNoneForATable) {
     GenotypeData data;
     std::string error;
     ASSERT_TRUE(load_genotype_data(fixture(), data, error)) << error;
     const int a = locus_named(data, "rs7903146"), b = locus_named(data, "rs6934167");
-    const PairFacts f = pair_facts(data, a, b, AicMissing::keep);
+    const PairFollowUp f = pair_follow_up(data, a, b, AicMissing::keep);
     EXPECT_EQ(f.chrom1, "1");
     EXPECT_EQ(f.pos1, 1047389);
     EXPECT_EQ(f.chrom2, "3");
     EXPECT_EQ(f.pos2, 11813645);
     data.locus_chromosomes.clear();
     data.locus_positions.clear();
-    const PairFacts unmapped = pair_facts(data, a, b, AicMissing::keep);
+    const PairFollowUp unmapped = pair_follow_up(data, a, b, AicMissing::keep);
     EXPECT_EQ(unmapped.chrom1, "");
     EXPECT_EQ(unmapped.pos2, -1);
 }
 
 // The generator's loci of known make: the verdicts follow from how each was
 // made, and the counts from the codes themselves.
-TEST(PairFacts, TheGeneratorsConstantDuplicateAndRareLoci) {
+TEST(PairFollowUp, TheGeneratorsConstantDuplicateAndRareLoci) {
     ScratchDir dir;
     const ProgramRun generated =
         run_in(dir.path(), EPIFRONT_GENERATE_BIN,
@@ -272,7 +272,7 @@ TEST(PairFacts, TheGeneratorsConstantDuplicateAndRareLoci) {
             for (int b = a + 1; b < data.locus_count; ++b) {
                 SCOPED_TRACE(std::to_string(a) + " " + std::to_string(b) +
                              (missing == AicMissing::drop ? " drop" : " keep"));
-                const PairFacts f = pair_facts(data, a, b, missing);
+                const PairFollowUp f = pair_follow_up(data, a, b, missing);
                 int64_t called = 0;
                 for (int s = 0; s < data.sample_count; ++s)
                     called += genotype_code(data, a, s) != MISSING_GENOTYPE && genotype_code(data, b, s) != MISSING_GENOTYPE;
@@ -295,10 +295,10 @@ TEST(PairFacts, TheGeneratorsConstantDuplicateAndRareLoci) {
                 }
             }
         // Ordinary loci: a full-rank design whose classes overlap.
-        const PairFacts planted = pair_facts(data, 6, 7, missing);
+        const PairFollowUp planted = pair_follow_up(data, 6, 7, missing);
         EXPECT_EQ(planted.fault, DesignFault::none);
         EXPECT_FALSE(std::isnan(planted.p_interaction));
-        EXPECT_EQ(pair_facts(data, 1, 4, missing).maf1, 0.0);
+        EXPECT_EQ(pair_follow_up(data, 1, 4, missing).maf1, 0.0);
     }
 }
 

@@ -14,7 +14,7 @@
 // The distinct loci of the front's pairs, ascending.
 std::vector<int> front_locus_union(const std::vector<ScoredPair>& front, int locus_count);
 
-struct SignificantPair {
+struct ScreenedPair {
     int first;
     int second;
     double statistic;

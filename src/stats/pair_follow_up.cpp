@@ -1,4 +1,4 @@
-#include "stats/pair_facts.h"
+#include "stats/pair_follow_up.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,8 +27,8 @@ FitStatus fit_status(DesignFault fault, const AicFitOutcome& outcome) {
     return outcome.passes >= AIC_PASS_LIMIT ? FitStatus::pass_limit : FitStatus::diverged;
 }
 
-PairFacts pair_facts(const GenotypeData& data, int first, int second, AicMissing missing) {
-    PairFacts facts;
+PairFollowUp pair_follow_up(const GenotypeData& data, int first, int second, AicMissing missing) {
+    PairFollowUp facts;
     facts.first = first;
     facts.second = second;
     const LocusCalls calls1 = locus_calls(data, first), calls2 = locus_calls(data, second);

@@ -1,4 +1,4 @@
-#include "search/post_processing.h"
+#include "search/chi_square_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ std::vector<ScoredPair> front_of(int loci, const std::vector<std::pair<int, int>
     return front;
 }
 
-TEST(PostProcessing, UnionOfTheFrontsLoci) {
+TEST(ChiSquareScreen, UnionOfTheFrontsLoci) {
     struct Case {
         std::vector<std::pair<int, int>> front;
         std::vector<int> locus_union;
@@ -50,38 +50,38 @@ GenotypeData associated_data() {
 
 // The pairs of `loci` that pass the screen at `threshold`, in the order they
 // are tested.
-std::vector<SignificantPair> passing_pairs(const GenotypeData& data, const std::vector<int>& loci, double threshold,
+std::vector<ScreenedPair> passing_pairs(const GenotypeData& data, const std::vector<int>& loci, double threshold,
                                            const ScreenProgress& on_tested = nullptr) {
-    std::vector<SignificantPair> passing;
+    std::vector<ScreenedPair> passing;
     test_union_pairs(
         data, loci,
         [&](int first, int second, double statistic, double p) {
-            if (passes_screen(p, threshold)) passing.push_back(SignificantPair{first, second, statistic, p});
+            if (passes_screen(p, threshold)) passing.push_back(ScreenedPair{first, second, statistic, p});
         },
         on_tested);
     return passing;
 }
 
-TEST(PostProcessing, VisitsPairsInOrderAndComparesStrictly) {
+TEST(ChiSquareScreen, VisitsPairsInOrderAndComparesStrictly) {
     const GenotypeData data = associated_data();
     std::vector<std::pair<int, int>> visited;
-    for (const SignificantPair& p : passing_pairs(data, {0, 1, 2, 3}, 2.0)) visited.emplace_back(p.first, p.second);
+    for (const ScreenedPair& p : passing_pairs(data, {0, 1, 2, 3}, 2.0)) visited.emplace_back(p.first, p.second);
     // A threshold above every p-value reports every pair, in visiting order.
     const std::vector<std::pair<int, int>> all = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
     EXPECT_EQ(visited, all);
 
-    const std::vector<SignificantPair> significant = passing_pairs(data, {0, 1, 2, 3}, 1e-6);
+    const std::vector<ScreenedPair> significant = passing_pairs(data, {0, 1, 2, 3}, 1e-6);
     ASSERT_EQ(significant.size(), 3u);
-    for (const SignificantPair& p : significant) EXPECT_EQ(p.first, 0);
+    for (const ScreenedPair& p : significant) EXPECT_EQ(p.first, 0);
     EXPECT_EQ(significant[0].p_value, 0.0);  // a statistic of 200 leaves no upper tail in doubles
 
     // A p-value equal to the threshold is not below it.
-    const std::vector<SignificantPair> none = passing_pairs(data, {0, 1, 2, 3}, 0.0);
+    const std::vector<ScreenedPair> none = passing_pairs(data, {0, 1, 2, 3}, 0.0);
     EXPECT_TRUE(none.empty());
 }
 
 // Strictly below the threshold passes; equal, above or not a number does not.
-TEST(PostProcessing, VerdictOfOnePValue) {
+TEST(ChiSquareScreen, VerdictOfOnePValue) {
     struct Case {
         double p_value;
         double threshold;
@@ -96,7 +96,7 @@ TEST(PostProcessing, VerdictOfOnePValue) {
 
 // The progress count goes 0, 1, ... up to all pairs of the union, each
 // with the number of all pairs.
-TEST(PostProcessing, ProgressCountsEveryTestedPair) {
+TEST(ChiSquareScreen, ProgressCountsEveryTestedPair) {
     const GenotypeData data = associated_data();
     for (const std::vector<int>& loci : {std::vector<int>{0, 1, 2, 3}, std::vector<int>{2}, std::vector<int>{}}) {
         std::vector<int64_t> counts;

@@ -5,7 +5,7 @@
 # (statsmodels GLM, per sample), with separation found by a linear program
 # (scipy linprog) and singular designs by the matrix rank (numpy). Prints one
 # C++ table row per pair and treatment of missing calls.
-#   /usr/bin/python3 pair_facts_reference.py tests/data/fixtures/ge03d2/cut
+#   /usr/bin/python3 pair_follow_up_reference.py tests/data/fixtures/ge03d2/cut
 import sys
 import numpy as np
 import scipy.stats as st

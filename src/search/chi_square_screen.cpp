@@ -1,4 +1,4 @@
-#include "search/post_processing.h"
+#include "search/chi_square_screen.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 #pragma once
-// The facts of the pairs that the outputs show (stats/pair_facts.h), worked
+// The facts of the pairs that the outputs show (stats/pair_follow_up.h), worked
 // out once for all of them: each costs logistic fits, and the table for
 // programs and the report show many of the same pairs.
 
@@ -8,13 +8,13 @@
 
 #include "data/genotype_data.h"
 #include "stats/aic_score.h"
-#include "stats/pair_facts.h"
+#include "stats/pair_follow_up.h"
 
 // The facts of `pairs` (any order, repeats allowed), with the scan's
 // treatment of missing calls; ascending (first, second), each pair once.
-std::vector<PairFacts> facts_of_pairs(const GenotypeData& data, std::vector<std::pair<int, int>> pairs,
+std::vector<PairFollowUp> follow_ups_of_pairs(const GenotypeData& data, std::vector<std::pair<int, int>> pairs,
                                            AicMissing aic_missing);
 
 // The facts of the pair (first, second) in `table`, or nullptr when it has
 // none.
-const PairFacts* find_pair_facts(const std::vector<PairFacts>& table, int first, int second);
+const PairFollowUp* find_follow_up(const std::vector<PairFollowUp>& table, int first, int second);

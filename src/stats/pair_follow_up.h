@@ -28,7 +28,7 @@ const char* fit_status_name(FitStatus status);
 
 FitStatus fit_status(DesignFault fault, const AicFitOutcome& outcome);
 
-struct PairFacts {
+struct PairFollowUp {
     int first = 0;   // locus indices, first < second
     int second = 0;
     int64_t n_called = 0;           // samples called at both loci
@@ -44,4 +44,4 @@ struct PairFacts {
 
 // The facts of the pair (first, second), the model on the samples and with
 // the coding that `missing` gives the scan's AIC.
-PairFacts pair_facts(const GenotypeData& data, int first, int second, AicMissing missing);
+PairFollowUp pair_follow_up(const GenotypeData& data, int first, int second, AicMissing missing);
