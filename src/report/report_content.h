@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "search/pair_space.h"
 #include "stats/pair_follow_up.h"
 
 // A pair of loci with its two objective values (smaller is better for both).
@@ -86,6 +87,10 @@ struct ReportRun {
     // The settings in force, as name and value, in the order to show them.
     std::vector<std::pair<std::string, std::string>> settings;
     int64_t pairs_scored = 0;
+    // The pairs scored when the settings asked for a space of them, as the
+    // summary says it, and the space itself; empty and null: every pair.
+    std::string space_description;
+    const PairSpace* space = nullptr;
     // AIC of the model with the intercept alone, over every sample: where a
     // pair with no association lies. NaN when there is no sample of a class.
     double null_aic = NAN;

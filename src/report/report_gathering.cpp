@@ -1,6 +1,7 @@
 #include "report/report_gathering.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "base/combinations.h"
@@ -26,7 +27,18 @@ void add_data_facts(const GenotypeData& data, ReportRun& run) {
 ReportScreen screen_of(const GenotypeData& data, const ScreenRecord& record) {
     ReportScreen screen;
     for (const int locus : record.loci) screen.loci.push_back(data.locus_names[locus]);
-    for (const ScreenedPair& pair : record.tested_pairs) screen.p_values.push_back(pair.p_value);
+    // Every pair of the loci has its place, in the screen's order; a pair
+    // outside the run's pair space was not tested and has none.
+    const size_t u = record.loci.size();
+    if (record.tested_pairs.size() == (u < 2 ? 0 : u * (u - 1) / 2)) {
+        for (const ScreenedPair& pair : record.tested_pairs) screen.p_values.push_back(pair.p_value);
+    } else {
+        for (size_t i = 0; i + 1 < u; ++i)
+            for (size_t j = i + 1; j < u; ++j) {
+                const ScreenedPair* tested = screened_pair(record, record.loci[i], record.loci[j]);
+                screen.p_values.push_back(tested ? tested->p_value : NAN);
+            }
+    }
     screen.locus_indices = record.loci;
     screen.threshold = record.threshold;
     return screen;
@@ -97,7 +109,16 @@ ReportContent gather_report_content(const ReportRun& run, const GenotypeData& da
     content.genome.positions = data.locus_positions;
 
     // Other pairs for context: the one thing here that the scan did not keep.
-    std::vector<int64_t> sample = spread_pair_indices(content.run.pairs_scored, REPORT_SAMPLE_PAIRS);
+    std::vector<int64_t> sample;
+    if (run.space) {
+        // Spread over the space's positions, each as its combination index.
+        for (const int64_t position : spread_pair_indices(run.space->positions_count, REPORT_SAMPLE_PAIRS)) {
+            const SpaceCursor at = space_cursor_at(*run.space, position);
+            if (!within_gap(*run.space, at.first, *at.at)) sample.push_back(pair_index(data.locus_count, at.first, *at.at));
+        }
+    } else {
+        sample = spread_pair_indices(content.run.pairs_scored, REPORT_SAMPLE_PAIRS);
+    }
     sample.erase(std::remove_if(sample.begin(), sample.end(), on_front), sample.end());
     for (const ScoredPair& p : score_listed_pairs(data, log_factorials, sample, run.threads, aic_missing))
         content.sample.push_back(ReportPoint{p.k2, p.aic});

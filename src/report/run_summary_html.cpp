@@ -71,7 +71,10 @@ std::string render_run_summary(const ReportRun& run) {
     for (const auto& setting : run.settings)
         settings += "<code>" + html_escape(setting.first) + "</code> " + html_escape(setting.second) + "<br>";
     html += row("Settings", settings);
-    html += row("Pairs scored", with_thousands(run.pairs_scored) + " (every pair of loci, both scores)");
+    html += row("Pairs scored", with_thousands(run.pairs_scored) +
+                                    (run.space_description.empty()
+                                         ? std::string(" (every pair of loci, both scores)")
+                                         : " (" + html_escape(run.space_description) + "; both scores)"));
     html += row("Bonferroni threshold", "p &lt; " + format_number(run.bonferroni_threshold) +
                                             " (\u03b1 divided by the number of pairs)");
     if (run.fits_done && run.fits_skipped) {

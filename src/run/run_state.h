@@ -24,6 +24,7 @@
 #include "run/run_phases.h"
 #include "search/screen_record.h"
 #include "search/block_scoring.h"
+#include "search/pair_space.h"
 #include "stats/k2_score.h"
 
 struct RunState {
@@ -46,6 +47,10 @@ struct RunState {
     TrailingTextFields trailing;
     LogFactorialTable log_factorials;  // for every K2 score of the run
     int64_t combinations = 0;          // all pairs of loci, the one count of them
+    // The pairs the settings ask for, when not every pair of the kept loci
+    // (run/phases/pair_space_phase.h), and how the summary says them.
+    std::optional<PairSpace> space;
+    std::string space_description;
 
     // checkpoint start
     Checkpoint start;      // what the scan starts from: nothing scored, or a checkpoint

@@ -89,16 +89,49 @@ void answer_finiteness(const BlockScoring& scoring, BlockWorkspace& workspace, N
     queue.waiting = 0;
 }
 
-}  // namespace
+// The pairs of a block in order, as the full triangle has them: position
+// and combination index are one.
+struct TrianglePairs {
+    LocusPair at;
+    int locus_count;
+    int64_t index;
+    Combination pair() const { return Combination{{at.first, at.second}}; }
+    static constexpr bool left_out() { return false; }
+    void next() {
+        advance_pair(at, locus_count);
+        ++index;
+    }
+};
 
-void score_block(const BlockScoring& scoring, int64_t first, int64_t count, BlockWorkspace& workspace,
-                 const NondominatedFront& known, NondominatedFront& front, ScanCounts& total) {
+// The same along the positions of a pair space; a pair keeps its
+// combination index of the full triangle.
+struct SpacePairs {
+    const PairSpace& space;
+    SpaceCursor cursor;
+    Combination pair() const { return Combination{{cursor.first, *cursor.at}}; }
+    int64_t index() const { return pair_index(space.locus_count, cursor.first, *cursor.at); }
+    bool left_out() const { return within_gap(space, cursor.first, *cursor.at); }
+    void next() { advance_space_cursor(space, cursor); }
+};
+
+inline int64_t index_of(const TrianglePairs& walk) { return walk.index; }
+inline int64_t index_of(const SpacePairs& walk) { return walk.index(); }
+
+// Both scores of `count` pairs of the walk: one loop for the triangle and
+// for a space, made twice by the compiler, so that the triangle's loop
+// pays nothing for what a space needs. Inlined into each caller, so that
+// the triangle's walk lives in registers as the loop's own variables did
+// (as a function of its own it was passed in memory, 3-4% slower).
+template <class Walk>
+[[gnu::always_inline]] inline void score_walk(const BlockScoring& scoring, Walk walk, int64_t count, BlockWorkspace& workspace,
+                const NondominatedFront& known, NondominatedFront& front, ScanCounts& total) {
     // Counted here and added once: the workers' totals sit side by side.
     ScanCounts counts;
     const GenotypeData& data = scoring.data;
-    LocusPair at = pair_at(data.locus_count, first);
-    for (int64_t k = 0; k < count; ++k, advance_pair(at, data.locus_count)) {
-        const Combination pair{{at.first, at.second}};
+    for (int64_t k = 0; k < count; ++k, walk.next()) {
+        if (walk.left_out()) continue;
+        const Combination pair = walk.pair();
+        const int64_t index = index_of(walk);
         const ContingencyTable table =
             locus_has_every_call(data, scoring.margins, pair.locus[0]) &&
                     locus_has_every_call(data, scoring.margins, pair.locus[1])
@@ -122,7 +155,7 @@ void score_block(const BlockScoring& scoring, int64_t first, int64_t count, Bloc
                 // NaN is left to rule out, and that is asked for a batch.
                 if (aic_saturated_bound_exceeds(joint, threshold, &scoring.x_log_x)) {
                     queue.pairs[queue.waiting] = pair;
-                    queue.indices[queue.waiting] = first + k;
+                    queue.indices[queue.waiting] = index;
                     queue.k2[queue.waiting] = k2;
                     if (++queue.waiting == AIC_FINITE_BATCH) answer_finiteness(scoring, workspace, front, counts);
                     continue;
@@ -133,9 +166,25 @@ void score_block(const BlockScoring& scoring, int64_t first, int64_t count, Bloc
                 }
             }
         }
-        wait_for_fit(scoring, workspace, pair, first + k, k2, front, counts);
+        wait_for_fit(scoring, workspace, pair, index, k2, front, counts);
     }
     answer_finiteness(scoring, workspace, front, counts);
     fit_waiting_pairs(scoring, workspace, front, counts);
     add_scan_counts(total, counts);
+}
+
+}  // namespace
+
+void score_block(const BlockScoring& scoring, int64_t first, int64_t count, BlockWorkspace& workspace,
+                 const NondominatedFront& known, NondominatedFront& front, ScanCounts& total) {
+    const TrianglePairs walk{pair_at(scoring.data.locus_count, first), scoring.data.locus_count, first};
+    score_walk(scoring, walk, count, workspace, known, front, total);
+}
+
+void score_space_block(const BlockScoring& scoring, const PairSpace& space, int64_t first, int64_t count,
+                       BlockWorkspace& workspace, const NondominatedFront& known, NondominatedFront& front,
+                       ScanCounts& total) {
+    if (count <= 0) return;
+    const SpacePairs walk{space, space_cursor_at(space, first)};
+    score_walk(scoring, walk, count, workspace, known, front, total);
 }

@@ -8,6 +8,7 @@
 
 #include "data/genotype_data.h"
 #include "search/nondominated_front.h"
+#include "search/pair_space.h"
 #include "stats/aic_bound.h"
 #include "stats/aic_finite_lanes.h"
 #include "stats/aic_score.h"
@@ -63,3 +64,9 @@ struct BlockScoring {
 // `front` certainly dominates.
 void score_block(const BlockScoring& scoring, int64_t first, int64_t count, BlockWorkspace& workspace,
                  const NondominatedFront& known, NondominatedFront& front, ScanCounts& counts);
+
+// The same for the pairs at positions first, ..., first + count - 1 of a
+// pair space; the pairs its gap leaves out are stepped over unscored.
+void score_space_block(const BlockScoring& scoring, const PairSpace& space, int64_t first, int64_t count,
+                       BlockWorkspace& workspace, const NondominatedFront& known, NondominatedFront& front,
+                       ScanCounts& counts);

@@ -9,6 +9,7 @@
 
 #include "data/genotype_data.h"
 #include "search/nondominated_front.h"
+#include "search/pair_space.h"
 
 // The distinct loci of the front's pairs, ascending.
 std::vector<int> front_locus_union(const std::vector<ScoredPair>& front, int locus_count);
@@ -33,3 +34,13 @@ using ScreenProgress = std::function<void(int64_t tested, int64_t of)>;
 void test_union_pairs(const GenotypeData& data, const std::vector<int>& locus_union,
                       const std::function<void(int first, int second, double statistic, double p_value)>& visit,
                       const ScreenProgress& on_tested = nullptr);
+
+// The same for the pairs of the union that are in `space` (every pair when
+// it is null), in the same order.
+void test_union_pairs_in_space(
+    const GenotypeData& data, const std::vector<int>& locus_union, const PairSpace* space,
+    const std::function<void(int first, int second, double statistic, double p_value)>& visit,
+    const ScreenProgress& on_tested = nullptr);
+
+// The pairs of the union that are in `space`.
+int64_t pairs_in_space(const PairSpace& space, const std::vector<int>& locus_union);

@@ -142,8 +142,12 @@ NondominatedFront score_pairs(const GenotypeData& data, const LogFactorialTable&
         // starts; so every union of whole waves and of blocks recorded with
         // them, whichever way each was scored, has the front of all its
         // pairs (block_scoring.cpp).
-        score_block(scoring, range.begin, range.end - range.begin, workspaces[worker], known, block_front,
-                    counts[worker].counts);
+        if (options.space)
+            score_space_block(scoring, *options.space, range.begin, range.end - range.begin, workspaces[worker],
+                              known, block_front, counts[worker].counts);
+        else
+            score_block(scoring, range.begin, range.end - range.begin, workspaces[worker], known, block_front,
+                        counts[worker].counts);
         merge_fronts(fronts[worker], block_front);
         if (options.record) options.record->add_block(range, block_front);
 

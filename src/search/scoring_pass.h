@@ -33,6 +33,9 @@ struct ScanOptions {
     // tests and measurements.
     bool prune_fits = true;
     ScanCounts* counts = nullptr;      // when given, what the scan did is added to it
+    // When given, the ranges are positions of this space (search/pair_space.h),
+    // not combination indices; it must outlive the scan.
+    const PairSpace* space = nullptr;
 };
 
 // Scores the pairs of `range` and returns the front of those pairs. The

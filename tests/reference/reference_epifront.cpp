@@ -704,9 +704,28 @@ int64_t clock_milliseconds() {
         .count();
 }
 
+// With --every-pair FILE, the scores of every pair are written to FILE as
+// well, one line each in combination order: the two locus indices, the K2
+// score, the AIC, the chi-square statistic and its p-value, the numbers in
+// 17 significant digits, which read back exactly. Tests that need the
+// oracle's verdict on a subset of the pairs (a pair space) select and screen
+// from it themselves.
+void write_every_pair(const std::string& path, int32_t** combinations, double** objectives, int64_t count) {
+    std::FILE* out = std::fopen(path.c_str(), "w");
+    if (!out) return;
+    for (int64_t i = 0; i < count; ++i) {
+        const double statistic = chi_square_score(combinations[i], 2);
+        std::fprintf(out, "%d %d %.17g %.17g %.17g %.17g\n", combinations[i][0], combinations[i][1], objectives[i][0],
+                     objectives[i][1], statistic, chi_square_p_value(statistic, 2));
+    }
+    std::fclose(out);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const std::string every_pair_path =
+        argc == 3 && std::string(argv[1]) == "--every-pair" ? std::string(argv[2]) : std::string();
     const int64_t start = clock_milliseconds();
 
     read_parameters("parameters.txt");
@@ -748,6 +767,7 @@ int main() {
     for (int64_t i = 0; i < count; ++i) combinations[i] = new int32_t[dim_epi];
     enumerate_combinations(genotype_data.locus_count, dim_epi, combinations);
     scoring_pass(combinations, objectives, count, dim_epi);
+    if (!every_pair_path.empty()) write_every_pair(every_pair_path, combinations, objectives, count);
 
     // aic_nan drop: the pairs whose AIC is not a number are removed from the
     // tables before the selection, the others keep their order. The

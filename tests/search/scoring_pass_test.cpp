@@ -116,3 +116,61 @@ TEST(ParallelFor, TheFirstFailureOfAnyThreadIsRethrownToTheCaller) {
 }
 
 }  // namespace
+
+namespace {
+
+// A space scored in any split of its positions and on any number of
+// threads has the front of exactly its pairs, one at a time, each under its
+// combination index of the full triangle.
+TEST(ScoringPass, ASpaceHasTheFrontOfExactlyItsPairs) {
+    const GenotypeData data = random_genotype_data(30, 90, 23);
+    const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
+    std::vector<bool> in_a(30, false), in_b(30, false);
+    for (int locus : {1, 4, 5, 17, 29}) in_a[locus] = true;
+    for (int locus : {4, 5, 6, 20}) in_b[locus] = true;
+    PairSpaceRequest request;
+    request.rule = PairRule::a_by_b;
+    request.in_a = in_a;
+    request.in_b = in_b;
+    request.gap_bp = 300;
+    for (int i = 0; i < 30; ++i) {
+        request.chromosomes.push_back(i < 15 ? "1" : "2");
+        request.positions.push_back((i * 137) % 1000);
+    }
+    for (const PairRule rule : {PairRule::a_by_b, PairRule::a_by_all, PairRule::within_a}) {
+        request.rule = rule;
+        const PairSpace space = make_pair_space(30, request);
+        NondominatedFront one_at_a_time;
+        int64_t index = 0;
+        for (int first = 0; first < 30; ++first)
+            for (int second = first + 1; second < 30; ++second, ++index) {
+                if (!in_pair_space(space, first, second)) continue;
+                const Combination pair{{first, second}};
+                offer_to_front(one_at_a_time,
+                               ScoredPair{index, k2_score(build_contingency_table(data, pair), log_factorials),
+                                          aic_score(data, pair)});
+            }
+        const std::vector<ScoredPair> expected = sorted_members(one_at_a_time);
+        ASSERT_FALSE(expected.empty());
+        const int64_t p = space.positions_count;
+        const std::vector<std::vector<ScoringRange>> splits = {{{0, p}}, {{0, p / 3}, {p / 3, p}},
+                                                               {{p / 2, p}, {0, p / 2}}};
+        for (const std::vector<ScoringRange>& split : splits)
+            for (int threads : {1, 4}) {
+                NondominatedFront front;
+                ScanCounts counts;
+                for (const ScoringRange& range : split) {
+                    ScanOptions options;
+                    options.threads = threads;
+                    options.space = &space;
+                    options.counts = &counts;
+                    merge_fronts(front, score_pairs(data, log_factorials, std::vector<ScoringRange>{range}, options));
+                }
+                expect_same_members(sorted_members(front), expected,
+                                    std::to_string(threads) + " threads, " + std::to_string(split.size()) + " parts");
+                EXPECT_EQ(counts.pairs_scored, space.pair_count());
+            }
+    }
+}
+
+}  // namespace

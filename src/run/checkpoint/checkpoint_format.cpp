@@ -117,6 +117,11 @@ std::string check_consistency(const Checkpoint& c) {
         for (const ScoredPair& m : *members) indices.push_back(m.index);
     std::sort(indices.begin(), indices.end());
     if (std::adjacent_find(indices.begin(), indices.end()) != indices.end()) return "its front holds a pair twice";
+    // The scan of a pair space numbers its scored pairs by their positions
+    // in the space, not by combination index; its front is checked against
+    // them where the space is known (run/checkpoint/space_identity.cpp).
+    for (const auto& setting : c.identity.settings)
+        if (setting.first == "pair space") return std::string();
     for (int64_t index : indices) {
         const auto& ranges = c.scored.ranges;
         auto it = std::upper_bound(ranges.begin(), ranges.end(), index,

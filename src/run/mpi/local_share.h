@@ -17,14 +17,16 @@ namespace mpi_scan {
 
 class LocalShare {
 public:
-    // `share` and `record` (which may be null) must outlive the object.
+    // `share`, `record` and `space` (which may be null) must outlive the
+    // object; with a space, the share is positions of it.
     LocalShare(const GenotypeData& data, const LogFactorialTable& log_factorials,
-               const std::vector<ScoringRange>& share, int threads, AicMissing aic_missing, ScanRecord* record)
-        : thread_([this, &data, &log_factorials, &share, threads, aic_missing, record] {
+               const std::vector<ScoringRange>& share, int threads, AicMissing aic_missing, ScanRecord* record,
+               const PairSpace* space = nullptr)
+        : thread_([this, &data, &log_factorials, &share, threads, aic_missing, record, space] {
               try {
-                  front_ = score_pairs(data, log_factorials, share,
-                                       ScanOptions{threads, [this](int64_t scored) { scored_.store(scored); },
-                                                   aic_missing, record});
+                  ScanOptions options{threads, [this](int64_t scored) { scored_.store(scored); }, aic_missing, record};
+                  options.space = space;
+                  front_ = score_pairs(data, log_factorials, share, options);
               } catch (const std::bad_alloc&) {
                   failure_ = Error{ErrorKind::out_of_memory, "Out of memory while scoring"};
               } catch (const std::exception& error) {

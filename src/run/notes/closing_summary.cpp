@@ -10,7 +10,8 @@ std::string pairs(int64_t count) { return std::to_string(count) + (count == 1 ? 
 
 std::vector<std::string> closing_summary(const RunSummary& summary) {
     std::vector<std::string> lines;
-    lines.push_back("Pairs scored: " + std::to_string(summary.pairs_scored));
+    lines.push_back("Pairs scored: " + std::to_string(summary.pairs_scored) +
+                    (summary.space.empty() ? std::string() : ": " + summary.space));
     if (!summary.class_source.empty())
         lines.push_back("Class: " + summary.class_source + ", " + std::to_string(summary.cases) + " cases (1) and " +
                         std::to_string(summary.controls) + " controls (0)");

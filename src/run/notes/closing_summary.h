@@ -10,7 +10,8 @@
 #include "search/nan_aic_front.h"
 
 struct RunSummary {
-    int64_t pairs_scored = 0;    // C, all pairs of loci
+    int64_t pairs_scored = 0;    // the pairs of the space: C, all pairs of loci, without one
+    std::string space;           // the space as the settings ask it; empty: every pair
     std::string class_source;    // what was read as the class: "the last column, \"dm2\"", ...
     int64_t cases = 0;           // samples of class 1
     int64_t controls = 0;        // samples of class 0

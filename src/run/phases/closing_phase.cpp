@@ -7,12 +7,14 @@
 #include "run/console/console.h"
 #include "run/notes/run_notes.h"
 #include "run/notes/run_review.h"
+#include "run/phases/pair_space_phase.h"
 
 namespace {
 
 RunSummary summarize(const RunPlan& plan, const RunState& state) {
     RunSummary summary;
-    summary.pairs_scored = state.combinations;
+    summary.pairs_scored = pairs_of_run(state);
+    summary.space = state.space_description;
     summary.front_pairs = static_cast<int64_t>(state.front.size());
     for (const ScoredPair& member : state.front) summary.front_nan_aic += member.aic != member.aic;
     summary.front_loci = static_cast<int64_t>(state.screen.loci.size());

@@ -4,6 +4,7 @@
 #include "run/console/console.h"
 #include "run/console/interrupts.h"
 #include "run/notes/run_notes.h"
+#include "run/phases/pair_space_phase.h"
 #include "run/settings/setting_checks.h"
 
 namespace {
@@ -25,6 +26,7 @@ Failure data_phase(const RunPlan& plan, RunState& state) {
     interrupt_point("loading");
     if (Failure failure = load_genotype_data(plan.settings.infile, plan.data, state.data, state.load_report, &state.trailing))
         return failure;
+    if (Failure failure = select_loci(plan, state)) return failure;
     echo_data_set(state.data, state.load_report);
     if (!state.job_worker) {
         print_to_stderr(data_notes(state.data, plan.settings.infile, state.trailing));
@@ -34,5 +36,5 @@ Failure data_phase(const RunPlan& plan, RunState& state) {
         if (Failure not_ready = state.distributed->ready(state.data)) return not_ready;
     state.combinations = binomial_coefficient(state.data.locus_count, 2);
     state.log_factorials = make_log_factorial_table(state.data.sample_count + 1);
-    return std::nullopt;
+    return make_run_pair_space(plan, state);
 }

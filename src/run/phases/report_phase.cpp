@@ -6,6 +6,7 @@
 #include "base/clock.h"
 #include "base/wall_time.h"
 #include "report/report_gathering.h"
+#include "run/phases/pair_space_phase.h"
 #include "run/settings/settings_table.h"
 
 #ifndef EPIFRONT_VERSION
@@ -37,7 +38,9 @@ ReportRun report_run_of(const RunPlan& plan, const RunState& state) {
     run.loci_read = state.load_report.loci_read;
     run.load_lines = state.load_report.lines;
     run.settings = report_settings_shown(plan.settings, state.keys_set);
-    run.pairs_scored = state.combinations;
+    run.pairs_scored = pairs_of_run(state);
+    run.space_description = state.space_description;
+    run.space = state.space ? &*state.space : nullptr;
     run.bonferroni_threshold = state.screen.threshold;
     // The share of fits left out: known for a whole scan in this process.
     if (!state.distributed && !state.resumed) {

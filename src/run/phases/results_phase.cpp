@@ -5,6 +5,7 @@
 #include "run/console/interrupts.h"
 #include "report/report_gathering.h"
 #include "run/phases/output_failure.h"
+#include "run/phases/pair_space_phase.h"
 #include "search/pair_sample.h"
 
 namespace {
@@ -25,11 +26,13 @@ void screen_front_loci(const RunPlan& plan, RunState& state) {
     LiveProgress& live = *state.live;
     write_final_table_head(state.results);
     screen.loci = front_locus_union(state.front, data.locus_count);
-    screen.tested = binomial_coefficient(static_cast<int64_t>(screen.loci.size()), 2);
-    screen.threshold = plan.settings.alpha / static_cast<double>(state.combinations);
+    const PairSpace* space = state.space ? &*state.space : nullptr;
+    screen.tested = space ? pairs_in_space(*space, screen.loci)
+                          : binomial_coefficient(static_cast<int64_t>(screen.loci.size()), 2);
+    screen.threshold = plan.settings.alpha / static_cast<double>(pairs_of_run(state));
     if (plan.keep_passed) screen.tested_pairs.reserve(static_cast<size_t>(screen.tested));
-    test_union_pairs(
-        data, screen.loci,
+    test_union_pairs_in_space(
+        data, screen.loci, space,
         [&](int first, int second, double statistic, double p) {
             const ScreenedPair pair{first, second, statistic, p};
             if (plan.keep_passed) screen.tested_pairs.push_back(pair);

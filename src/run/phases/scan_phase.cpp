@@ -6,6 +6,7 @@
 #include "run/console/console.h"
 #include "run/console/interrupts.h"
 #include "run/console/progress_lines.h"
+#include "run/phases/pair_space_phase.h"
 #include "search/nan_aic_front.h"
 #include "search/scan_record.h"
 #include "search/scored_ranges.h"
@@ -17,7 +18,8 @@ Failure scan_phase(const RunPlan& plan, RunState& state) {
     LiveProgress& live = *state.live;
     before_interrupt_line([&live] { live.end(); });
     const Checkpoint& start = state.start;
-    const int64_t combinations = state.combinations;
+    // The scan numbers the pairs of a space by their positions in it.
+    const int64_t combinations = scan_positions(state);
     const std::vector<ScoringRange> gaps = unscored_ranges(start.scored, combinations);
     const int64_t already = scored_count(start.scored);
     ProgressLines progress(combinations, plan.settings.progress,
@@ -47,6 +49,7 @@ Failure scan_phase(const RunPlan& plan, RunState& state) {
                         [&](int64_t scored) { live.set_done(already + scored); }};
     // The other processes of a job keep their own counts.
     if (!state.distributed) options.counts = &state.counts;
+    if (state.space) options.space = &*state.space;
     NondominatedFront front = scan_pairs(state.data, state.log_factorials, gaps, options, state.distributed);
     merge_fronts(front, start.front);
     if (keeper) {

@@ -46,6 +46,14 @@ struct Parameters {
     // An MPI job: seconds without word from a process after which it is
     // taken as lost (run/mpi/).
     int mpi_silence = 0;
+    // The pairs a run scores (run/phases/pair_space_phase.h); each empty or
+    // absent: the run scores every pair of the kept loci, as without them.
+    std::string extract;  // list of the loci to keep, one name a line
+    std::string exclude;  // list of the loci to leave out
+    std::string chr;      // the chromosomes whose loci are kept, e.g. 1-22,X
+    std::string set_a;    // list file of set A
+    std::string set_b;    // list file of set B, or "all"
+    std::optional<double> gap;  // kilobases: nearer pairs on one chromosome are left out
 };
 
 // What a settings file held beyond its values, for the notes on likely

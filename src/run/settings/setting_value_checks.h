@@ -17,6 +17,7 @@ std::string written_value_text(const std::string& value_part);
 // The number reader skips a sign, so "threads -1" would run on one thread
 // as if nothing were wrong.
 Failure refuse_negative_threads(const std::string& value_part, const std::string& place);
+Failure refuse_negative_gap(const std::string& value_part, const std::string& place);
 // Not a plain decimal number (nan, inf, 1e-400, 0,05, 5%, 0.05abc, nothing,
 // .05, -0.1: the reader would take 0 or the leading digits), or above 0.5
 // for maf and 1 for geno.

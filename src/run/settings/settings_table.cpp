@@ -62,6 +62,24 @@ const std::vector<SettingRow>& rows() {
         {"mpi_silence", KeyMatch::word, &P::mpi_silence, "120", nullptr, nullptr,
          "MPI: seconds without word from a process after which the job\nends as having lost it (at least 2)",
          false, false, {}},
+        // The pair space. Not in the report's list of settings nor in the
+        // fingerprint by row: the summary says the space, and the checkpoint
+        // holds a print of the space itself (the loci of its sets), which a
+        // list file edited in place changes too.
+        {"extract", KeyMatch::word, &P::extract, nullptr, "none", nullptr,
+         "keep only the loci named in this file, one name a line", false, false, {}},
+        {"exclude", KeyMatch::word, &P::exclude, nullptr, "none", nullptr,
+         "leave out the loci named in this file, one name a line", false, false, {}},
+        {"chr", KeyMatch::word, &P::chr, nullptr, "none", "every chromosome",
+         "keep only the loci on these chromosomes, e.g. 1-22,X (a\nPLINK fileset or a VCF)", false, false, {}},
+        {"set_a", KeyMatch::word, &P::set_a, nullptr, "none", nullptr,
+         "score only the pairs within the loci named in this file; with\nset_b, the pairs of one locus of each",
+         false, false, {}},
+        {"set_b", KeyMatch::word, &P::set_b, nullptr, "none", nullptr,
+         "with set_a: the loci named in this file, or all for every\nkept locus", false, false, {}},
+        {"gap", KeyMatch::word, &P::gap, nullptr, "none", "no gap",
+         "leave out the pairs on one chromosome closer than this many\nkilobases (a PLINK fileset or a VCF)", false,
+         false, {refuse_negative_gap, nullptr}},
     };
     return table;
 }

@@ -131,6 +131,42 @@ TEST(MpiRun, EveryProcessCountReproducesTheSingleProcessRun) {
     }
 }
 
+// Every rank reads the set files and makes the same pair space, so a job
+// scores the space's positions as one process does: a set against another
+// on generated data, a set against all with a gap on a fileset's map; the
+// one process is this build started without mpirun.
+TEST(MpiRun, APairSpaceReproducesTheSingleProcessRun) {
+    ScratchDir dir;
+    generate(dir, "--loci 40 --samples 300 --seed 28 --missing 0.03 --planted 3,17");
+    const GenotypeTable table = parse_simple_genotype_csv(dir.read("data.csv"));
+    std::string a, b;
+    for (int locus : {1, 3, 8, 17, 30}) a += table.names[locus] + "\n";
+    for (int locus : {3, 9, 17, 22, 39}) b += table.names[locus] + "\n";
+    dir.write("a.txt", a);
+    dir.write("b.txt", b);
+    const std::string fixture = std::string(EPIFRONT_SOURCE_DIR) + "/tests/data/fixtures/plink/small";
+    for (const char* extension : {".bed", ".bim", ".fam"})
+        dir.write(std::string("small") + extension, read_file(fixture + extension));
+    dir.write("c.txt", "rs2\nrs5\n");
+    const std::string spaces[] = {
+        settings("50", "2") + "set_a a.txt\nset_b b.txt\n",
+        "dim_epi 2\nalpha 50\ninfile small.bed\noutfile results.txt\nthreads 2\nset_a c.txt\nset_b all\ngap 1.5\n",
+    };
+    for (const std::string& params : spaces) {
+        dir.write("parameters.txt", params);
+        const RunOutcome alone =
+            run_case(RunCase("without mpirun").file("results.txt", "").errors_has(": set_a "), dir);
+        ASSERT_EQ(alone.exit_status, 0) << alone.console;
+        for (int processes : {2, 3})
+            run_case(job_of(processes)
+                         .file("results.txt", "")
+                         .console_is(masked_console(alone.console))
+                         .leaves("results.txt", alone.results)
+                         .errors_is(alone.errors),
+                     dir);
+    }
+}
+
 // Jobs of two and three ranks, given `more_args` after the program, leave
 // the results file and the table for programs that the one-process run
 // `alone` left, and print its console and standard error.
