@@ -43,7 +43,7 @@ int run(int argc, char** argv, const RunTimings& timings) {
         case CommandLineAction::run: break;
     }
     // The whole command line is understood before anything is read.
-    const CommandLine line = read_command_line(arguments, setting_value_of);
+    const CommandLine line = read_command_line(arguments, setting_value_of, setting_check_refuses);
     if (!line.refusal.empty()) {
         std::cerr << line.refusal << std::endl;
         return COMMAND_LINE_REFUSED;

@@ -43,7 +43,12 @@ Failure refuse_flag_setting_values(const CommandLine& line) {
 SettingValue setting_value_of(const std::string& key) {
     const SettingRow* row = setting_row(key);
     if (!row) return SettingValue::unknown;
-    return std::holds_alternative<std::string Parameters::*>(row->field) ? SettingValue::word : SettingValue::number;
+    if (std::holds_alternative<std::string Parameters::*>(row->field)) return SettingValue::word;
+    return std::holds_alternative<int Parameters::*>(row->field) ? SettingValue::integer : SettingValue::real;
+}
+
+bool setting_check_refuses(const std::string& key, const std::string& value) {
+    return refuse_setting_value(key, " " + value, "the command line (--" + key + ")").has_value();
 }
 
 std::vector<std::string> settings_lines(const Parameters& params) {

@@ -32,6 +32,10 @@ Failure refuse_flag_setting_values(const CommandLine& line);
 // What the value of the setting `key` is, for the command line reader.
 SettingValue setting_value_of(const std::string& key);
 
+// Whether the check on the row of `key` refuses the flag's `value`, as
+// refuse_flag_setting_values will (the command line reader's OwnCheckRefuses).
+bool setting_check_refuses(const std::string& key, const std::string& value);
+
 // The settings in force as lines of a parameter file, one per setting in
 // the table's order, the ones not set as comment lines ("# maf: none"), so
 // that the block reads back as the same settings.

@@ -12,6 +12,8 @@ namespace {
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
+}  // namespace
+
 // digits [. digits] [e|E [+|-] digits], as the reader reads it, and no more.
 bool plain_decimal(const std::string& text, double& value) {
     size_t i = 0;
@@ -35,6 +37,8 @@ bool plain_decimal(const std::string& text, double& value) {
     // Out of range either way (1e-400 reads as 0, 1e400 as inf).
     return errno != ERANGE && std::isfinite(value);
 }
+
+namespace {
 
 // A locus filter's value: a plain decimal number from 0 to `most`.
 Failure refuse_filter_text(const char* key, double most, const char* example, const char* what_most_is,

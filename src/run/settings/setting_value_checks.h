@@ -12,6 +12,11 @@
 // an optional "=" and blanks, up to trailing blanks.
 std::string written_value_text(const std::string& value_part);
 
+// Whether `text` is digits [. digits] [e|E [+|-] digits] and no more, with a
+// value within the range of a double (1e-400 and 1e400 are not), which it
+// then holds in `value`.
+bool plain_decimal(const std::string& text, double& value);
+
 // Checks of a value as written (`value_part`, the text after the key) at
 // `place` ("line 3 of parameters.txt", "the command line (--maf)").
 // The number reader skips a sign, so "threads -1" would run on one thread
