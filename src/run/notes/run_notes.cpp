@@ -46,11 +46,11 @@ std::vector<std::string> settings_notes(const Parameters& params, const Paramete
         } keys[] = {{facts.infile_line, "infile", "the data file"}, {facts.outfile_line, "outfile", "the results file"}};
         for (const auto& k : keys)
             if (!k.present)
-                notes.push_back(NOTE + std::string("parameters.txt has no line starting with \"") + k.key + "\" (" +
+                notes.push_back(NOTE + facts.path + " has no line starting with \"" + k.key + "\" (" +
                                 k.what + "); the keys are " + key_list() +
                                 ", in lower case, each at the start of its line");
     }
-    for (const std::string& note : near_miss_key_notes(facts.lines)) notes.push_back(note);
+    for (const std::string& note : near_miss_key_notes(facts.lines, facts.path)) notes.push_back(note);
     const std::string& infile = params.infile;
     if (ends_with(infile, ".bim") || ends_with(infile, ".fam")) {
         notes.push_back(NOTE + std::string("infile ") + quoted(infile) +
@@ -62,6 +62,15 @@ std::vector<std::string> settings_notes(const Parameters& params, const Paramete
                         ".bed to read the PLINK fileset");
     }
     return notes;
+}
+
+std::vector<std::string> unset_alpha_notes(const Parameters& params, const SettingPlaces& places) {
+    if (params.alpha != 0 || places.last_set.count("alpha")) return {};
+    const std::string add = in_flag_words(places, "alpha")
+                                ? std::string("add --alpha 0.05")
+                                : "add the line \"alpha 0.05\" to " + hinted_file(places);
+    return {NOTE + std::string("alpha is not set, so nothing is screened: alpha 0 passes no pair and the final "
+                               "results stay empty; for the usual significance level, ") + add};
 }
 
 std::vector<std::string> data_notes(const GenotypeData& data, const std::string& infile,

@@ -11,6 +11,7 @@
 #include "data/csv_loader.h"
 #include "data/genotype_data.h"
 #include "run/settings/parameters.h"
+#include "run/settings/setting_places.h"
 #include "search/nondominated_front.h"
 
 // The settings as read: alpha above 1, a path that begins with "=", no
@@ -18,6 +19,10 @@
 // PLINK fileset other than the .bed. `file_exists` answers for a path.
 std::vector<std::string> settings_notes(const Parameters& params, const ParameterFileContent& facts,
                                         const std::function<bool(const std::string&)>& file_exists);
+
+// alpha set by no line and no flag: the screen passes nothing, which the
+// user hears with what to set, in the words of the run (a flag or a line).
+std::vector<std::string> unset_alpha_notes(const Parameters& params, const SettingPlaces& places);
 
 // Threads that the system would not start (an address-space or process
 // limit): the work went to those that did, and the user hears how many.

@@ -7,6 +7,7 @@
 
 #include "run/settings/command_line.h"
 #include "run/settings/parameters.h"
+#include "run/settings/setting_places.h"
 #include "base/error.h"
 
 struct RunSettings {
@@ -19,6 +20,7 @@ struct RunSettings {
     // The keys that a line of the parameter file or a flag set, in that
     // order (a key set twice is there twice).
     std::vector<std::string> keys_set;
+    SettingPlaces places;  // where each value came from
 };
 
 // Fills `settings`; the failure of a parameter file that --params names and
