@@ -46,6 +46,13 @@ Failure refuse_flag_setting_values(const CommandLine& line) {
     return std::nullopt;
 }
 
+std::string fewer_threads_hint(const CommandLine& line) {
+    bool threads_flag = false;
+    for (const SettingFlag& flag : line.settings) threads_flag = threads_flag || flag.key == "threads";
+    if (threads_flag || (line.flags_given && !line.params_named)) return "give --threads 1 (or a few)";
+    return "set threads 1 (or a few) in " + line.params_file;
+}
+
 SettingValue setting_value_of(const std::string& key) {
     const SettingRow* row = setting_row(key);
     if (!row) return SettingValue::unknown;

@@ -31,6 +31,11 @@ Failure read_run_settings(const CommandLine& line, RunSettings& settings);
 // refuse (run/settings/setting_checks.h).
 Failure refuse_flag_setting_values(const CommandLine& line);
 
+// What to set for fewer threads, in the words of `line`: the flag when the
+// run is started from flags or gives --threads, otherwise the line of its
+// parameter file ("set threads 1 (or a few) in parameters.txt").
+std::string fewer_threads_hint(const CommandLine& line);
+
 // What the value of the setting `key` is, for the command line reader.
 SettingValue setting_value_of(const std::string& key);
 

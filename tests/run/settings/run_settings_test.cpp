@@ -123,6 +123,24 @@ TEST(RunSettings, KeysSetByTheFileThenTheFlags) {
     EXPECT_EQ(settings.keys_set, keys);
 }
 
+// The hint for fewer threads in the words of the command line.
+TEST(RunSettings, FewerThreadsAreAskedForInTheRunsWords) {
+    const struct {
+        std::vector<std::string> words;
+        std::string hint;
+    } cases[] = {
+        {{}, "set threads 1 (or a few) in parameters.txt"},
+        {{"--params", "study.txt"}, "set threads 1 (or a few) in study.txt"},
+        {{"--params", "study.txt", "--threads", "8"}, "give --threads 1 (or a few)"},
+        {{"--infile", "d.csv", "--out", "x"}, "give --threads 1 (or a few)"},
+    };
+    for (const auto& c : cases) {
+        const CommandLine line = read_command_line(c.words, setting_value_of, setting_check_refuses);
+        ASSERT_EQ(line.refusal, "");
+        EXPECT_EQ(fewer_threads_hint(line), c.hint) << testing::PrintToString(c.words);
+    }
+}
+
 TEST(RunSettings, TheSettingsBlockReadsBackAsTheSameSettings) {
     const std::vector<std::vector<std::string>> lines = {
         {},
