@@ -208,6 +208,18 @@ TEST(SettingRefusals, NotesOnLinesThatSetNothingAndOnFiltersThatLeaveNoPair) {
             .notes({"Note: line 4 of study.txt, \"maff 0.05\", sets nothing: did you mean maf? The keys are "
                     "dim_epi, alpha, infile, outfile, threads, tsv, aic_missing, progress, checkpoint, phenotypes, "
                     "maf, geno, report, aic_nan, log and firth"}),
+        // A data path from a flag is told the flag that reads a fileset.
+        RunCase("--infile names the .bim")
+            .file("study.bim", "1,rs1,0,100,A,G\n")
+            .arguments("--infile study.bim --alpha 0.05 --out run")
+            .notes({"Note: --infile \"study.bim\" is part of a PLINK fileset but is read as a comma-separated "
+                    "table; write --bfile study to read the fileset"}),
+        RunCase("--infile names the fileset's stem")
+            .file("study.bed", "x")
+            .arguments("--infile study --alpha 0.05 --out run")
+            .exits(1)
+            .notes({"Note: --infile \"study\" is read as a comma-separated table, but \"study.bed\" exists; write "
+                    "--bfile study to read the PLINK fileset"}),
         RunCase("maf 0.5 keeps one locus")
             .file("parameters.txt", "alpha 0.05\ninfile data.csv\noutfile results.txt\nmaf 0.5\n")
             .file("data.csv", DATA)

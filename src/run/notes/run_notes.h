@@ -16,9 +16,12 @@
 
 // The settings as read: alpha above 1, a path that begins with "=", no
 // infile or outfile line at all, and a data path that names a part of a
-// PLINK fileset other than the .bed. `file_exists` answers for a path.
+// PLINK fileset other than the .bed. `file_exists` answers for a path;
+// `places` tells whether the data path came from a flag, to be told the
+// flag (--bfile) rather than the line.
 std::vector<std::string> settings_notes(const Parameters& params, const ParameterFileContent& facts,
-                                        const std::function<bool(const std::string&)>& file_exists);
+                                        const std::function<bool(const std::string&)>& file_exists,
+                                        const SettingPlaces& places = SettingPlaces());
 
 // alpha set by no line and no flag: the screen passes nothing, which the
 // user hears with what to set, in the words of the run (a flag or a line).

@@ -52,7 +52,7 @@ Failure settings_phase(RunPlan& plan, RunState& state) {
     if (!settings.unopened_line.empty()) print_line(settings.unopened_line);
     echo_settings(params);
     print_to_stderr(settings.notes);
-    print_to_stderr(settings_notes(params, settings.facts, file_exists));
+    print_to_stderr(settings_notes(params, settings.facts, file_exists, settings.places));
     print_to_stderr(unset_alpha_notes(params, settings.places));
     if (Failure failure = make_run_plan(params, plan, settings.places)) return failure;
     if (plan.settled_end) return std::nullopt;
