@@ -183,6 +183,11 @@ TEST(SettingRefusals, ARunWithoutAlphaIsToldNothingIsScreened) {
             .file("data.csv", DATA)
             .arguments("--infile data.csv --out run --alpha 0")
             .notes({}),
+        // Its missing parameters.txt is what the run without arguments says.
+        RunCase("no argument and no parameters.txt")
+            .exits(1)
+            .console_starts("Cannot open the parameter file \"parameters.txt\"\n")
+            .notes({}),
         RunCase("alpha set on a line")
             .file("parameters.txt", "alpha 0.05\ninfile data.csv\noutfile results.txt\n")
             .file("data.csv", DATA)

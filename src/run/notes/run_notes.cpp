@@ -73,6 +73,8 @@ std::vector<std::string> settings_notes(const Parameters& params, const Paramete
 
 std::vector<std::string> unset_alpha_notes(const Parameters& params, const SettingPlaces& places) {
     if (params.alpha != 0 || places.last_set.count("alpha")) return {};
+    // Without its parameters.txt the method's run has said what is missing.
+    if (places.method_run && places.file.empty()) return {};
     const std::string add = in_flag_words(places, "alpha")
                                 ? std::string("add --alpha 0.05")
                                 : "add the line \"alpha 0.05\" to " + hinted_file(places);

@@ -24,7 +24,8 @@ std::vector<std::string> settings_notes(const Parameters& params, const Paramete
                                         const SettingPlaces& places = SettingPlaces());
 
 // alpha set by no line and no flag: the screen passes nothing, which the
-// user hears with what to set, in the words of the run (a flag or a line).
+// user hears with what to set, in the words of the run (a flag or a line);
+// nothing for a run without arguments whose parameters.txt is missing.
 std::vector<std::string> unset_alpha_notes(const Parameters& params, const SettingPlaces& places);
 
 // Threads that the system would not start (an address-space or process

@@ -119,6 +119,8 @@ namespace {
 TEST(UnsetAlphaNotes, OnlyWhenNothingSetAlphaAndInTheRunsWords) {
     Parameters params;
     SettingPlaces method;
+    EXPECT_TRUE(unset_alpha_notes(params, method).empty()) << "no parameters.txt: its line says so";
+    method.file = "parameters.txt";
     const std::vector<std::string> by_method = unset_alpha_notes(params, method);
     ASSERT_EQ(by_method.size(), 1u);
     EXPECT_NE(by_method[0].find("nothing is screened"), std::string::npos) << by_method[0];
