@@ -24,6 +24,10 @@
 
 namespace {
 
+// What a run short of memory or threads is told to set, in the words of its
+// command line once that is read.
+std::string fewer_threads = "set threads 1 (or a few) in parameters.txt";
+
 int fail(const Error& error) {
     std::cout << error.message << std::endl;
 #ifdef EPIFRONT_WITH_MPI
@@ -43,11 +47,12 @@ int run(int argc, char** argv, const RunTimings& timings) {
         case CommandLineAction::run: break;
     }
     // The whole command line is understood before anything is read.
-    const CommandLine line = read_command_line(arguments, setting_value_of);
+    const CommandLine line = read_command_line(arguments, setting_value_of, setting_check_refuses);
     if (!line.refusal.empty()) {
         std::cerr << line.refusal << std::endl;
         return COMMAND_LINE_REFUSED;
     }
+    fewer_threads = fewer_threads_hint(line);
     const std::vector<std::string> command_words(argv, argv + argc);
     // The log, when the run keeps one, holds every line from the first.
     begin_console_copy();
@@ -69,15 +74,15 @@ int run_to_its_end(int argc, char** argv, const RunTimings& timings) {
         const int threads = most_threads_at_once();
         return fail(Error{ErrorKind::out_of_memory,
                           threads > 1 ? "Out of memory with " + std::to_string(threads) +
-                                            " threads at work: fewer need less; set threads 1 (or a few) in parameters.txt"
+                                            " threads at work: fewer need less; " + fewer_threads
                                       : std::string("Out of memory")});
     } catch (const std::system_error& error) {
         if (error.code() != std::errc::resource_unavailable_try_again)
             return fail(Error{ErrorKind::internal, error.what()});
         // Every thread takes its stack out of the address space.
         return fail(Error{ErrorKind::out_of_memory,
-                          "Cannot start one more thread (the system allows no more: ulimit -u or ulimit -v); set "
-                          "threads 1 (or a few) in parameters.txt"});
+                          "Cannot start one more thread (the system allows no more: ulimit -u or ulimit -v); " +
+                              fewer_threads});
     } catch (const std::exception& error) {
         return fail(Error{ErrorKind::internal, error.what()});
     }

@@ -1,6 +1,9 @@
 #include "run/run_plan.h"
 
 #include "data/plink_loader.h"
+#include <sys/stat.h>
+
+#include "run/settings/named_inputs.h"
 #include "run/settings/output_paths.h"
 #include "run/settings/setting_checks.h"
 #include "search/scoring_pass.h"
@@ -17,9 +20,14 @@ std::vector<std::string> data_file_paths(const Parameters& settings, DataFormat 
     return data_files;
 }
 
+bool file_exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
 }  // namespace
 
-Failure make_scan_plan(const Parameters& settings, RunPlan& plan) {
+Failure make_scan_plan(const Parameters& settings, RunPlan& plan, const SettingPlaces& places) {
     if (!supported_order(settings)) {
         plan.settled_end = "\nSorry...this version is only for 2-loci epistasis";
         return std::nullopt;
@@ -30,7 +38,7 @@ Failure make_scan_plan(const Parameters& settings, RunPlan& plan) {
                              data_format_of(settings.infile)};
     plan.data_files = data_file_paths(settings, plan.data.format);
     plan.keep_passed = !settings.tsv.empty() || !settings.report.empty();
-    if (Failure refusal = refuse_read_setting_values(settings)) return refusal;
+    if (Failure refusal = refuse_read_setting_values(settings, places)) return refusal;
     // Nothing, or keep, keeps (the rows' checks refused every other value).
     plan.aic_missing = settings.aic_missing == "drop" ? AicMissing::drop : AicMissing::keep;
     plan.drop_nan_aic = settings.aic_nan == "drop";
@@ -39,8 +47,9 @@ Failure make_scan_plan(const Parameters& settings, RunPlan& plan) {
     return std::nullopt;
 }
 
-Failure make_run_plan(const Parameters& settings, RunPlan& plan) {
-    if (Failure failure = make_scan_plan(settings, plan)) return failure;
+Failure make_run_plan(const Parameters& settings, RunPlan& plan, const SettingPlaces& places) {
+    if (Failure failure = make_scan_plan(settings, plan, places)) return failure;
     if (plan.settled_end) return std::nullopt;
-    return check_output_paths(settings, plan.data_files);
+    if (Failure refusal = refuse_unnamed_inputs(settings, places, file_exists)) return refusal;
+    return check_output_paths(settings, plan.data_files, "", !places.method_run);
 }

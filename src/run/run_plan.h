@@ -10,6 +10,7 @@
 
 #include "data/load_genotype_data.h"
 #include "run/settings/parameters.h"
+#include "run/settings/setting_places.h"
 #include "base/error.h"
 #include "stats/aic_score.h"
 #include "stats/interaction_lrt.h"
@@ -36,9 +37,12 @@ inline bool supported_order(const Parameters& settings) { return settings.dim_ep
 // The plan of a run with `settings`, or the failure that ends it before
 // loading: an unknown aic_missing, aic_nan or firth value, an output path
 // that cannot be used (run/settings/output_paths.h). For an order other
-// than 2 the plan is only its `settled_end`.
-Failure make_run_plan(const Parameters& settings, RunPlan& plan);
+// than 2 the plan is only its `settled_end`. `places` tells where each
+// setting came from, for the messages to name (by default: the method's
+// run, parameters.txt alone); a run with arguments that names no data or
+// results file is refused here too (run/settings/named_inputs.h).
+Failure make_run_plan(const Parameters& settings, RunPlan& plan, const SettingPlaces& places = SettingPlaces());
 
 // The same without the output paths, for a process that only scores a share
 // of the pairs (run/mpi/) and writes nothing.
-Failure make_scan_plan(const Parameters& settings, RunPlan& plan);
+Failure make_scan_plan(const Parameters& settings, RunPlan& plan, const SettingPlaces& places = SettingPlaces());

@@ -184,6 +184,22 @@ TEST(CommandLineRun, RefusedCommandLinesReadAndWriteNothing) {
         {"--infile data.csv --out -h", "The flag --out needs a prefix such as results/study, not \"-h\""},
         {"--infile data.csv --out od/",
          "The --out prefix \"od/\" ends in a folder separator: name the files too, as in od/study"},
+        // A flag's number is read whole, not from its first digit on.
+        {"--infile data.csv --alpha -0.05",
+         "The flag --alpha takes a plain decimal number such as 0.05 or 1e-3 (a digit first, no sign, nothing after "
+         "it, within the range of numbers), not \"-0.05\""},
+        {"--infile data.csv --alpha 0.05abc",
+         "The flag --alpha takes a plain decimal number such as 0.05 or 1e-3 (a digit first, no sign, nothing after "
+         "it, within the range of numbers), not \"0.05abc\""},
+        {"--infile data.csv --alpha nan",
+         "The flag --alpha takes a plain decimal number such as 0.05 or 1e-3 (a digit first, no sign, nothing after "
+         "it, within the range of numbers), not \"nan\""},
+        {"--infile data.csv --alpha '0.05 0.1'",
+         "The flag --alpha takes a plain decimal number such as 0.05 or 1e-3 (a digit first, no sign, nothing after "
+         "it, within the range of numbers), not \"0.05 0.1\""},
+        {"--infile data.csv --threads 4abc", "The flag --threads takes a whole number in digits alone, not \"4abc\""},
+        {"--infile data.csv --progress 1,000",
+         "The flag --progress takes a whole number in digits alone, not \"1,000\""},
     };
     std::vector<RunCase> cases;
     for (const auto& r : refusals)
@@ -214,6 +230,18 @@ TEST(CommandLineRun, RefusedCommandLinesReadAndWriteNothing) {
                         .console_is(settings_echo("2", "0.05", "data.csv", "results.txt") +
                                     "The maf value \".05\" on the command line (--maf) is not a plain decimal "
                                     "number: write one such as maf 0.05\n")
+                        .keeps_folder());
+    // A value that its row's own check refuses is refused in that check's
+    // words, not as a number read in part.
+    cases.push_back(RunCase("--threads -1")
+                        .file("parameters.txt", parameters)
+                        .file("data.csv", SEPARATING)
+                        .file("results.txt", EARLIER)
+                        .arguments("--params parameters.txt --threads -1")
+                        .exits(1)
+                        .console_is(settings_echo("2", "0.05", "data.csv", "results.txt") +
+                                    "The threads value -1 on the command line (--threads) is negative: write threads "
+                                    "0 for every hardware thread, or a number of threads\n")
                         .keeps_folder());
     // A file that is named must be there.
     cases.push_back(RunCase("--params naming no file")

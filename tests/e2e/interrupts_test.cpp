@@ -48,6 +48,7 @@ RunCase interrupted(const std::string& moment, int signal_number, bool with_chec
         .environment("EPIFRONT_TEST_INTERRUPT_AT=" + hook)
         .exits(128 + signal_number)
         .console_ends(line + "\n")
+        .errors_ends(line + "\n")
         .keeps("results.txt")
         .keeps("t.tsv")
         .keeps("r.html")
@@ -109,6 +110,17 @@ TEST(Interrupts, EveryMomentEndsTheSameWayAndKeepsTheEarlierOutputs) {
                      .leaves_no(".c.ckpt.lock"),
                  dir);
     }
+}
+
+// With both streams in one file the line shows once, as every early end's
+// does (run/console/failure_echo.h).
+TEST(Interrupts, TheLineShowsOnceWhereBothStreamsAreOneFile) {
+    const std::string none = "Interrupted: no output was replaced";
+    RunCase merged = interrupted("scan", SIGTERM, false, none);
+    merged.errors = TextCheck();  // standard error is the console here
+    run_case(merged.merging_errors_into_console().checked_also([none](const RunOutcome& run, const ScratchDir&) {
+        EXPECT_EQ(run.console.find(none), run.console.rfind(none)) << run.console;
+    }));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "base/atomic_output.h"
 #include "base/write_all.h"
 #include "run/console/console_copy.h"
+#include "run/console/failure_echo.h"
 
 namespace {
 
@@ -80,6 +81,10 @@ std::string leave_run(const std::string* cause) {
     if (!quiet_process) {
         copy_to_run_log(line + "\n");
         write_all(STDOUT_FILENO, line + "\n");
+        // As any early end: seen on standard error too when the console
+        // goes to a file, once when both streams are one.
+        const std::string for_errors = failure_line_for_errors(line, output_and_errors_are_one_file());
+        if (!for_errors.empty()) write_all(STDERR_FILENO, for_errors + "\n");
     }
     std::_Exit(128 + signal_number);
 }

@@ -18,7 +18,8 @@ std::string stem(const std::string& path) { return path.substr(0, path.size() - 
 }  // namespace
 
 std::vector<std::string> settings_notes(const Parameters& params, const ParameterFileContent& facts,
-                                        const std::function<bool(const std::string&)>& file_exists) {
+                                        const std::function<bool(const std::string&)>& file_exists,
+                                        const SettingPlaces& places) {
     std::vector<std::string> notes;
     if (params.alpha > 1) {
         std::ostringstream line;
@@ -46,22 +47,39 @@ std::vector<std::string> settings_notes(const Parameters& params, const Paramete
         } keys[] = {{facts.infile_line, "infile", "the data file"}, {facts.outfile_line, "outfile", "the results file"}};
         for (const auto& k : keys)
             if (!k.present)
-                notes.push_back(NOTE + std::string("parameters.txt has no line starting with \"") + k.key + "\" (" +
+                notes.push_back(NOTE + facts.path + " has no line starting with \"" + k.key + "\" (" +
                                 k.what + "); the keys are " + key_list() +
                                 ", in lower case, each at the start of its line");
     }
-    for (const std::string& note : near_miss_key_notes(facts.lines)) notes.push_back(note);
+    for (const std::string& note : near_miss_key_notes(facts.lines, facts.path)) notes.push_back(note);
     const std::string& infile = params.infile;
+    // A data path given by a flag is told the flag that reads a fileset.
+    const bool by_flag = !places.method_run && in_flag_words(places, "infile");
+    const auto write_fileset = [by_flag](const std::string& name) {
+        return by_flag ? "--bfile " + name : "infile " + name + ".bed";
+    };
+    const std::string named = by_flag ? "--infile " : "infile ";
     if (ends_with(infile, ".bim") || ends_with(infile, ".fam")) {
-        notes.push_back(NOTE + std::string("infile ") + quoted(infile) +
-                        " is part of a PLINK fileset but is read as a comma-separated table; write infile " +
-                        stem(infile) + ".bed to read the fileset");
+        notes.push_back(NOTE + named + quoted(infile) +
+                        " is part of a PLINK fileset but is read as a comma-separated table; write " +
+                        write_fileset(stem(infile)) + " to read the fileset");
     } else if (!infile.empty() && !ends_with(infile, ".bed") && file_exists(infile + ".bed")) {
-        notes.push_back(NOTE + std::string("infile ") + quoted(infile) + " is read as a comma-separated table, but " +
-                        quoted(infile + ".bed") + " exists; write infile " + infile +
-                        ".bed to read the PLINK fileset");
+        notes.push_back(NOTE + named + quoted(infile) + " is read as a comma-separated table, but " +
+                        quoted(infile + ".bed") + " exists; write " + write_fileset(infile) +
+                        " to read the PLINK fileset");
     }
     return notes;
+}
+
+std::vector<std::string> unset_alpha_notes(const Parameters& params, const SettingPlaces& places) {
+    if (params.alpha != 0 || places.last_set.count("alpha")) return {};
+    // Without its parameters.txt the method's run has said what is missing.
+    if (places.method_run && places.file.empty()) return {};
+    const std::string add = in_flag_words(places, "alpha")
+                                ? std::string("add --alpha 0.05")
+                                : "add the line \"alpha 0.05\" to " + hinted_file(places);
+    return {NOTE + std::string("alpha is not set, so nothing is screened: alpha 0 passes no pair and the final "
+                               "results stay empty; for the usual significance level, ") + add};
 }
 
 std::vector<std::string> data_notes(const GenotypeData& data, const std::string& infile,

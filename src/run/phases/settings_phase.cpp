@@ -52,13 +52,14 @@ Failure settings_phase(RunPlan& plan, RunState& state) {
     if (!settings.unopened_line.empty()) print_line(settings.unopened_line);
     echo_settings(params);
     print_to_stderr(settings.notes);
-    print_to_stderr(settings_notes(params, settings.facts, file_exists));
-    if (Failure failure = make_run_plan(params, plan)) return failure;
+    print_to_stderr(settings_notes(params, settings.facts, file_exists, settings.places));
+    print_to_stderr(unset_alpha_notes(params, settings.places));
+    if (Failure failure = make_run_plan(params, plan, settings.places)) return failure;
     if (plan.settled_end) return std::nullopt;
-    if (Failure refusal = refuse_setting_values(settings.facts.lines)) return refusal;
+    if (Failure refusal = refuse_setting_values(settings.facts.lines, settings.facts.path)) return refusal;
     if (Failure refusal = refuse_flag_setting_values(*state.command_line)) return refusal;
     if (state.command_line->params_named)
-        if (Failure clash = check_output_paths(params, plan.data_files, state.command_line->params_file))
+        if (Failure clash = check_output_paths(params, plan.data_files, state.command_line->params_file, true))
             return clash;
     if (Failure failure = lock_checkpoint(params.checkpoint, state.checkpoint_lock)) return failure;
     remove_on_interrupt(state.checkpoint_lock.lock.lock_path);

@@ -14,6 +14,7 @@
 struct SettingFlag {
     std::string key;
     std::string value;
+    std::string flag;  // the flag that gave it, as written ("--bfile" for infile): messages name it
 };
 
 struct CommandLine {
@@ -27,15 +28,28 @@ struct CommandLine {
 // What a setting's value is, for the command line reader.
 enum class SettingValue {
     unknown,  // no setting has the key
-    number,
+    integer,  // digits alone
+    real,     // a decimal number: digits, an optional point and fraction, an optional exponent
     word,     // a path or a word such as keep: a line cannot hold a blank in it
 };
 
+// Whether the setting `key`'s own check refuses `value` (the flag's value):
+// that check then says so later in its own words, which the command line
+// reader leaves to it.
+using OwnCheckRefuses = std::function<bool(const std::string& key, const std::string& value)>;
+
 // Reads `arguments` (argv without the program's name; --help, -h and
 // --version are dealt with before). `setting_value` tells the keys of the
-// settings, each of which is a flag --KEY VALUE.
+// settings, each of which is a flag --KEY VALUE. A number is new input, read
+// whole: a sign, text after it, nan, inf or grouping refuse the line, unless
+// `own_check` (when given) refuses the value itself.
 CommandLine read_command_line(const std::vector<std::string>& arguments,
-                              const std::function<SettingValue(const std::string& key)>& setting_value);
+                              const std::function<SettingValue(const std::string& key)>& setting_value,
+                              const OwnCheckRefuses& own_check = nullptr);
+
+// The refusal of a flag's number that is not read whole, or "" for one that
+// is: `flag` as written, `value` as given.
+std::string partly_read_number_refusal(const std::string& flag, const std::string& value, SettingValue kind);
 
 // The exit status of a refused command line.
 inline constexpr int COMMAND_LINE_REFUSED = 2;

@@ -47,8 +47,14 @@ const OutputFile* output_file(const char* label) {
     return nullptr;
 }
 
+bool folder_exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 Failure output_problem(const OutputFile& output, const Parameters& settings,
-                       const std::vector<std::string>& data_files, const std::string& settings_file) {
+                       const std::vector<std::string>& data_files, const std::string& settings_file,
+                       bool name_missing_folder) {
     const std::string& path = settings.*output.path;
     const std::string named = "The " + std::string(output.label) + " " + quoted(path);
     if (output.kind == OutputKind::checkpoint)
@@ -57,8 +63,13 @@ Failure output_problem(const OutputFile& output, const Parameters& settings,
         const std::string& other = settings.*output_file(label)->path;
         if (!other.empty() && same_place(path, other)) return same_file(named + " is the " + label + " " + quoted(other));
     }
-    if (output.kind != OutputKind::checkpoint && !results_file_writable(path))
-        return Error{ErrorKind::io, "Cannot write the " + std::string(output.label) + " " + quoted(path)};
+    if (output.kind != OutputKind::checkpoint && !results_file_writable(path)) {
+        const std::string folder = folder_of(path);
+        const std::string why = name_missing_folder && !path.empty() && !folder_exists(folder)
+                                    ? ": the folder " + quoted(folder) + " does not exist"
+                                    : std::string();
+        return Error{ErrorKind::io, "Cannot write the " + std::string(output.label) + " " + quoted(path) + why};
+    }
     for (const std::string& data_file : data_files)
         if (same_place(path, data_file)) return same_file(named + " is the data file " + quoted(data_file));
     // The settings would be lost to the output, and the run could not be
@@ -95,10 +106,11 @@ void remove_stale_output_temporaries(const Parameters& settings) {
 }
 
 Failure check_output_paths(const Parameters& settings, const std::vector<std::string>& data_files,
-                                const std::string& settings_file) {
+                                const std::string& settings_file, bool name_missing_folder) {
     for (const OutputFile& output : output_files()) {
         if (!output.required && (settings.*output.path).empty()) continue;
-        if (Failure problem = output_problem(output, settings, data_files, settings_file)) return problem;
+        if (Failure problem = output_problem(output, settings, data_files, settings_file, name_missing_folder))
+            return problem;
     }
     return std::nullopt;
 }

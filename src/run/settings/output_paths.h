@@ -40,6 +40,8 @@ void remove_stale_output_temporaries(const Parameters& settings);
 // (base/file_paths.h: through links, ./, ../, absolute spellings and hard
 // links, whether or not a file is there yet).
 // `settings_file` is a parameter file named on the command line (--params),
-// which no output may be either; "" for none.
+// which no output may be either; "" for none. `name_missing_folder`: an
+// output whose folder does not exist says so (the method's run keeps its
+// own line, which does not).
 Failure check_output_paths(const Parameters& settings, const std::vector<std::string>& data_files,
-                                const std::string& settings_file = "");
+                                const std::string& settings_file = "", bool name_missing_folder = false);

@@ -32,6 +32,7 @@ bool read_parameters(const std::string& path, Parameters& params, ParameterFileC
     regular.release();
     ParameterFileContent seen;
     seen.opened = true;
+    seen.path = path;
     char buffer[LINE_PIECE + 1];
     while (std::fgets(buffer, sizeof buffer, file)) {
         // Text stops at a NUL byte, as it does for any C string.

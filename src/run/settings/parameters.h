@@ -60,6 +60,7 @@ struct Parameters {
 // mistakes.
 struct ParameterFileContent {
     bool opened = false;
+    std::string path = PARAMETER_FILE;  // the file as named: messages about its lines name it
     bool infile_line = false;   // some line starts with the key infile
     bool outfile_line = false;  // some line starts with the key outfile
     // Every line as read (a line longer than a piece is several), in order,

@@ -17,10 +17,16 @@ Failure read_run_settings(const CommandLine& line, RunSettings& settings) {
         if (line.params_named) return Error{ErrorKind::io, unopened_parameter_file_line(line.params_file)};
         settings.unopened_line = unopened_parameter_file_line(line.params_file);
     }
-    for (const std::string& file_line : settings.facts.lines)
-        if (const SettingRow* row = setting_row_of_line(file_line)) settings.keys_set.push_back(row->key);
+    settings.places.method_run = !line.flags_given;
+    if (settings.facts.opened) settings.places.file = settings.facts.path;
+    for (size_t k = 0; k < settings.facts.lines.size(); ++k)
+        if (const SettingRow* row = setting_row_of_line(settings.facts.lines[k])) {
+            settings.keys_set.push_back(row->key);
+            settings.places.last_set[row->key] = SettingPlace{settings.facts.path, static_cast<int>(k + 1), ""};
+        }
     for (const SettingFlag& flag : line.settings) {
         settings.keys_set.push_back(flag.key);
+        settings.places.last_set[flag.key] = SettingPlace{"", 0, flag.flag.empty() ? "--" + flag.key : flag.flag};
         const SettingRow* row = setting_row(flag.key);
         // The command line reader takes only the table's keys.
         if (!row) continue;
@@ -40,10 +46,22 @@ Failure refuse_flag_setting_values(const CommandLine& line) {
     return std::nullopt;
 }
 
+std::string fewer_threads_hint(const CommandLine& line) {
+    bool threads_flag = false;
+    for (const SettingFlag& flag : line.settings) threads_flag = threads_flag || flag.key == "threads";
+    if (threads_flag || (line.flags_given && !line.params_named)) return "give --threads 1 (or a few)";
+    return "set threads 1 (or a few) in " + line.params_file;
+}
+
 SettingValue setting_value_of(const std::string& key) {
     const SettingRow* row = setting_row(key);
     if (!row) return SettingValue::unknown;
-    return std::holds_alternative<std::string Parameters::*>(row->field) ? SettingValue::word : SettingValue::number;
+    if (std::holds_alternative<std::string Parameters::*>(row->field)) return SettingValue::word;
+    return std::holds_alternative<int Parameters::*>(row->field) ? SettingValue::integer : SettingValue::real;
+}
+
+bool setting_check_refuses(const std::string& key, const std::string& value) {
+    return refuse_setting_value(key, " " + value, "the command line (--" + key + ")").has_value();
 }
 
 std::vector<std::string> settings_lines(const Parameters& params) {

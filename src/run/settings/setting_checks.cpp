@@ -15,7 +15,9 @@ bool is_word_char(char c) {
     return is_digit(c) || c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-std::string line_place(size_t index) { return "line " + std::to_string(index + 1) + " of parameters.txt"; }
+std::string line_place(size_t index, const std::string& file) {
+    return "line " + std::to_string(index + 1) + " of " + file;
+}
 
 std::string lower_case(std::string text) {
     for (char& c : text)
@@ -31,20 +33,20 @@ Failure refuse_setting_value(const std::string& key, const std::string& value_pa
     return row->check.written(value_part, place);
 }
 
-Failure refuse_setting_values(const std::vector<std::string>& lines) {
+Failure refuse_setting_values(const std::vector<std::string>& lines, const std::string& file) {
     for (size_t k = 0; k < lines.size(); ++k) {
         const SettingRow* row = setting_row_of_line(lines[k]);
         if (!row) continue;
-        if (Failure refusal = refuse_setting_value(row->key, lines[k].substr(std::strlen(row->key)), line_place(k)))
+        if (Failure refusal = refuse_setting_value(row->key, lines[k].substr(std::strlen(row->key)), line_place(k, file)))
             return refusal;
     }
     return std::nullopt;
 }
 
-Failure refuse_read_setting_values(const Parameters& params) {
+Failure refuse_read_setting_values(const Parameters& params, const SettingPlaces& places) {
     for (const SettingRow& row : settings_table())
         if (row.check.read)
-            if (Failure refusal = row.check.read(params)) return refusal;
+            if (Failure refusal = row.check.read(params, places)) return refusal;
     return std::nullopt;
 }
 
@@ -62,7 +64,7 @@ int edit_distance(const std::string& a, const std::string& b) {
     return d[n][m];
 }
 
-std::vector<std::string> near_miss_key_notes(const std::vector<std::string>& lines) {
+std::vector<std::string> near_miss_key_notes(const std::vector<std::string>& lines, const std::string& file) {
     std::vector<std::string> notes;
     for (size_t k = 0; k < lines.size(); ++k) {
         const std::string& line = lines[k];
@@ -73,7 +75,7 @@ std::vector<std::string> near_miss_key_notes(const std::vector<std::string>& lin
         while (end < line.size() && is_word_char(line[end])) ++end;
         const std::string word = line.substr(begin, end - begin);
         if (word.empty()) continue;
-        const std::string place = "Note: " + line_place(k) + ", " + quoted(line) + ", sets nothing: ";
+        const std::string place = "Note: " + line_place(k, file) + ", " + quoted(line) + ", sets nothing: ";
         const SettingRow* indented = begin > 0 ? setting_row_of_line(line.substr(begin)) : nullptr;
         if (indented) {
             notes.push_back(place + "a key must start its line; write " + quoted(line.substr(begin)));

@@ -12,6 +12,8 @@ namespace {
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
+}  // namespace
+
 // digits [. digits] [e|E [+|-] digits], as the reader reads it, and no more.
 bool plain_decimal(const std::string& text, double& value) {
     size_t i = 0;
@@ -36,6 +38,8 @@ bool plain_decimal(const std::string& text, double& value) {
     return errno != ERANGE && std::isfinite(value);
 }
 
+namespace {
+
 // A locus filter's value: a plain decimal number from 0 to `most`.
 Failure refuse_filter_text(const char* key, double most, const char* example, const char* what_most_is,
                            const std::string& value_part, const std::string& place) {
@@ -54,10 +58,27 @@ Failure refuse_filter_text(const char* key, double most, const char* example, co
     return std::nullopt;
 }
 
-Failure refuse_unknown_mode(const char* key, const std::string& value) {
+// "in parameters.txt" for the method's run, otherwise "on " and the line or
+// the flag.
+std::string read_value_place(const SettingPlaces& places, const char* key) {
+    const std::string place = place_text(places, key);
+    if (places.method_run || place.empty()) return "in " + std::string(PARAMETER_FILE);
+    return "on " + place;
+}
+
+// How a hint writes the setting `key` with `value`: "--aic_nan keep" to a
+// flag's user, "aic_nan keep" otherwise.
+std::string written_as(const SettingPlaces& places, const char* key, const char* value) {
+    const bool flag = !places.method_run && in_flag_words(places, key);
+    return (flag ? "--" : "") + std::string(key) + " " + value;
+}
+
+Failure refuse_unknown_mode(const char* key, const std::string& value, const SettingPlaces& places) {
     if (value.empty() || value == "keep" || value == "drop") return std::nullopt;
-    return Error{ErrorKind::malformed_input, "Unknown " + std::string(key) + " value \"" + value +
-                                                 "\" in parameters.txt: write " + key + " keep or " + key + " drop"};
+    return Error{ErrorKind::malformed_input, "Unknown " + std::string(key) + " value \"" + value + "\" " +
+                                                 read_value_place(places, key) + ": write " +
+                                                 written_as(places, key, "keep") + " or " +
+                                                 written_as(places, key, "drop")};
 }
 
 }  // namespace
@@ -99,13 +120,20 @@ Failure refuse_geno_text(const std::string& value_part, const std::string& place
     return refuse_filter_text("geno", 1.0, "0.1", "a share of missing calls is at most 1", value_part, place);
 }
 
-Failure refuse_unknown_aic_missing(const Parameters& params) { return refuse_unknown_mode("aic_missing", params.aic_missing); }
+Failure refuse_unknown_aic_missing(const Parameters& params, const SettingPlaces& places) {
+    return refuse_unknown_mode("aic_missing", params.aic_missing, places);
+}
 
-Failure refuse_unknown_aic_nan(const Parameters& params) { return refuse_unknown_mode("aic_nan", params.aic_nan); }
+Failure refuse_unknown_aic_nan(const Parameters& params, const SettingPlaces& places) {
+    return refuse_unknown_mode("aic_nan", params.aic_nan, places);
+}
 
-Failure refuse_unknown_firth(const Parameters& params) {
+Failure refuse_unknown_firth(const Parameters& params, const SettingPlaces& places) {
     const std::string& value = params.firth;
     if (value.empty() || value == "fallback" || value == "always" || value == "no") return std::nullopt;
-    return Error{ErrorKind::malformed_input, "Unknown firth value \"" + value +
-                                                 "\" in parameters.txt: write firth fallback, firth always or firth no"};
+    return Error{ErrorKind::malformed_input, "Unknown firth value \"" + value + "\" " +
+                                                 read_value_place(places, "firth") + ": write " +
+                                                 written_as(places, "firth", "fallback") + ", " +
+                                                 written_as(places, "firth", "always") + " or " +
+                                                 written_as(places, "firth", "no")};
 }

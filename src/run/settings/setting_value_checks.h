@@ -7,10 +7,16 @@
 
 #include "base/error.h"
 #include "run/settings/parameters.h"
+#include "run/settings/setting_places.h"
 
 // The value of a setting as written: the text after the key, past blanks,
 // an optional "=" and blanks, up to trailing blanks.
 std::string written_value_text(const std::string& value_part);
+
+// Whether `text` is digits [. digits] [e|E [+|-] digits] and no more, with a
+// value within the range of a double (1e-400 and 1e400 are not), which it
+// then holds in `value`.
+bool plain_decimal(const std::string& text, double& value);
 
 // Checks of a value as written (`value_part`, the text after the key) at
 // `place` ("line 3 of parameters.txt", "the command line (--maf)").
@@ -25,6 +31,8 @@ Failure refuse_maf_text(const std::string& value_part, const std::string& place)
 Failure refuse_geno_text(const std::string& value_part, const std::string& place);
 
 // Checks of a value read: a mode other than keep or drop (nothing is keep).
-Failure refuse_unknown_aic_missing(const Parameters& params);
-Failure refuse_unknown_aic_nan(const Parameters& params);
-Failure refuse_unknown_firth(const Parameters& params);
+// The message names the line or the flag that gave it, and what to write
+// in the same words; the method's run names parameters.txt, as it always did.
+Failure refuse_unknown_aic_missing(const Parameters& params, const SettingPlaces& places);
+Failure refuse_unknown_aic_nan(const Parameters& params, const SettingPlaces& places);
+Failure refuse_unknown_firth(const Parameters& params, const SettingPlaces& places);

@@ -14,6 +14,7 @@
 
 #include "base/error.h"
 #include "run/settings/parameters.h"
+#include "run/settings/setting_places.h"
 
 enum class KeyMatch {
     prefix,  // the line starts with the key, whatever follows ("alphabet 0.1" sets alpha)
@@ -34,8 +35,9 @@ struct SettingCheck {
     // or a flag) at `place`, which the message names: for a value that the
     // reader would take for something else than meant.
     Failure (*written)(const std::string& value_part, const std::string& place) = nullptr;
-    // The value as read into the settings: for one the run cannot use.
-    Failure (*read)(const Parameters& params) = nullptr;
+    // The value as read into the settings: for one the run cannot use;
+    // `places` tells where it came from, for the message to name.
+    Failure (*read)(const Parameters& params, const SettingPlaces& places) = nullptr;
 };
 
 struct SettingRow {

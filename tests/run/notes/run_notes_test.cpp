@@ -112,3 +112,30 @@ TEST(CommandLine, HelpWinsThenVersionAndEverythingElseRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+// The note on an alpha that nothing set, in the words of the run.
+TEST(UnsetAlphaNotes, OnlyWhenNothingSetAlphaAndInTheRunsWords) {
+    Parameters params;
+    SettingPlaces method;
+    EXPECT_TRUE(unset_alpha_notes(params, method).empty()) << "no parameters.txt: its line says so";
+    method.file = "parameters.txt";
+    const std::vector<std::string> by_method = unset_alpha_notes(params, method);
+    ASSERT_EQ(by_method.size(), 1u);
+    EXPECT_NE(by_method[0].find("nothing is screened"), std::string::npos) << by_method[0];
+    EXPECT_NE(by_method[0].find("add the line \"alpha 0.05\" to parameters.txt"), std::string::npos) << by_method[0];
+    SettingPlaces flags;
+    flags.method_run = false;
+    const std::vector<std::string> by_flags = unset_alpha_notes(params, flags);
+    ASSERT_EQ(by_flags.size(), 1u);
+    EXPECT_NE(by_flags[0].find("add --alpha 0.05"), std::string::npos) << by_flags[0];
+    // alpha 0 written out is what was asked for.
+    flags.last_set["alpha"] = SettingPlace{"", 0, "--alpha"};
+    EXPECT_TRUE(unset_alpha_notes(params, flags).empty());
+    method.last_set["alpha"] = SettingPlace{"parameters.txt", 1, ""};
+    params.alpha = 0.05;
+    EXPECT_TRUE(unset_alpha_notes(params, method).empty());
+}
+
+}  // namespace

@@ -10,12 +10,18 @@
 namespace {
 
 const std::set<std::string> NUMBERS = {"alpha", "maf"};
+const std::set<std::string> INTEGERS = {"threads", "progress"};
 const std::set<std::string> WORDS = {"infile", "outfile", "tsv", "log", "report", "phenotypes"};
 
-CommandLine read(const std::vector<std::string>& words) {
-    return read_command_line(words, [](const std::string& key) {
-        return NUMBERS.count(key) ? SettingValue::number : WORDS.count(key) ? SettingValue::word : SettingValue::unknown;
-    });
+SettingValue kind_of(const std::string& key) {
+    return NUMBERS.count(key)    ? SettingValue::real
+           : INTEGERS.count(key) ? SettingValue::integer
+           : WORDS.count(key)    ? SettingValue::word
+                                 : SettingValue::unknown;
+}
+
+CommandLine read(const std::vector<std::string>& words, const OwnCheckRefuses& own_check = nullptr) {
+    return read_command_line(words, kind_of, own_check);
 }
 
 // "key=value" for each setting in order.
@@ -43,7 +49,8 @@ TEST(CommandLine, EachFormOfFlagBecomesTheSettingsItNames) {
         {{"--alpha", "0.1", "--maf", "0.01", "--alpha", "0.2"}, {"alpha=0.1", "maf=0.01", "alpha=0.2"}},
         {{"--bfile", "a", "--bfile", "b"}, {"infile=a.bed", "infile=b.bed"}},
         // The value is the next word as it stands, read later as the line would read it.
-        {{"--alpha", "-0.01"}, {"alpha=-0.01"}},
+        {{"--alpha", "=0.01"}, {"alpha==0.01"}},
+        {{"--threads", "12", "--progress", " 1000 "}, {"threads=12", "progress= 1000 "}},
         {{"--outfile", ""}, {"outfile="}},
     };
     for (const auto& c : cases) {
@@ -56,11 +63,59 @@ TEST(CommandLine, EachFormOfFlagBecomesTheSettingsItNames) {
     }
 }
 
-// Numbers are read later as their line reads them, blanks and all.
+// A flag's number is read whole: "0.05 0.1" is no number. Where the
+// setting's own check refuses the value, the value is passed on as it stands
+// for that check to refuse in its own words.
 TEST(CommandLine, ANumberIsTakenAsItStands) {
     const CommandLine line = read({"--alpha", "0.05 0.1"});
-    EXPECT_EQ(line.refusal, "");
-    EXPECT_EQ(applied(line), std::vector<std::string>{"alpha=0.05 0.1"});
+    EXPECT_EQ(line.refusal,
+              "The flag --alpha takes a plain decimal number such as 0.05 or 1e-3 (a digit first, no sign, nothing "
+              "after it, within the range of numbers), not \"0.05 0.1\"");
+    EXPECT_TRUE(line.settings.empty());
+    const CommandLine checked_later =
+        read({"--alpha", "0.05 0.1"}, [](const std::string& key, const std::string&) { return key == "alpha"; });
+    EXPECT_EQ(checked_later.refusal, "");
+    EXPECT_EQ(applied(checked_later), std::vector<std::string>{"alpha=0.05 0.1"});
+}
+
+// Sign, trailing text, nan, infinity, grouping, a number out of range: each
+// refused with the flag as written and the value as given.
+TEST(CommandLine, AFlagsNumberIsReadWhole) {
+    const std::string real = "takes a plain decimal number such as 0.05 or 1e-3 (a digit first, no sign, nothing "
+                             "after it, within the range of numbers), not ";
+    const struct {
+        std::vector<std::string> words;
+        std::string refusal;
+    } cases[] = {
+        {{"--alpha", "-0.05"}, "The flag --alpha " + real + "\"-0.05\""},
+        {{"--alpha", "-0.01"}, "The flag --alpha " + real + "\"-0.01\""},
+        {{"--alpha", "+0.05"}, "The flag --alpha " + real + "\"+0.05\""},
+        {{"--alpha", "0.05abc"}, "The flag --alpha " + real + "\"0.05abc\""},
+        {{"--alpha", "nan"}, "The flag --alpha " + real + "\"nan\""},
+        {{"--alpha", "inf"}, "The flag --alpha " + real + "\"inf\""},
+        {{"--alpha", "1e400"}, "The flag --alpha " + real + "\"1e400\""},
+        {{"--alpha", ".05"}, "The flag --alpha " + real + "\".05\""},
+        {{"--alpha", ""}, "The flag --alpha " + real + "\"\""},
+        {{"--maf", "0,05"}, "The flag --maf " + real + "\"0,05\""},
+        {{"--threads", "4abc"}, "The flag --threads takes a whole number in digits alone, not \"4abc\""},
+        {{"--threads", "-1"}, "The flag --threads takes a whole number in digits alone, not \"-1\""},
+        {{"--threads", "4.0"}, "The flag --threads takes a whole number in digits alone, not \"4.0\""},
+        {{"--progress", "1,000"}, "The flag --progress takes a whole number in digits alone, not \"1,000\""},
+        {{"--progress", "1e3"}, "The flag --progress takes a whole number in digits alone, not \"1e3\""},
+        {{"--threads", "2147483648"}, "The flag --threads takes a whole number up to 2147483647, not \"2147483648\""},
+        {{"--threads", "99999999999999999999"},
+         "The flag --threads takes a whole number up to 2147483647, not \"99999999999999999999\""},
+    };
+    for (const auto& c : cases) {
+        const CommandLine line = read(c.words);
+        EXPECT_EQ(line.refusal, c.refusal) << testing::PrintToString(c.words);
+        EXPECT_TRUE(line.settings.empty()) << testing::PrintToString(c.words);
+    }
+    // The largest whole number and numbers as a line writes them are taken.
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"--threads", "2147483647"}, {"--alpha", "5e-2"}, {"--alpha", "0.05E+0"},
+          {"--alpha", "007"}, {"--progress", "0"}})
+        EXPECT_EQ(read(words).refusal, "") << testing::PrintToString(words);
 }
 
 TEST(CommandLine, ParamsNamesTheFileAndSetsNothing) {

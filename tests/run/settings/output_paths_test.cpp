@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "support/failure_text.h"
 #include "support/run_program.h"
 
 namespace {
@@ -55,6 +56,28 @@ TEST(OutputPaths, EachProblemIsNamedInOneLine) {
             EXPECT_EQ(exit_status(outcome->kind), 1);
         }
     }
+}
+
+// A run with arguments hears which folder is missing; an output in a
+// folder that exists but takes no file does not get that reason.
+TEST(OutputPaths, AMissingFolderIsNamedWhenAsked) {
+    ScratchDir dir;
+    ASSERT_EQ(::mkdir(dir.file("sub").c_str(), 0755), 0);
+    const std::string d = dir.path() + "/";
+    Parameters settings;
+    settings.outfile = d + "none/deeper/r.txt";
+    EXPECT_EQ(failure_message(check_output_paths(settings, {}, "", true)),
+              "Cannot write the results file \"" + d + "none/deeper/r.txt\": the folder \"" + d +
+                  "none/deeper\" does not exist");
+    EXPECT_EQ(failure_message(check_output_paths(settings, {}, "", false)),
+              "Cannot write the results file \"" + d + "none/deeper/r.txt\"");
+    settings.outfile = d + "r.txt";
+    settings.tsv = d + "none/t.tsv";
+    EXPECT_EQ(failure_message(check_output_paths(settings, {}, "", true)),
+              "Cannot write the tsv file \"" + d + "none/t.tsv\": the folder \"" + d + "none\" does not exist");
+    // A folder where the file would be: no folder is missing.
+    settings.tsv = d + "sub";
+    EXPECT_EQ(failure_message(check_output_paths(settings, {}, "", true)), "Cannot write the tsv file \"" + d + "sub\"");
 }
 
 // Every pair of outputs is checked exactly once, by the one that lists the

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <variant>
 
 #include "run/settings/settings_table.h"
@@ -36,8 +37,9 @@ TEST(RunSettings, EveryRowIsAFlagReadAsItsLine) {
             if (setting_value_of(row.key) == SettingValue::word && value.find('"') != std::string::npos) continue;
             const CommandLine line =
                 read_command_line({"--" + std::string(row.key), value, "--params", dir.file("none.txt")},
-                                  setting_value_of);
-            ASSERT_EQ(line.refusal, "") << row.key << " " << value;
+                                  setting_value_of, setting_check_refuses);
+            // A number not read whole is refused (the test below says which).
+            if (!line.refusal.empty()) continue;
             RunSettings settings;
             // The named file is missing: a failure, after which nothing is read.
             EXPECT_TRUE(read_run_settings(line, settings).has_value());
@@ -52,6 +54,40 @@ TEST(RunSettings, EveryRowIsAFlagReadAsItsLine) {
     }
     EXPECT_EQ(setting_value_of("params"), SettingValue::unknown);
     EXPECT_EQ(setting_value_of("alph"), SettingValue::unknown);
+}
+
+// Of the values above, the command line refuses the numbers that a line
+// reads only in part, but leaves to a row's own check those it refuses in
+// its own words (a negative threads value, every filter value that is not
+// plain).
+TEST(RunSettings, AFlagsNumberIsReadWholeUnlessItsRowsCheckRefusesIt) {
+    const struct {
+        const char* key;
+        std::vector<std::string> refused, taken;
+    } cases[] = {
+        {"dim_epi", {"0.25", "-0.5", "1e-3x", "abc"}, {"3", "=7"}},
+        {"progress", {"0.25", "-0.5", "1e-3x", "abc"}, {"3", "=7"}},
+        {"threads", {"0.25", "1e-3x", "abc"}, {"3", "=7", "-0.5"}},
+        {"alpha", {"-0.5", "1e-3x", "abc"}, {"3", "0.25", "=7"}},
+        {"maf", {}, {"3", "0.25", "-0.5", "1e-3x", "abc", "=7"}},
+        {"geno", {}, {"3", "0.25", "-0.5", "1e-3x", "abc", "=7"}},
+    };
+    for (const auto& c : cases) {
+        for (const std::string& value : c.refused) {
+            const CommandLine line =
+                read_command_line({"--" + std::string(c.key), value}, setting_value_of, setting_check_refuses);
+            EXPECT_EQ(line.refusal.rfind("The flag --" + std::string(c.key) + " takes ", 0), 0u)
+                << c.key << " " << value << ": " << line.refusal;
+        }
+        for (const std::string& value : c.taken)
+            EXPECT_EQ(read_command_line({"--" + std::string(c.key), value}, setting_value_of, setting_check_refuses)
+                          .refusal,
+                      "")
+                << c.key << " " << value;
+    }
+    size_t number_rows = 0;
+    for (const SettingRow& row : settings_table()) number_rows += setting_value_of(row.key) != SettingValue::word;
+    EXPECT_EQ(number_rows, std::size(cases)) << "a number setting without its case here";
 }
 
 TEST(RunSettings, TheFileThenOutsFilesThenTheFlagsInOrder) {
@@ -85,6 +121,24 @@ TEST(RunSettings, KeysSetByTheFileThenTheFlags) {
     ASSERT_FALSE(read_run_settings(line, settings).has_value());
     const std::vector<std::string> keys = {"alpha", "maf", "threads", "maf"};
     EXPECT_EQ(settings.keys_set, keys);
+}
+
+// The hint for fewer threads in the words of the command line.
+TEST(RunSettings, FewerThreadsAreAskedForInTheRunsWords) {
+    const struct {
+        std::vector<std::string> words;
+        std::string hint;
+    } cases[] = {
+        {{}, "set threads 1 (or a few) in parameters.txt"},
+        {{"--params", "study.txt"}, "set threads 1 (or a few) in study.txt"},
+        {{"--params", "study.txt", "--threads", "8"}, "give --threads 1 (or a few)"},
+        {{"--infile", "d.csv", "--out", "x"}, "give --threads 1 (or a few)"},
+    };
+    for (const auto& c : cases) {
+        const CommandLine line = read_command_line(c.words, setting_value_of, setting_check_refuses);
+        ASSERT_EQ(line.refusal, "");
+        EXPECT_EQ(fewer_threads_hint(line), c.hint) << testing::PrintToString(c.words);
+    }
 }
 
 TEST(RunSettings, TheSettingsBlockReadsBackAsTheSameSettings) {

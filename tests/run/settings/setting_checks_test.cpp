@@ -122,6 +122,43 @@ TEST(SettingRefusals, AnUnknownModeIsMalformedAndTheFirstInTheTableIsNamed) {
               "Unknown aic_missing value \"skip\" in parameters.txt: write aic_missing keep or aic_missing drop");
 }
 
+// A run with arguments hears the line or the flag that gave the value, and
+// what to write in the same words.
+TEST(SettingRefusals, AnUnknownModeNamesTheLineOrTheFlagThatGaveIt) {
+    Parameters params;
+    params.aic_nan = "DROP";
+    SettingPlaces places;
+    places.method_run = false;
+    places.file = "study.txt";
+    places.last_set["aic_nan"] = SettingPlace{"study.txt", 3, ""};
+    EXPECT_EQ(failure_message(refuse_read_setting_values(params, places)),
+              "Unknown aic_nan value \"DROP\" on line 3 of study.txt: write aic_nan keep or aic_nan drop");
+    places.last_set["aic_nan"] = SettingPlace{"", 0, "--aic_nan"};
+    EXPECT_EQ(failure_message(refuse_read_setting_values(params, places)),
+              "Unknown aic_nan value \"DROP\" on the command line (--aic_nan): write --aic_nan keep or --aic_nan drop");
+    params.aic_nan = "";
+    params.firth = "maybe";
+    places.last_set["firth"] = SettingPlace{"", 0, "--firth"};
+    EXPECT_EQ(failure_message(refuse_read_setting_values(params, places)),
+              "Unknown firth value \"maybe\" on the command line (--firth): write --firth fallback, --firth always or "
+              "--firth no");
+    // The method's run names parameters.txt as it always did.
+    places.method_run = true;
+    EXPECT_EQ(failure_message(refuse_read_setting_values(params, places)),
+              "Unknown firth value \"maybe\" in parameters.txt: write firth fallback, firth always or firth no");
+}
+
+// The written checks and the notes on lines name the file they read.
+TEST(SettingRefusals, LinesOfANamedFileAreNamedByIt) {
+    EXPECT_EQ(failure_message(refuse_setting_values({"alpha 0.05", "maf 0.6"}, "conf/study.txt")),
+              "The maf value 0.6 on line 2 of conf/study.txt is outside 0 to 0.5: a minor-allele frequency is at most "
+              "0.5");
+    const std::vector<std::string> notes = near_miss_key_notes({"Alpha 0.05"}, "conf/study.txt");
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0], "Note: line 1 of conf/study.txt, \"Alpha 0.05\", sets nothing: keys are lower case; write "
+                        "\"alpha 0.05\"");
+}
+
 TEST(EditDistance, OneLetterMoreLessChangedOrTwoSwapped) {
     struct Case {
         const char* a;
