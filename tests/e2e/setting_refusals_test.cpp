@@ -212,7 +212,7 @@ TEST(SettingRefusals, NotesOnLinesThatSetNothingAndOnFiltersThatLeaveNoPair) {
             .arguments("--params study.txt")
             .notes({"Note: line 4 of study.txt, \"maff 0.05\", sets nothing: did you mean maf? The keys are "
                     "dim_epi, alpha, infile, outfile, threads, tsv, aic_missing, progress, checkpoint, phenotypes, "
-                    "maf, geno, report, aic_nan, log and firth"}),
+                    "maf, geno, report, aic_nan, log, firth, mpi_silence, extract, exclude, chr, set_a, set_b and gap"}),
         // A data path from a flag is told the flag that reads a fileset.
         RunCase("--infile names the .bim")
             .file("study.bim", "1,rs1,0,100,A,G\n")
