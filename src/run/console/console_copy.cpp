@@ -24,6 +24,7 @@ struct LogSink {
     int write_errno = 0;  // the first failed write; nothing more is tried
     std::string path;
     std::string part;  // the file being written when it is not `path` itself
+    bool failure_told = false;  // the run ended on the write's failure, and said so
 };
 
 LogSink sink;
@@ -143,10 +144,17 @@ Failure open_run_log(const std::string& path, const std::string& head) {
     sink.fd = fd;
     sink.path = path;
     sink.part = part;
+    sink.write_errno = 0;
+    sink.failure_told = false;
     sink.pending.insert(0, head);
     drain_locked(false);
-    if (sink.write_errno != 0) return log_error(path, sink.write_errno);
-    return std::nullopt;
+    if (sink.write_errno == 0) return std::nullopt;
+    // Not even its head: the run ends here, and no half-made log is left.
+    ::close(sink.fd);
+    sink.fd = -1;
+    if (!part.empty()) ::unlink(part.c_str());
+    sink.failure_told = true;
+    return log_error(path, sink.write_errno);
 }
 
 Failure finish_run_log(AtomicOutput& placed) {
@@ -154,7 +162,10 @@ Failure finish_run_log(AtomicOutput& placed) {
     drain_locked(false);
     // A full disk may only show when the data is forced out.
     if (sink.write_errno == 0 && sink.fd >= 0 && !sink.part.empty() && ::fsync(sink.fd) != 0) sink.write_errno = errno;
-    if (sink.write_errno != 0) return log_error(sink.path, sink.write_errno);
+    if (sink.write_errno != 0) {
+        sink.failure_told = true;
+        return log_error(sink.path, sink.write_errno);
+    }
     placed = AtomicOutput{};
     placed.path = sink.path;
     placed.temporary = sink.part;
@@ -194,7 +205,7 @@ void end_console_copy() {
         sink.fd = -1;
         sink.holding = false;
         sink.pending.clear();
-        failure = sink.write_errno;
+        failure = sink.failure_told ? 0 : sink.write_errno;
         path = sink.path;
     }
     delete out_copy;

@@ -5,6 +5,8 @@
 #include "run/console/console_copy.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -167,6 +169,37 @@ TEST(RunLog, ALogThatCannotBeWrittenFailsAsItOpensNamingIt) {
     EXPECT_FALSE(succeeded(open_run_log("/dev/full", "HEAD\n"), error));
     EXPECT_EQ(error, "Cannot write the log file \"/dev/full\": No space left on device");
     end_console_copy();
+}
+
+// A line lost on the way (a full disk, a file size limit) fails the log when
+// it is made sure of, with the outputs, and is said once.
+TEST(RunLog, ALineThatCannotBeWrittenFailsTheLogWhenItIsFinished) {
+    ScratchDir dir;
+    CapturedConsole console;
+    begin_console_copy();
+    std::string error;
+    ASSERT_TRUE(succeeded(open_run_log(dir.file("run.log"), "HEAD\n"), error)) << error;
+    // No file of this process may grow past its first bytes for a moment:
+    // the next line fails as on a full disk.
+    struct sigaction ignore {}, before {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &before), 0);
+    struct rlimit limit {}, small {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    small = limit;
+    small.rlim_cur = 5;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::cout << "a line too many" << std::endl;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    ASSERT_EQ(::sigaction(SIGXFSZ, &before, nullptr), 0);
+    std::cout << "later lines are not tried" << std::endl;
+    AtomicOutput placed;
+    EXPECT_FALSE(succeeded(finish_run_log(placed), error));
+    EXPECT_EQ(error, "Cannot write the log file \"" + dir.file("run.log") + "\": File too large");
+    end_console_copy();
+    EXPECT_EQ(console.err.str(), "") << "the run's failure said it already";
+    EXPECT_EQ(dir.read("run.log.part"), "HEAD\n");
+    EXPECT_FALSE(dir.exists("run.log"));
 }
 
 TEST(RunLog, TextForTheConsoleOnlyReachesTheConsoleInItsOrder) {
