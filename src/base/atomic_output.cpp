@@ -141,7 +141,7 @@ bool place_holding_the_lock(AtomicOutput& output) {
     const std::string target = replacement_target(output.path);
     if (::rename(output.temporary.c_str(), target.c_str()) != 0) {
         fail(output, errno);
-        ::unlink(output.temporary.c_str());
+        if (!output.kept_when_dropped) ::unlink(output.temporary.c_str());
         forget_temporary(output);
         return false;
     }
@@ -165,7 +165,7 @@ Failure place_atomic_outputs(const std::vector<AtomicOutput*>& outputs) {
         if (place_holding_the_lock(*outputs[i])) continue;
         for (size_t rest = i + 1; rest < outputs.size(); ++rest) {
             AtomicOutput& other = *outputs[rest];
-            if (!other.temporary.empty()) ::unlink(other.temporary.c_str());
+            if (!other.temporary.empty() && !other.kept_when_dropped) ::unlink(other.temporary.c_str());
             forget_temporary(other);
             other.finished = false;
         }
@@ -184,7 +184,7 @@ void abandon_atomic_output(AtomicOutput& output) {
         output.stream = nullptr;
     }
     output.finished = false;
-    if (!output.temporary.empty()) ::unlink(output.temporary.c_str());
+    if (!output.temporary.empty() && !output.kept_when_dropped) ::unlink(output.temporary.c_str());
     forget_temporary(output);
 }
 

@@ -26,6 +26,9 @@ struct AtomicOutput {
     FILE* stream = nullptr;
     int lock_fd = -1;       // holds the temporary's lock until it is placed or dropped
     bool finished = false;  // written whole and on disk, not yet in place
+    // The temporary stays where it is when the output is dropped: a file a
+    // person reads to see what the run did (the log), not half an output.
+    bool kept_when_dropped = false;
     Failure failure;        // nothing until something fails; then the first failure, of kind io
 };
 
@@ -60,8 +63,9 @@ Failure place_atomic_outputs(const std::vector<AtomicOutput*>& outputs);
 // an interrupt after remove_live_temporaries, when it is final.
 bool outputs_placed();
 
-// Drops what was written: the temporary file is removed and `path` is left
-// as it was. Safe to call at any time, also after a commit.
+// Drops what was written: the temporary file is removed (unless it is kept
+// when dropped) and `path` is left as it was. Safe to call at any time, also
+// after a commit.
 void abandon_atomic_output(AtomicOutput& output);
 
 // "Cannot write the <label> \"<path>\": <reason>".

@@ -20,6 +20,7 @@
 #include "run/checkpoint/checkpoint_file.h"
 #include "run/settings/command_line.h"
 #include "run/console/live_progress.h"
+#include "run/phases/output_locks.h"
 #include "run/settings/parameters.h"
 #include "run/run_phases.h"
 #include "search/screen_record.h"
@@ -40,6 +41,7 @@ struct RunState {
     std::vector<std::string> command_words;     // argv, for the log's head
     std::vector<std::string> keys_set;          // by a line of the parameter file or a flag
     CheckpointLock checkpoint_lock;  // held to the end of the run
+    OutputLocks output_locks;        // the same
 
     // data
     GenotypeData data;

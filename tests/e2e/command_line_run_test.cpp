@@ -325,6 +325,25 @@ size_t end_of_head(const std::string& log) {
     return blank == std::string::npos ? blank : blank + 2;
 }
 
+// The text without its lines that `drop` picks.
+template <typename Picks>
+std::string without_lines(const std::string& text, Picks drop) {
+    std::string kept;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size() - 1) + 1;
+        const std::string line = text.substr(start, end - start);
+        if (!drop(line)) kept += line;
+        start = end;
+    }
+    return kept;
+}
+
+// The console's progress lines ("50th/ 276 combinations;"), which the log
+// leaves out.
+bool progress_line(const std::string& line) { return line.find("th/ ") != std::string::npos; }
+// The log's own progress lines of the scan.
+bool log_progress_line(const std::string& line) { return line.rfind("Scoring", 0) == 0; }
+
 TEST(CommandLineRun, TheLogHoldsTheHeadAndEveryLineTheRunPrintedInOrder) {
     ScratchDir dir;
     study().write_into(dir);
@@ -337,9 +356,20 @@ TEST(CommandLineRun, TheLogHoldsTheHeadAndEveryLineTheRunPrintedInOrder) {
     const ProgramRun done = run_command(command);
     ASSERT_EQ(done.exit_status, 0) << done.console;
     const std::string log = dir.read("runs/one.log");
+    EXPECT_FALSE(dir.exists("runs/one.log.part")) << "put in place at the end";
     const size_t head_end = end_of_head(log);
     ASSERT_NE(head_end, std::string::npos) << log;
-    EXPECT_EQ(log.substr(head_end), done.console);
+    // Every line of the console but its progress lines, and the log's own
+    // in their place: its start, its tenths and its end.
+    const std::string body = log.substr(head_end);
+    EXPECT_EQ(without_lines(body, log_progress_line), without_lines(done.console, progress_line));
+    EXPECT_NE(done.console.find(SCORING + progress_lines(50, 276) + "Nondominated sorting...\n"), std::string::npos)
+        << done.console;
+    EXPECT_EQ(body.find("th/ "), std::string::npos) << body;
+    EXPECT_NE(body.find(SCORING + "Scoring started: 0 of 276 pairs scored\n"), std::string::npos) << body;
+    EXPECT_NE(body.find("\nScoring ended: 276 of 276 pairs scored (100.0%)"), std::string::npos) << body;
+    const std::string told = without_lines(body, [](const std::string& line) { return !log_progress_line(line); });
+    EXPECT_LE(std::count(told.begin(), told.end(), '\n'), 11) << "at most the start, nine tenths and the end: " << told;
     EXPECT_NE(done.console.find("\nPairs scored: 276\n"), std::string::npos) << "the closing summary of standard error";
 
     const std::string head = log.substr(0, head_end);
@@ -371,7 +401,10 @@ TEST(CommandLineRun, ARefusedRunLeavesItsRefusalInTheLog) {
     const ProgramRun run =
         run_command("cd " + quoted(dir.path()) + " && " + quoted(EPIFRONT_BIN) + " --infile data.csv --out x 2>&1");
     ASSERT_EQ(run.exit_status, 1) << run.console;
-    const std::string log = dir.read("x.log");
+    // A failed run's log is not put in place: it stays where it was
+    // written.
+    const std::string log = dir.read("x.log.part");
+    EXPECT_FALSE(dir.exists("x.log"));
     ASSERT_NE(end_of_head(log), std::string::npos) << log;
     EXPECT_EQ(log.substr(end_of_head(log)), run.console);
     EXPECT_FALSE(dir.exists("x.results.txt"));
@@ -385,18 +418,20 @@ TEST(CommandLineRun, AKilledRunLeavesTheLinesBeforeTheKillInTheLog) {
     dir.write("parameters.txt", "alpha 0.05\ninfile data.csv\noutfile r.txt\nthreads 1\nprogress 1000\nlog run.log\n");
     ProgramProcess process(dir.path(), EPIFRONT_BIN, dir.file("out.txt"), dir.file("err.txt"));
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (dir.read("run.log").find("Computing K2 score and AIC score...\n") == std::string::npos &&
+    // While the run goes, its log is at run.log.part.
+    while (dir.read("run.log.part").find("Computing K2 score and AIC score...\n") == std::string::npos &&
            std::chrono::steady_clock::now() < give_up)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const int status = process.kill_and_wait(SIGKILL);
     ASSERT_EQ(status, 128 + SIGKILL) << "the scan ended before the kill: make it longer";
-    const std::string log = dir.read("run.log");
-    const std::string console = dir.read("out.txt");
+    const std::string log = dir.read("run.log.part");
+    EXPECT_FALSE(dir.exists("run.log"));
+    const std::string console = without_lines(dir.read("out.txt"), progress_line);
     ASSERT_NE(end_of_head(log), std::string::npos) << log;
     // Everything the console got before the kill, and nothing half
     // written; the log may be one line ahead, which reached it before the
     // console's flush.
-    const std::string body = log.substr(end_of_head(log));
+    const std::string body = without_lines(log.substr(end_of_head(log)), log_progress_line);
     ASSERT_FALSE(body.empty());
     EXPECT_EQ(body.back(), '\n');
     const size_t common = std::min(body.size(), console.size());

@@ -158,8 +158,16 @@ With
 .B log
 setting) the run writes a log: the version, the command line and the
 settings in force, then every line the run printed on standard output and
-standard error, in order. It is written as the run goes, so a run that crashes
-leaves everything up to its last line.
+standard error, in order, but for the progress lines: in their place, the
+start of the scan, each tenth of it with the time left, and its end. It is
+written as the run goes at
+.IR LOG .part
+and put in place with the other outputs at the end, all or none: a run that
+fails, is interrupted or crashes leaves the earlier log as it was and its own
+at
+.IR LOG .part,
+up to its last line. A second run on the outputs (the same prefix, or the
+same log) of a run still going is refused, naming its process.
 .SH EXIT STATUS
 .TP
 .B 0

@@ -1,6 +1,7 @@
 #include "run/console/console_copy.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,8 @@
 #include <iostream>
 #include <mutex>
 #include <streambuf>
+
+#include "base/file_paths.h"
 
 namespace {
 
@@ -20,6 +23,8 @@ struct LogSink {
     std::string pending;
     int write_errno = 0;  // the first failed write; nothing more is tried
     std::string path;
+    std::string part;  // the file being written when it is not `path` itself
+    bool failure_told = false;  // the run ended on the write's failure, and said so
 };
 
 LogSink sink;
@@ -99,20 +104,84 @@ void begin_console_copy() {
     std::cerr.rdbuf(err_copy);
 }
 
+std::string run_log_part_path(const std::string& path) { return replacement_target(path) + ".part"; }
+
+namespace {
+
+Error log_error(const std::string& path, int error_number) {
+    return Error{ErrorKind::io, "Cannot write the log file \"" + path + "\": " + std::strerror(error_number)};
+}
+
+// The file the log is written at: its .part, made afresh (one that a killed
+// run left, or a link planted there, is removed first), with the permissions
+// of the log it will replace; or `path` itself when that is no regular file.
+int create_log(const std::string& path, std::string& part) {
+    struct stat existing;
+    const bool exists = ::stat(path.c_str(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode)) {
+        part.clear();
+        return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    }
+    part = run_log_part_path(path);
+    (void)::unlink(part.c_str());
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 && exists) (void)::fchmod(fd, existing.st_mode & 07777);
+    return fd;
+}
+
+}  // namespace
+
 Failure open_run_log(const std::string& path, const std::string& head) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    std::string part;
+    const int fd = create_log(path, part);
     const int open_error = errno;
     std::lock_guard<std::mutex> guard(sink.lock);
     sink.holding = false;
     if (fd < 0) {
         sink.pending.clear();
-        return Error{ErrorKind::io, "Cannot write the log file \"" + path + "\": " + std::strerror(open_error)};
+        return log_error(path, open_error);
     }
     sink.fd = fd;
     sink.path = path;
+    sink.part = part;
+    sink.write_errno = 0;
+    sink.failure_told = false;
     sink.pending.insert(0, head);
     drain_locked(false);
+    if (sink.write_errno == 0) return std::nullopt;
+    // Not even its head: the run ends here, and no half-made log is left.
+    ::close(sink.fd);
+    sink.fd = -1;
+    if (!part.empty()) ::unlink(part.c_str());
+    sink.failure_told = true;
+    return log_error(path, sink.write_errno);
+}
+
+Failure finish_run_log(AtomicOutput& placed) {
+    std::lock_guard<std::mutex> guard(sink.lock);
+    drain_locked(false);
+    // A full disk may only show when the data is forced out.
+    if (sink.write_errno == 0 && sink.fd >= 0 && !sink.part.empty() && ::fsync(sink.fd) != 0) sink.write_errno = errno;
+    if (sink.write_errno != 0) {
+        sink.failure_told = true;
+        return log_error(sink.path, sink.write_errno);
+    }
+    placed = AtomicOutput{};
+    placed.path = sink.path;
+    placed.temporary = sink.part;
+    placed.label = "log file";
+    placed.finished = sink.fd >= 0;
+    placed.kept_when_dropped = true;
+    // From here on the file is the log's, wherever it is.
+    sink.part.clear();
     return std::nullopt;
+}
+
+void print_to_console_only(const std::string& text) {
+    std::streambuf* console = out_copy ? out_copy->console() : std::cout.rdbuf();
+    std::cout.flush();
+    console->sputn(text.data(), static_cast<std::streamsize>(text.size()));
+    console->pubsync();
 }
 
 void forget_console_copy() {
@@ -136,7 +205,7 @@ void end_console_copy() {
         sink.fd = -1;
         sink.holding = false;
         sink.pending.clear();
-        failure = sink.write_errno;
+        failure = sink.failure_told ? 0 : sink.write_errno;
         path = sink.path;
     }
     delete out_copy;

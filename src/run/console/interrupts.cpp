@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "base/atomic_output.h"
 #include "base/write_all.h"
@@ -27,7 +28,7 @@ std::mutex state_lock;
 std::function<std::string()> saver;
 std::string plain_line = "Interrupted: no output was replaced";
 std::function<void()> clear_line;
-std::string lock_file;
+std::vector<std::string> lock_files;
 std::function<std::string()> cause_of_signal;
 
 // Set before the run starts and only read after.
@@ -42,7 +43,7 @@ extern "C" void hand_over(int signal_number) {
 }
 
 // Saves what the current phase says must be saved, clears the live line,
-// removes the lock file and every temporary; returns the line that says so,
+// removes the lock files and every temporary; returns the line that says so,
 // or, with `cause` (or a cause named for a signal), the cause followed by
 // what was saved.
 std::string leave_run(const std::string* cause) {
@@ -52,7 +53,7 @@ std::string leave_run(const std::string* cause) {
     if (!signal_cause.empty()) cause = &signal_cause;
     std::string line = saver ? saver() : cause ? std::string() : plain_line;
     if (clear_line) clear_line();
-    if (!lock_file.empty()) ::unlink(lock_file.c_str());
+    for (const std::string& lock_file : lock_files) ::unlink(lock_file.c_str());
     // Waits for outputs that are being put in place, then removes every
     // temporary; nothing is placed after it.
     remove_live_temporaries();
@@ -143,8 +144,9 @@ void name_cause_of_interrupt(std::function<std::string()> cause) {
 }
 
 void remove_on_interrupt(const std::string& path) {
+    if (path.empty()) return;
     std::lock_guard<std::mutex> guard(state_lock);
-    lock_file = path;
+    lock_files.push_back(path);
 }
 
 void interrupt_at_for_tests(const std::string& moment) { interrupt_moment = moment; }
@@ -154,6 +156,11 @@ void interrupt_point(const char* moment) {
     const char* wanted = interrupt_moment.c_str();
     const size_t length = std::strlen(moment);
     if (std::strncmp(wanted, moment, length) != 0 || (wanted[length] != '\0' && wanted[length] != ':')) return;
+    if (std::strcmp(wanted + length, ":STOP") == 0) {
+        // Stopped here until SIGCONT, holding what the run holds by then.
+        ::raise(SIGSTOP);
+        return;
+    }
     ::raise(std::strcmp(wanted + length, ":INT") == 0 ? SIGINT : SIGTERM);
     for (;;) ::pause();
 }

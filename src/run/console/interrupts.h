@@ -46,14 +46,16 @@ void before_interrupt_line(std::function<void()> clear);
 // mpirun ends because a process of it died. Runs on the interrupt's thread.
 void name_cause_of_interrupt(std::function<std::string()> cause);
 
-// A file to remove when the run is interrupted (a lock file), or "" for none.
+// One more file to remove when the run is interrupted (a lock file); ""
+// adds none.
 void remove_on_interrupt(const std::string& path);
 
 // For the tests only: once `interrupt_at_for_tests` has named `moment`
 // ("loading", "scan", "post-processing", "results", "report"), optionally
 // followed by ":INT", the process sends itself SIGTERM (or SIGINT) there and
 // waits for the interrupt to end it, so that every moment of a run can be
-// reached without timing. The program never names one; only its test-only
+// reached without timing. With ":STOP" it stops itself there (SIGSTOP) and
+// goes on when it is continued: a run held at a moment while another starts. The program never names one; only its test-only
 // build does (tests/support/test_hooks_main.cpp).
 void interrupt_point(const char* moment);
 void interrupt_at_for_tests(const std::string& moment);

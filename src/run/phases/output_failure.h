@@ -8,7 +8,8 @@
 #include "base/error.h"
 #include "run/settings/parameters.h"
 
-// The outputs that `settings` ask for: the results file, the tsv, the report.
+// The outputs that `settings` ask for: the results file, the tsv, the report,
+// the log.
 int outputs_asked(const Parameters& settings);
 
 // `failure` as the run ends with it, its kind kept.

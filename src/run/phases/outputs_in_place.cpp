@@ -1,13 +1,14 @@
 #include "run/phases/outputs_in_place.h"
 
 #include "report/html_report.h"
+#include "run/console/console_copy.h"
 #include "run/console/interrupts.h"
 #include "run/phases/output_failure.h"
 
 Failure put_outputs_in_place(ResultsFile& results, const std::optional<TsvOutput>& tsv,
-                                  const std::optional<ReportOutput>& report, int outputs_asked) {
+                                  const std::optional<ReportOutput>& report, bool with_log, int outputs_asked) {
     const int outputs = outputs_asked;
-    AtomicOutput tsv_output, report_output;
+    AtomicOutput tsv_output, report_output, log_output;
     std::vector<AtomicOutput*> finished{&results.output};
     const auto fail = [&](const Failure& failure) -> Failure {
         abandon_results_file(results);
@@ -26,6 +27,11 @@ Failure put_outputs_in_place(ResultsFile& results, const std::optional<TsvOutput
         finished.push_back(&report_output);
     }
     interrupt_point("report");
+    // Last, so that it holds every line up to the moment the outputs go in.
+    if (with_log) {
+        if (const Failure failure = finish_run_log(log_output)) return fail(failure);
+        finished.push_back(&log_output);
+    }
     if (const Failure failure = place_atomic_outputs(finished)) return fail(failure);
     return std::nullopt;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The files of a run, all or none: each is written whole beside its place
 // first, and only once every one of them is on disk are they put in place,
-// together. A run that fails on a full disk or a write error leaves every
-// earlier output as it was, and its line says so (output_failure.h).
+// together, the log with them. A run that fails on a full disk or a write
+// error leaves every earlier output as it was, and its line says so
+// (output_failure.h).
 
 #include <optional>
 #include <string>
@@ -25,8 +26,10 @@ struct ReportOutput {
 };
 
 // Finishes the results file (already written), writes the tsv table and the
-// report beside their places, then puts them all in place. On a failure
+// report beside their places, makes sure of the log when `with_log`
+// (run/console/console_copy.h: a line that could not be written fails the
+// run as any output does), then puts them all in place. On a failure
 // nothing is replaced; when the run asked for more than the results file
 // (`outputs_asked`), the failure's line says so.
 Failure put_outputs_in_place(ResultsFile& results, const std::optional<TsvOutput>& tsv,
-                                  const std::optional<ReportOutput>& report, int outputs_asked);
+                                  const std::optional<ReportOutput>& report, bool with_log, int outputs_asked);

@@ -10,5 +10,5 @@ Failure outputs_phase(const RunPlan& plan, RunState& state) {
         !settings.tsv.empty() ? std::optional<TsvOutput>(TsvOutput{settings.tsv, &state.data.locus_names, &state.tsv_rows})
                  : std::nullopt,
         state.page ? std::optional<ReportOutput>(ReportOutput{settings.report, &*state.page}) : std::nullopt,
-        outputs_asked(settings));
+        !settings.log.empty(), outputs_asked(settings));
 }

@@ -3,8 +3,11 @@
 #include <memory>
 
 #include "run/checkpoint/checkpoint_keeper.h"
+#include "base/clock.h"
 #include "run/console/console.h"
+#include "run/console/console_copy.h"
 #include "run/console/interrupts.h"
+#include "run/console/log_progress.h"
 #include "run/console/progress_lines.h"
 #include "run/phases/pair_space_phase.h"
 #include "search/nan_aic_front.h"
@@ -24,9 +27,19 @@ Failure scan_phase(const RunPlan& plan, RunState& state) {
     const int64_t already = scored_count(start.scored);
     ProgressLines progress(combinations, plan.settings.progress,
                            state.resumed ? scored_prefix_length(start.scored) : -1);
+    // The console's progress lines stay off the log, which has its own:
+    // the start, each tenth and the end.
+    LogProgress log_progress(combinations, already);
+    const int64_t scan_start_ms = monotonic_milliseconds();
+    const auto seconds_here = [scan_start_ms] {
+        return static_cast<double>(monotonic_milliseconds() - scan_start_ms) / 1000.0;
+    };
+    copy_to_run_log(log_progress.start_line());
     const auto on_progress = [&](int64_t scored) {
         const std::string lines = progress.due(index_after_pairs(gaps, scored, combinations));
-        if (!lines.empty()) std::cout << lines << std::flush;
+        if (!lines.empty()) print_to_console_only(lines);
+        const std::string tenth = log_progress.due(already + scored, seconds_here());
+        if (!tenth.empty()) copy_to_run_log(tenth);
         live.set_done(already + scored);
     };
     on_progress(0);
@@ -51,6 +64,7 @@ Failure scan_phase(const RunPlan& plan, RunState& state) {
     if (!state.distributed) options.counts = &state.counts;
     if (state.space) options.space = &*state.space;
     NondominatedFront front = scan_pairs(state.data, state.log_factorials, gaps, options, state.distributed);
+    copy_to_run_log(log_progress.end_line(seconds_here()));
     merge_fronts(front, start.front);
     if (keeper) {
         // Whole now, so that a run stopped while it writes the results

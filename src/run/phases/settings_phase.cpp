@@ -9,6 +9,7 @@
 #include "run/console/interrupts.h"
 #include "run/console/log_file.h"
 #include "run/console/console_copy.h"
+#include "run/phases/output_locks.h"
 #include "run/settings/run_settings.h"
 #include "run/settings/output_paths.h"
 #include "run/notes/run_notes.h"
@@ -63,6 +64,8 @@ Failure settings_phase(RunPlan& plan, RunState& state) {
             return clash;
     if (Failure failure = lock_checkpoint(params.checkpoint, state.checkpoint_lock)) return failure;
     remove_on_interrupt(state.checkpoint_lock.lock.lock_path);
+    if (Failure failure = lock_outputs(params, state.output_locks)) return failure;
+    for (const PlaceLock& lock : state.output_locks.held) remove_on_interrupt(lock.lock_path);
     remove_stale_output_temporaries(params);
     // The log, once its path is known to be usable, gets everything so far.
     if (params.log.empty()) forget_console_copy();

@@ -5,6 +5,9 @@
 #include "run/console/console_copy.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -44,10 +47,12 @@ TEST(RunLog, HoldsBothStreamsInTheOrderWrittenAfterItsHead) {
     end_console_copy();
     EXPECT_EQ(console.out.str(), "before the file\nout 1\nx\n");
     EXPECT_EQ(console.err.str(), "a note\nerr 2.5\n");
-    EXPECT_EQ(dir.read("run.log"), "HEAD\nbefore the file\na note\nout 1\nerr 2.5\nx\n");
+    // Never put in place: the log is where it was written.
+    EXPECT_EQ(dir.read("run.log.part"), "HEAD\nbefore the file\na note\nout 1\nerr 2.5\nx\n");
+    EXPECT_FALSE(dir.exists("run.log"));
     // Put back: nothing more reaches the log.
     std::cout << "after" << std::endl;
-    EXPECT_EQ(dir.read("run.log"), "HEAD\nbefore the file\na note\nout 1\nerr 2.5\nx\n");
+    EXPECT_EQ(dir.read("run.log.part"), "HEAD\nbefore the file\na note\nout 1\nerr 2.5\nx\n");
 }
 
 TEST(RunLog, EachLineIsInTheFileOnceItEndsAndThePartialLastLineAtTheEnd) {
@@ -58,12 +63,12 @@ TEST(RunLog, EachLineIsInTheFileOnceItEndsAndThePartialLastLineAtTheEnd) {
     ASSERT_TRUE(succeeded(open_run_log(dir.file("run.log"), ""), error)) << error;
     std::cout << "first line\nhalf";
     // What a crash at this moment would leave.
-    EXPECT_EQ(dir.read("run.log"), "first line\n");
+    EXPECT_EQ(dir.read("run.log.part"), "first line\n");
     copy_to_run_log("written beside the streams\n");
-    EXPECT_EQ(dir.read("run.log"), "first line\nhalfwritten beside the streams\n");
+    EXPECT_EQ(dir.read("run.log.part"), "first line\nhalfwritten beside the streams\n");
     std::cout << " more";
     end_console_copy();
-    EXPECT_EQ(dir.read("run.log"), "first line\nhalfwritten beside the streams\n more");
+    EXPECT_EQ(dir.read("run.log.part"), "first line\nhalfwritten beside the streams\n more");
 }
 
 TEST(RunLog, ForgottenCopyWritesNothingAndLeavesTheConsoleAsItWas) {
@@ -102,7 +107,7 @@ TEST(RunLog, LinesFromAnotherThreadAreWholeInTheFile) {
     for (int i = 0; i < 200; ++i) std::cout << ("line " + std::to_string(i) + "\n");
     other.join();
     end_console_copy();
-    std::istringstream log(dir.read("run.log"));
+    std::istringstream log(dir.read("run.log.part"));
     int beside = 0, lines = 0;
     for (std::string line; std::getline(log, line);) {
         if (line.rfind("beside ", 0) == 0) EXPECT_EQ(line, "beside " + std::to_string(beside++));
@@ -110,6 +115,105 @@ TEST(RunLog, LinesFromAnotherThreadAreWholeInTheFile) {
     }
     EXPECT_EQ(beside, 200);
     EXPECT_EQ(lines, 200);
+}
+
+// The log is an output like the others: written at its .part, put in place
+// with the rest, and left at its .part, the earlier log untouched, when the
+// run's outputs are dropped.
+TEST(RunLog, IsPutInPlaceWithTheOutputsAndLinesAfterThatFollowIt) {
+    ScratchDir dir;
+    dir.write("run.log", "earlier log\n");
+    ASSERT_EQ(::chmod(dir.file("run.log").c_str(), 0640), 0);
+    // What a killed run left is no part of this one's.
+    dir.write("run.log.part", "a killed run's log\n");
+    CapturedConsole console;
+    begin_console_copy();
+    std::string error;
+    ASSERT_TRUE(succeeded(open_run_log(dir.file("run.log"), "HEAD\n"), error)) << error;
+    std::cout << "scanned" << std::endl;
+    EXPECT_EQ(dir.read("run.log"), "earlier log\n");
+    EXPECT_EQ(dir.read("run.log.part"), "HEAD\nscanned\n");
+    AtomicOutput placed;
+    ASSERT_TRUE(succeeded(finish_run_log(placed), error)) << error;
+    std::vector<AtomicOutput*> outputs{&placed};
+    ASSERT_TRUE(succeeded(place_atomic_outputs(outputs), error)) << error;
+    EXPECT_FALSE(dir.exists("run.log.part"));
+    std::cout << "the total time" << std::endl;
+    end_console_copy();
+    EXPECT_EQ(dir.read("run.log"), "HEAD\nscanned\nthe total time\n");
+    struct stat st;
+    ASSERT_EQ(::stat(dir.file("run.log").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << "the earlier log's permissions";
+}
+
+TEST(RunLog, DroppedWithTheOutputsItStaysAtItsPartAndTheEarlierLogIsKept) {
+    ScratchDir dir;
+    dir.write("run.log", "earlier log\n");
+    CapturedConsole console;
+    begin_console_copy();
+    std::string error;
+    ASSERT_TRUE(succeeded(open_run_log(dir.file("run.log"), "HEAD\n"), error)) << error;
+    std::cout << "Cannot write the results file" << std::endl;
+    AtomicOutput placed;
+    ASSERT_TRUE(succeeded(finish_run_log(placed), error)) << error;
+    abandon_atomic_output(placed);
+    end_console_copy();
+    EXPECT_EQ(dir.read("run.log"), "earlier log\n");
+    EXPECT_EQ(dir.read("run.log.part"), "HEAD\nCannot write the results file\n");
+}
+
+TEST(RunLog, ALogThatCannotBeWrittenFailsAsItOpensNamingIt) {
+    CapturedConsole console;
+    begin_console_copy();
+    std::string error;
+    EXPECT_FALSE(succeeded(open_run_log("/dev/full", "HEAD\n"), error));
+    EXPECT_EQ(error, "Cannot write the log file \"/dev/full\": No space left on device");
+    end_console_copy();
+}
+
+// A line lost on the way (a full disk, a file size limit) fails the log when
+// it is made sure of, with the outputs, and is said once.
+TEST(RunLog, ALineThatCannotBeWrittenFailsTheLogWhenItIsFinished) {
+    ScratchDir dir;
+    CapturedConsole console;
+    begin_console_copy();
+    std::string error;
+    ASSERT_TRUE(succeeded(open_run_log(dir.file("run.log"), "HEAD\n"), error)) << error;
+    // No file of this process may grow past its first bytes for a moment:
+    // the next line fails as on a full disk.
+    struct sigaction ignore {}, before {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &before), 0);
+    struct rlimit limit {}, small {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    small = limit;
+    small.rlim_cur = 5;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::cout << "a line too many" << std::endl;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    ASSERT_EQ(::sigaction(SIGXFSZ, &before, nullptr), 0);
+    std::cout << "later lines are not tried" << std::endl;
+    AtomicOutput placed;
+    EXPECT_FALSE(succeeded(finish_run_log(placed), error));
+    EXPECT_EQ(error, "Cannot write the log file \"" + dir.file("run.log") + "\": File too large");
+    end_console_copy();
+    EXPECT_EQ(console.err.str(), "") << "the run's failure said it already";
+    EXPECT_EQ(dir.read("run.log.part"), "HEAD\n");
+    EXPECT_FALSE(dir.exists("run.log"));
+}
+
+TEST(RunLog, TextForTheConsoleOnlyReachesTheConsoleInItsOrder) {
+    ScratchDir dir;
+    CapturedConsole console;
+    begin_console_copy();
+    std::string error;
+    ASSERT_TRUE(succeeded(open_run_log(dir.file("run.log"), ""), error)) << error;
+    std::cout << "before" << std::endl;
+    print_to_console_only("50th/ 120 combinations;\n");
+    std::cout << "after" << std::endl;
+    end_console_copy();
+    EXPECT_EQ(console.out.str(), "before\n50th/ 120 combinations;\nafter\n");
+    EXPECT_EQ(dir.read("run.log.part"), "before\nafter\n");
 }
 
 }  // namespace
