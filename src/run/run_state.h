@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/covariate_file.h"
 #include "data/csv_loader.h"
 #include "data/genotype_data.h"
 #include "data/load_genotype_data.h"
@@ -46,6 +47,9 @@ struct RunState {
     TrailingTextFields trailing;
     LogFactorialTable log_factorials;  // for every K2 score of the run
     int64_t combinations = 0;          // all pairs of loci, the one count of them
+
+    // covariates, when the run has them
+    std::optional<SampleCovariates> covariates;
 
     // checkpoint start
     Checkpoint start;      // what the scan starts from: nothing scored, or a checkpoint

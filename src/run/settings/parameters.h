@@ -43,6 +43,11 @@ struct Parameters {
     // or "fallback" where the ordinary fit separates or does not converge,
     // "always", or "no".
     std::string firth;
+
+    // The covariate file of the adjusted follow-up fits (empty: none) and
+    // the columns of it to use (empty: all).
+    std::string covariates;
+    std::string covariate_names;
 };
 
 // What a settings file held beyond its values, for the notes on likely

@@ -101,3 +101,10 @@ Failure refuse_unknown_firth(const Parameters& params) {
     return Error{ErrorKind::malformed_input, "Unknown firth value \"" + value +
                                                  "\" in parameters.txt: write firth fallback, firth always or firth no"};
 }
+
+Failure refuse_covariate_names_alone(const Parameters& params) {
+    if (params.covariate_names.empty() || !params.covariates.empty()) return std::nullopt;
+    return Error{ErrorKind::malformed_input,
+                 "covariate_names " + params.covariate_names +
+                     " in parameters.txt names columns of no file: give the covariate file with covariates FILE"};
+}

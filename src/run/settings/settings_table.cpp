@@ -58,6 +58,12 @@ const std::vector<SettingRow>& rows() {
         {"firth", KeyMatch::word, &P::firth, nullptr, "fallback", "fallback",
          "the follow-up tests of a pair from Firth's penalized fit:\nfallback where the plain fit separates or does not converge,\nalways, or no",
          false, false, {nullptr, refuse_unknown_firth}},
+        {"covariates", KeyMatch::word, &P::covariates, nullptr, "none", nullptr,
+         "covariates of the adjusted follow-up fits, in PLINK's --covar\nlayout: FID, IID, then one column each",
+         false, false, {}},
+        {"covariate_names", KeyMatch::word, &P::covariate_names, nullptr, "all", nullptr,
+         "the covariate file's columns to use, comma-separated", false, false,
+         {nullptr, refuse_covariate_names_alone}},
     };
     return table;
 }
@@ -231,6 +237,8 @@ std::string settings_help() {
     std::ostringstream text;
     for (const SettingRow& row : rows()) {
         text << "  " << std::left << std::setw(KEY_COLUMN) << row.key;
+        // A key as long as the column pushes its first line over by a blank.
+        if (std::strlen(row.key) >= KEY_COLUMN) text << ' ';
         const char* shown = row.help_default ? row.help_default : row.default_value;
         for (const char* c = row.help; *c; ++c) {
             if (*c == '\n') text << '\n' << std::string(2 + KEY_COLUMN, ' ');
