@@ -8,6 +8,12 @@ constexpr int MAX_ITERATIONS = 100;
 constexpr int MAX_HALVINGS = 60;
 constexpr double RELATIVE_TOLERANCE = 1e-13;
 constexpr double SEPARATION_ETA = 20.0;
+// Done when the next Newton step moves no coefficient by more than this
+// share of (1 + its size): Newton's method converges quadratically, so the
+// estimate is then far closer than that to the maximum.
+constexpr double STEP_TOLERANCE = 1e-10;
+// Share of the deviance within which two values of it are equal to rounding.
+constexpr double ROUNDING_SLACK = 1e-13;
 
 double log_sigmoid(double eta) { return eta > 0 ? -std::log1p(std::exp(-eta)) : eta - std::log1p(std::exp(eta)); }
 
@@ -68,27 +74,34 @@ SampleLogisticFit sample_logistic_fit(const Eigen::Ref<const Eigen::MatrixXd>& x
         if (solver.info() != Eigen::Success) return fit;
         Eigen::VectorXd step = solver.solve(score);
         if (!step.allFinite()) return fit;
+        // Near the maximum the deviance changes by the square of the step,
+        // below its own rounding long before the estimate is as close as a
+        // test needs: the last steps are judged by their size, and a step
+        // is refused only when the deviance rises beyond rounding.
+        const bool last = (step.array().abs() / (1.0 + beta.array().abs())).maxCoeff() <= STEP_TOLERANCE;
+        const double slack = ROUNDING_SLACK * (std::fabs(deviance) + 1.0);
         Eigen::VectorXd next = beta + step;
         Eigen::VectorXd next_eta = x * next;
         double next_deviance = deviance_of(next_eta, y);
-        for (int halving = 0; halving < MAX_HALVINGS && !(next_deviance <= deviance); ++halving) {
+        for (int halving = 0; halving < MAX_HALVINGS && !(next_deviance <= deviance + slack); ++halving) {
             step *= 0.5;
             next = beta + step;
             next_eta = x * next;
             next_deviance = deviance_of(next_eta, y);
         }
-        if (!(next_deviance <= deviance)) {
-            // No step lowers the deviance any more: at the minimum, within
-            // rounding, once the gradient is negligible.
-            if (score.cwiseAbs().maxCoeff() > 1e-8 * (1.0 + std::fabs(deviance))) return fit;
-            finish(x, y, beta, eta, deviance, iteration, fit);
-            return fit;
-        }
+        if (!(next_deviance <= deviance + slack)) return fit;
         const double change = deviance - next_deviance;
         beta = next;
         eta = next_eta;
         deviance = next_deviance;
-        if (change <= RELATIVE_TOLERANCE * (std::fabs(deviance) + 0.1)) {
+        if (last) {
+            finish(x, y, beta, eta, deviance, iteration, fit);
+            return fit;
+        }
+        // A separated design: the deviance stops falling while the steps
+        // stay long, the separated samples' linear predictors running off.
+        if (std::fabs(change) <= RELATIVE_TOLERANCE * (std::fabs(deviance) + 0.1) &&
+            eta.cwiseAbs().maxCoeff() > SEPARATION_ETA) {
             finish(x, y, beta, eta, deviance, iteration, fit);
             return fit;
         }
