@@ -22,6 +22,12 @@ struct GenotypeData {
     std::vector<std::string> locus_chromosomes;
     std::vector<int64_t> locus_positions;
     int class_totals[2] = {0, 0};
+    // The samples' IDs, in sample order, for matching rows of a covariate
+    // file: a .fam's FID and IID; a VCF's sample names as IIDs, with empty
+    // FIDs (PLINK gives a VCF sample the FID 0 or its own name, as its flags
+    // say). Both empty for a data file without IDs (a CSV table).
+    std::vector<std::string> sample_family_ids;
+    std::vector<std::string> sample_ids;
 
     int words_per_locus = 0;               // (sample_count + 63) / 64
     // planes[(locus * 2 + bit) * words_per_locus + word]

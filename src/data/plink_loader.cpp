@@ -191,10 +191,12 @@ bool read_variant_ids(const std::string& path, std::vector<std::string>& names, 
     });
 }
 
-// Class labels from the phenotype (column 6) of every .fam line, in order.
+// Class labels from the phenotype (column 6) of every .fam line, in order,
+// and the FID and IID (columns 1 and 2) beside them.
 // A sample without a case/control phenotype has no class, and dropping it
 // would shift every later sample against its .bed bits, so it is refused.
-bool read_phenotypes(const std::string& path, std::vector<uint8_t>& labels, Failure& failure) {
+bool read_phenotypes(const std::string& path, std::vector<uint8_t>& labels, std::vector<std::string>& family_ids,
+                     std::vector<std::string>& ids, Failure& failure) {
     std::string text;
     if (!read_whole(path, text, failure)) return false;
     return for_each_line(path, text, ".fam", failure, [&](size_t line, const std::string_view* columns) {
@@ -210,6 +212,8 @@ bool read_phenotypes(const std::string& path, std::vector<uint8_t>& labels, Fail
             return false;
         }
         labels.push_back(phenotype == "2" ? 1 : 0);
+        family_ids.emplace_back(columns[0]);
+        ids.emplace_back(columns[1]);
         return true;
     });
 }
@@ -259,9 +263,10 @@ Failure parse_plink_fileset(const std::string& bed_path, GenotypeData& data) {
     std::vector<std::string> names, chromosomes;
     std::vector<int64_t> positions;
     std::vector<uint8_t> labels;
+    std::vector<std::string> family_ids, ids;
     Failure failure;
     if (!read_variant_ids(bim_path, names, chromosomes, positions, failure) ||
-        !read_phenotypes(fam_path, labels, failure))
+        !read_phenotypes(fam_path, labels, family_ids, ids, failure))
         return failure;
 
     const int locus_count = static_cast<int>(names.size());
@@ -291,6 +296,8 @@ Failure parse_plink_fileset(const std::string& bed_path, GenotypeData& data) {
     data.locus_names = std::move(names);
     data.locus_chromosomes = std::move(chromosomes);
     data.locus_positions = std::move(positions);
+    data.sample_family_ids = std::move(family_ids);
+    data.sample_ids = std::move(ids);
     for (int s = 0; s < sample_count; ++s) set_class_label(data, s, labels[s]);
 
     // Whole variant blocks per read, so that no block straddles two reads.

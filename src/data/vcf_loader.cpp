@@ -467,6 +467,8 @@ void VcfReader::assemble() {
     data_.locus_names = std::move(names_);
     data_.locus_chromosomes = std::move(chromosomes_);
     data_.locus_positions = std::move(positions_);
+    data_.sample_family_ids.assign(samples_.kept.size(), std::string());
+    for (const int kept : samples_.kept) data_.sample_ids.emplace_back(samples_.names[kept]);
     for (int s = 0; s < samples; ++s) set_class_label(data_, s, labels_[s]);
 }
 

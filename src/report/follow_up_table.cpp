@@ -2,13 +2,21 @@
 
 #include <algorithm>
 
+#include "base/parallel_for.h"
+
 std::vector<PairFollowUp> follow_ups_of_pairs(const GenotypeData& data, std::vector<std::pair<int, int>> pairs,
-                                              AicMissing aic_missing, FirthUse firth) {
+                                              AicMissing aic_missing, FirthUse firth,
+                                              const AdjustedFitContext* adjusted, int threads) {
     std::sort(pairs.begin(), pairs.end());
     pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-    std::vector<PairFollowUp> table;
-    table.reserve(pairs.size());
-    for (const auto& pair : pairs) table.push_back(pair_follow_up(data, pair.first, pair.second, aic_missing, firth));
+    std::vector<PairFollowUp> table(pairs.size());
+    // Each pair into its own slot: the table does not depend on the threads.
+    parallel_for(threads, static_cast<int64_t>(pairs.size()), [&](int, int64_t k) {
+        const auto& pair = pairs[static_cast<size_t>(k)];
+        PairFollowUp& facts = table[static_cast<size_t>(k)];
+        facts = pair_follow_up(data, pair.first, pair.second, aic_missing, firth);
+        if (adjusted) facts.adjusted = adjusted_follow_up(*adjusted, pair.first, pair.second, firth);
+    });
     return table;
 }
 

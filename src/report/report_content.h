@@ -84,6 +84,7 @@ struct ReportRun {
     int cases = 0;
     int controls = 0;
     int64_t missing_calls = 0;  // genotype calls with the missing code
+    std::string covariates;     // of the adjusted fits (data/covariate_file.h's summary); empty: none
     // The settings in force, as name and value, in the order to show them.
     std::vector<std::pair<std::string, std::string>> settings;
     int64_t pairs_scored = 0;

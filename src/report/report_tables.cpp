@@ -33,6 +33,18 @@ std::string facts_cells(const PairFollowUp& f) {
            "<td class=\"fit\">" + (f.firth ? "firth" : fit_description(f.fit)) + "</td>";
 }
 
+std::string defined_cell(double value) {
+    return std::isnan(value) ? std::string("<td class=\"num\">NA</td>") : number_cell(value);
+}
+
+std::string adjusted_cells(const AdjustedFollowUp& a) {
+    return "<td class=\"num\">" + with_thousands(a.n) + "</td>" + defined_cell(a.odds_ratio) +
+           defined_cell(a.standard_error) + defined_cell(a.p_interaction) + defined_cell(a.p_joint) +
+           "<td class=\"fit\">" + adjusted_fit_name(a.fit) + "</td>";
+}
+
+constexpr int ADJUSTED_COLUMNS = 6;
+
 }  // namespace
 
 const char* fit_description(FitStatus status) {
@@ -61,6 +73,9 @@ std::string render_front_table(const std::vector<ReportPair>& front, const std::
     const bool any_firth = std::any_of(shown.begin(), shown.end(), [&](size_t k) {
         return front[k].facts != nullptr && front[k].facts->firth;
     });
+    const bool with_adjusted = std::any_of(shown.begin(), shown.end(), [&](size_t k) {
+        return front[k].facts != nullptr && front[k].facts->adjusted.has_value();
+    });
     if (with_facts)
         html += "<br><span class=\"table-key\">Called: samples called at both loci. MAF: the minor-allele "
                 "frequency of each locus over its called samples. p (locus): each locus alone, the chi-square test "
@@ -70,11 +85,21 @@ std::string render_front_table(const std::vector<ReportPair>& front, const std::
                 (any_firth ? std::string(" Fit firth: p (interaction) is the penalized-likelihood ratio test of Firth's "
                                          "fits (see the firth setting).")
                            : std::string()) +
+                (with_adjusted
+                     ? std::string(" Adjusted: the logistic model with the covariates, g1, g2 and g1*g2 on the samples "
+                                   "called at both loci with every covariate (n); OR and SE: the product term's odds "
+                                   "ratio and the standard error of its log; p (interaction): its likelihood-ratio "
+                                   "test; p (joint): the 3-df test of g1, g2 and g1*g2 against the covariates alone; "
+                                   "fit firth: from Firth's penalized fits.")
+                     : std::string()) +
                 "</span>";
     html += "</caption>";
     std::vector<const char*> titles = {"#", "Locus 1", "Locus 2", "K2 score", "AIC score", "Passes the screen"};
     if (with_facts)
         titles.insert(titles.end(), {"Called", "MAF 1", "MAF 2", "p (locus 1)", "p (locus 2)", "p (interaction)", "Fit"});
+    if (with_adjusted)
+        titles.insert(titles.end(), {"n (adjusted)", "OR (adjusted)", "SE (adjusted)", "p (interaction, adjusted)",
+                                     "p (joint, adjusted)", "Fit (adjusted)"});
     html += head(titles);
     html += "<tbody>";
     for (const size_t k : shown) {
@@ -85,6 +110,9 @@ std::string render_front_table(const std::vector<ReportPair>& front, const std::
                 std::to_string(k + 1) + "</td>" + name_cell(p.first) + name_cell(p.second) + number_cell(p.k2) +
                 number_cell(p.aic) + "<td>" + (p.significant ? "yes" : "") + "</td>";
         if (with_facts) html += p.facts ? facts_cells(*p.facts) : "<td colspan=\"7\"></td>";
+        if (with_adjusted)
+            html += p.facts && p.facts->adjusted ? adjusted_cells(*p.facts->adjusted)
+                                                 : "<td colspan=\"" + std::to_string(ADJUSTED_COLUMNS) + "\"></td>";
         html += "</tr>";
     }
     // A front is empty only without a pair, or when aic_nan drop kept every

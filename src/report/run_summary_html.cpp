@@ -67,6 +67,7 @@ std::string render_run_summary(const ReportRun& run) {
     html += row("Missing calls",
                 percent(run.missing_calls, calls) + " (" + with_thousands(run.missing_calls) + " of " +
                     with_thousands(calls) + " genotype calls)");
+    if (!run.covariates.empty()) html += row("Covariates", html_escape(run.covariates));
     std::string settings;
     for (const auto& setting : run.settings)
         settings += "<code>" + html_escape(setting.first) + "</code> " + html_escape(setting.second) + "<br>";

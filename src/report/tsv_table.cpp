@@ -5,9 +5,10 @@
 
 #include "base/atomic_output.h"
 
-std::string tsv_header() {
-    return "locus1\tlocus2\tk2\taic\ton_front\tchisq\tp\tsignificant"
-           "\tn_called\tmaf1\tmaf2\tchrom1\tpos1\tchrom2\tpos2\tp_locus1\tp_locus2\tp_interaction\tfit";
+std::string tsv_header(bool adjusted) {
+    return std::string("locus1\tlocus2\tk2\taic\ton_front\tchisq\tp\tsignificant"
+                       "\tn_called\tmaf1\tmaf2\tchrom1\tpos1\tchrom2\tpos2\tp_locus1\tp_locus2\tp_interaction\tfit") +
+           (adjusted ? "\tn_adj\tor_interaction_adj\tse_interaction_adj\tp_interaction_adj\tp_joint_adj\tfit_adj" : "");
 }
 
 std::string tsv_number(double value) {
@@ -43,18 +44,27 @@ std::string facts_fields(const PairFollowUp& f) {
            (f.firth ? "firth" : fit_status_name(f.fit));
 }
 
+std::string defined_number(double value) { return std::isnan(value) ? std::string("NA") : tsv_number(value); }
+
+std::string adjusted_fields(const AdjustedFollowUp& a) {
+    return '\t' + std::to_string(a.n) + '\t' + defined_number(a.odds_ratio) + '\t' + defined_number(a.standard_error) +
+           '\t' + defined_number(a.p_interaction) + '\t' + defined_number(a.p_joint) + '\t' +
+           adjusted_fit_name(a.fit);
+}
+
 }  // namespace
 
 std::string format_tsv_row(const std::string& first_name, const std::string& second_name, const TsvRow& row) {
     return tsv_name(first_name) + '\t' + tsv_name(second_name) + '\t' + tsv_number(row.k2) + '\t' + tsv_number(row.aic) + '\t' +
            (row.on_front ? '1' : '0') + '\t' + tsv_number(row.chi_square) + '\t' + tsv_number(row.p_value) + '\t' +
-           (row.significant ? '1' : '0') + '\t' + facts_fields(row.facts);
+           (row.significant ? '1' : '0') + '\t' + facts_fields(row.facts) +
+           (row.facts.adjusted ? adjusted_fields(*row.facts.adjusted) : std::string());
 }
 
 bool finish_tsv_table(const std::string& path, const std::vector<std::string>& locus_names,
-                      const std::vector<TsvRow>& rows, AtomicOutput& output) {
+                      const std::vector<TsvRow>& rows, AtomicOutput& output, bool adjusted) {
     if (open_atomic_output(output, path, "tsv file")) {
-        write_atomic_output(output, tsv_header() + '\n');
+        write_atomic_output(output, tsv_header(adjusted) + '\n');
         for (const TsvRow& row : rows)
             if (!write_atomic_output(output, format_tsv_row(locus_names[row.first], locus_names[row.second], row) +
                                                  '\n'))
@@ -66,9 +76,9 @@ bool finish_tsv_table(const std::string& path, const std::vector<std::string>& l
 }
 
 Failure write_tsv_table(const std::string& path, const std::vector<std::string>& locus_names,
-                        const std::vector<TsvRow>& rows) {
+                        const std::vector<TsvRow>& rows, bool adjusted) {
     AtomicOutput output;
-    if (finish_tsv_table(path, locus_names, rows, output) && place_atomic_output(output)) return std::nullopt;
+    if (finish_tsv_table(path, locus_names, rows, output, adjusted) && place_atomic_output(output)) return std::nullopt;
     abandon_atomic_output(output);
     return output.failure;
 }

@@ -26,7 +26,10 @@ struct TsvRow {
 // facts of the pair: "n_called\tmaf1\tmaf2\tchrom1\tpos1\tchrom2\tpos2\t
 // p_locus1\tp_locus2\tp_interaction\tfit"; `fit` is "firth" where
 // p_interaction comes from Firth's fits, the scan's fit status otherwise.
-std::string tsv_header();
+// With `adjusted` (a run with covariates), the adjusted fits follow:
+// "\tn_adj\tor_interaction_adj\tse_interaction_adj\tp_interaction_adj\t
+// p_joint_adj\tfit_adj" (stats/adjusted_follow_up.h).
+std::string tsv_header(bool adjusted = false);
 
 // 17 significant digits in general notation; "nan", "inf" and "-inf" for the
 // values that are not finite (a NaN is "nan" whatever its sign bit).
@@ -39,19 +42,20 @@ std::string tsv_number(double value);
 std::string tsv_name(const std::string& name);
 
 // One line of the table, without its line end: the row's scores, then the
-// facts of its pair. A position and a chromosome without a map, and a
-// p_interaction that is not defined, are "NA".
+// facts of its pair, then its adjusted fits when it has them. A position
+// and a chromosome without a map, and a p_interaction or an adjusted value
+// that is not defined, are "NA".
 std::string format_tsv_row(const std::string& first_name, const std::string& second_name, const TsvRow& row);
 
 // Writes the header and the rows to `output` beside `path`, whole and on
 // disk, for a run that puts its files in place together; false (with
 // `output.failure` set, nothing left behind) when it cannot.
 bool finish_tsv_table(const std::string& path, const std::vector<std::string>& locus_names,
-                      const std::vector<TsvRow>& rows, AtomicOutput& output);
+                      const std::vector<TsvRow>& rows, AtomicOutput& output, bool adjusted = false);
 
 // Writes the header and the rows, with their names from `locus_names`, to
 // `path` in place of any earlier file. The failure ("Cannot write the tsv
 // file ...", of kind io) when it cannot; an earlier file is then left as it
 // was.
 Failure write_tsv_table(const std::string& path, const std::vector<std::string>& locus_names,
-                        const std::vector<TsvRow>& rows);
+                        const std::vector<TsvRow>& rows, bool adjusted = false);

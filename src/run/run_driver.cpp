@@ -9,6 +9,7 @@
 #include "base/clock.h"
 #include "run/phases/checkpoint_start_phase.h"
 #include "run/phases/closing_phase.h"
+#include "run/phases/covariate_phase.h"
 #include "run/console/console.h"
 #include "run/phases/data_phase.h"
 #include "run/console/failure_echo.h"
@@ -54,6 +55,8 @@ int run_epifront(const DistributedScan* distributed, const CommandLine& line,
     if (plan.settled_end) return end_early(*plan.settled_end, 0);
     // The data set, and every other process of a job with the same one.
     if (const Failure failure = data_phase(plan, state)) return end_early(*failure);
+    // The covariates of the adjusted fits, for the samples loaded.
+    if (const Failure failure = covariate_phase(plan, state)) return end_early(*failure);
     // What an earlier run of the same scan has left in the checkpoint.
     if (const Failure failure = checkpoint_start_phase(plan, state)) return end_early(*failure);
     // The front of every pair, with the progress lines.

@@ -7,6 +7,7 @@
 //
 //   settings_phase.h          parameters.txt, the echo, the plan
 //   data_phase.h              the data set
+//   covariate_phase.h         the covariates of the adjusted fits
 //   checkpoint_start_phase.h  what an earlier run left in the checkpoint
 //   scan_phase.h              the front of every pair
 //   results_phase.h           the results file's tables, the screen's record, the page's pairs

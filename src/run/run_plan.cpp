@@ -17,6 +17,7 @@ std::vector<std::string> data_file_paths(const Parameters& settings, DataFormat 
         data_files.push_back(plink_companion_path(settings.infile, ".fam"));
     }
     if (!settings.phenotypes.empty()) data_files.push_back(settings.phenotypes);
+    if (!settings.covariates.empty()) data_files.push_back(settings.covariates);
     return data_files;
 }
 

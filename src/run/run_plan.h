@@ -21,7 +21,7 @@ struct RunPlan {
     AicMissing aic_missing = AicMissing::keep;  // how the AIC meets a missing call
     bool drop_nan_aic = false;                  // pairs whose AIC is not a number leave the front
     FirthUse firth = FirthUse::fallback;        // when the follow-up tests take Firth's fits
-    std::vector<std::string> data_files;        // infile, a fileset's .bim and .fam, the phenotype file
+    std::vector<std::string> data_files;        // infile, a fileset's .bim and .fam, the phenotype and covariate files
     DataSettings data;                          // what the loader is asked beyond the path
     // The table for programs and the report need every pair that passes the
     // screen, not just its row in the results file.

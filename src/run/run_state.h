@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/covariate_file.h"
 #include "data/csv_loader.h"
 #include "data/genotype_data.h"
 #include "data/load_genotype_data.h"
@@ -53,6 +54,9 @@ struct RunState {
     // (run/phases/pair_space_phase.h), and how the summary says them.
     std::optional<PairSpace> space;
     std::string space_description;
+
+    // covariates, when the run has them
+    std::optional<SampleCovariates> covariates;
 
     // checkpoint start
     Checkpoint start;      // what the scan starts from: nothing scored, or a checkpoint

@@ -6,9 +6,11 @@
 // report, the notes after the run).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "data/genotype_data.h"
+#include "stats/adjusted_follow_up.h"
 #include "stats/aic_score.h"
 #include "stats/fit_diagnosis.h"
 #include "stats/interaction_lrt.h"
@@ -45,6 +47,8 @@ struct PairFollowUp {
     bool firth = false;             // p_interaction is the penalized-likelihood ratio test of Firth's fits
     FitStatus fit = FitStatus::converged;   // of the scan's fit
     DesignFault fault = DesignFault::none;  // of the scan's model, on the samples it fits
+    // The fits adjusted for the covariates, when a run has them.
+    std::optional<AdjustedFollowUp> adjusted;
 };
 
 // The facts of the pair (first, second): the scan's fit and its design on

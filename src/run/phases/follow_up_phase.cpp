@@ -7,6 +7,9 @@ Failure follow_up_phase(const RunPlan& plan, RunState& state) {
     if (!plan.settings.tsv.empty()) pairs = tsv_row_pairs(state.data.locus_count, state.front, state.screen);
     if (!plan.settings.report.empty())
         for (const auto& pair : shown_front_pairs(state.report_choice)) pairs.push_back(pair);
-    state.follow_ups = follow_ups_of_pairs(state.data, std::move(pairs), plan.aic_missing, plan.firth);
+    std::optional<AdjustedFitContext> adjusted;
+    if (state.covariates) adjusted = make_adjusted_fit_context(state.data, *state.covariates);
+    state.follow_ups = follow_ups_of_pairs(state.data, std::move(pairs), plan.aic_missing, plan.firth,
+                                           adjusted ? &*adjusted : nullptr, plan.threads);
     return std::nullopt;
 }

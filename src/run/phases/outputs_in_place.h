@@ -19,6 +19,7 @@ struct TsvOutput {
     std::string path;
     const std::vector<std::string>* locus_names = nullptr;
     const std::vector<TsvRow>* rows = nullptr;
+    bool adjusted = false;  // the run has covariates: the adjusted columns follow
 };
 struct ReportOutput {
     std::string path;

@@ -37,6 +37,7 @@ ReportRun report_run_of(const RunPlan& plan, const RunState& state) {
     run.data_bytes = file_size(plan.settings.infile);
     run.loci_read = state.load_report.loci_read;
     run.load_lines = state.load_report.lines;
+    if (state.covariates) run.covariates = covariates_summary(*state.covariates);
     run.settings = report_settings_shown(plan.settings, state.keys_set);
     run.pairs_scored = pairs_of_run(state);
     run.space_description = state.space_description;

@@ -54,6 +54,11 @@ struct Parameters {
     std::string set_a;    // list file of set A
     std::string set_b;    // list file of set B, or "all"
     std::optional<double> gap;  // kilobases: nearer pairs on one chromosome are left out
+
+    // The covariate file of the adjusted follow-up fits (empty: none) and
+    // the columns of it to use (empty: all).
+    std::string covariates;
+    std::string covariate_names;
 };
 
 // What a settings file held beyond its values, for the notes on likely

@@ -137,3 +137,11 @@ Failure refuse_unknown_firth(const Parameters& params, const SettingPlaces& plac
                                                  written_as(places, "firth", "always") + " or " +
                                                  written_as(places, "firth", "no")};
 }
+
+Failure refuse_covariate_names_alone(const Parameters& params, const SettingPlaces& places) {
+    if (params.covariate_names.empty() || !params.covariates.empty()) return std::nullopt;
+    return Error{ErrorKind::malformed_input,
+                 "covariate_names " + params.covariate_names + " " + read_value_place(places, "covariate_names") +
+                     " names columns of no file: give the covariate file with " +
+                     written_as(places, "covariates", "FILE")};
+}

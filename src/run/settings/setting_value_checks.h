@@ -36,3 +36,5 @@ Failure refuse_geno_text(const std::string& value_part, const std::string& place
 Failure refuse_unknown_aic_missing(const Parameters& params, const SettingPlaces& places);
 Failure refuse_unknown_aic_nan(const Parameters& params, const SettingPlaces& places);
 Failure refuse_unknown_firth(const Parameters& params, const SettingPlaces& places);
+// covariate_names without a covariates file to take them from.
+Failure refuse_covariate_names_alone(const Parameters& params, const SettingPlaces& places);

@@ -80,6 +80,12 @@ const std::vector<SettingRow>& rows() {
         {"gap", KeyMatch::word, &P::gap, nullptr, "none", "no gap",
          "leave out the pairs on one chromosome closer than this many\nkilobases (a PLINK fileset or a VCF)", false,
          false, {refuse_negative_gap, nullptr}},
+        {"covariates", KeyMatch::word, &P::covariates, nullptr, "none", nullptr,
+         "covariates of the adjusted follow-up fits, in PLINK's --covar\nlayout: FID, IID, then one column each",
+         false, false, {}},
+        {"covariate_names", KeyMatch::word, &P::covariate_names, nullptr, "all", nullptr,
+         "the covariate file's columns to use, comma-separated", false, false,
+         {nullptr, refuse_covariate_names_alone}},
     };
     return table;
 }
@@ -253,6 +259,8 @@ std::string settings_help() {
     std::ostringstream text;
     for (const SettingRow& row : rows()) {
         text << "  " << std::left << std::setw(KEY_COLUMN) << row.key;
+        // A key as long as the column pushes its first line over by a blank.
+        if (std::strlen(row.key) >= KEY_COLUMN) text << ' ';
         const char* shown = row.help_default ? row.help_default : row.default_value;
         for (const char* c = row.help; *c; ++c) {
             if (*c == '\n') text << '\n' << std::string(2 + KEY_COLUMN, ' ');
