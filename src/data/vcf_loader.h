@@ -16,6 +16,7 @@
 
 #include "base/error.h"
 #include "data/genotype_data.h"
+#include "data/vcf_dosages.h"
 
 // What the reader left out, for the console.
 struct VcfLeftOut {
@@ -23,6 +24,11 @@ struct VcfLeftOut {
     int missing_phenotype = 0;  // samples whose phenotype is missing
     int multiallelic = 0;       // sites with more than one ALT allele
     int non_diploid = 0;        // sites with a call of other than two alleles
+    // With the dosage setting, at the stored sites: the kept samples'
+    // dosages that were not missing, and those of them that the hard-call
+    // threshold made missing calls.
+    int64_t dosages = 0;
+    int64_t beyond_hard_call_threshold = 0;
 };
 
 // True when `path` names a VCF or BCF file by its ending.
@@ -35,6 +41,10 @@ struct VcfReadSettings {
     // (vcf_loader.cpp); off, htslib reads every record whole, which the tests
     // compare with.
     bool simple_call_path = true;
+    // Field none: calls from GT. DS or GP: the hard calls of those dosages
+    // (data/vcf_dosages.h), GT unread; the simple path, which reads GT, is
+    // then not taken.
+    DosageRule dosage;
 };
 
 // Parses the VCF or BCF file at `path` into `data`, its classes from the

@@ -43,6 +43,11 @@ struct Parameters {
     // or "fallback" where the ordinary fit separates or does not converge,
     // "always", or "no".
     std::string firth;
+
+    // A VCF's calls from its dosages: empty for GT, "DS" or "GP"; a dosage
+    // farther than hard_call_threshold from 0, 1 and 2 is a missing call.
+    std::string dosage;
+    double hard_call_threshold = 0.0;
 };
 
 // What a settings file held beyond its values, for the notes on likely

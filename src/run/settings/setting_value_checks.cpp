@@ -101,3 +101,15 @@ Failure refuse_unknown_firth(const Parameters& params) {
     return Error{ErrorKind::malformed_input, "Unknown firth value \"" + value +
                                                  "\" in parameters.txt: write firth fallback, firth always or firth no"};
 }
+
+Failure refuse_hard_call_threshold_text(const std::string& value_part, const std::string& place) {
+    return refuse_filter_text("hard_call_threshold", 0.5, "0.1", "no dosage is farther than 0.5 from its nearest call",
+                              value_part, place);
+}
+
+Failure refuse_unknown_dosage(const Parameters& params) {
+    const std::string& value = params.dosage;
+    if (value.empty() || value == "DS" || value == "GP") return std::nullopt;
+    return Error{ErrorKind::malformed_input, "Unknown dosage value \"" + value +
+                                                 "\" in parameters.txt: write dosage DS or dosage GP"};
+}

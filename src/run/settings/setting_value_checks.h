@@ -22,8 +22,14 @@ Failure refuse_negative_threads(const std::string& value_part, const std::string
 // for maf and 1 for geno.
 Failure refuse_maf_text(const std::string& value_part, const std::string& place);
 Failure refuse_geno_text(const std::string& value_part, const std::string& place);
+// The same for hard_call_threshold, up to 0.5: no dosage is farther than
+// that from its nearest call.
+Failure refuse_hard_call_threshold_text(const std::string& value_part, const std::string& place);
 
 // Checks of a value read: a mode other than keep or drop (nothing is keep).
 Failure refuse_unknown_aic_missing(const Parameters& params);
 Failure refuse_unknown_aic_nan(const Parameters& params);
 Failure refuse_unknown_firth(const Parameters& params);
+// A dosage field other than DS or GP (nothing is GT), in the FORMAT field's
+// own capitals.
+Failure refuse_unknown_dosage(const Parameters& params);

@@ -58,6 +58,12 @@ const std::vector<SettingRow>& rows() {
         {"firth", KeyMatch::word, &P::firth, nullptr, "fallback", "fallback",
          "the follow-up tests of a pair from Firth's penalized fit:\nfallback where the plain fit separates or does not converge,\nalways, or no",
          false, false, {nullptr, refuse_unknown_firth}},
+        {"dosage", KeyMatch::word, &P::dosage, nullptr, "none", nullptr,
+         "a VCF's hard calls from dosages (GT unread), by\nhard_call_threshold; DS: the ALT dosage; GP: the genotype\nprobabilities",
+         false, false, {nullptr, refuse_unknown_dosage}},
+        {"hard_call_threshold", KeyMatch::word, &P::hard_call_threshold, "0.1", nullptr, nullptr,
+         "with dosage, a call when the\ndosage is within this of 0, 1 or 2, otherwise missing (PLINK\n2's --hard-call-threshold)",
+         false, false, {refuse_hard_call_threshold_text, nullptr}},
     };
     return table;
 }
@@ -231,6 +237,8 @@ std::string settings_help() {
     std::ostringstream text;
     for (const SettingRow& row : rows()) {
         text << "  " << std::left << std::setw(KEY_COLUMN) << row.key;
+        // A key as long as the column is set off from its description by a blank.
+        if (std::strlen(row.key) >= KEY_COLUMN) text << ' ';
         const char* shown = row.help_default ? row.help_default : row.default_value;
         for (const char* c = row.help; *c; ++c) {
             if (*c == '\n') text << '\n' << std::string(2 + KEY_COLUMN, ' ');
