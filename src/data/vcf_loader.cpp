@@ -240,8 +240,8 @@ bool VcfReader::has_genotype_field() {
         return bcf_hdr_idinfo_exists(hdr_, BCF_HL_FMT, id) != 0;
     };
     const char* dosage = defines("DS") ? "DS" : defines("GP") ? "GP" : nullptr;
-    const std::string hint = dosage ? std::string("to make hard calls from the dosages, add the setting dosage ") +
-                                          dosage + " (--dosage " + dosage + ")"
+    const std::string hint = dosage ? std::string("add the setting dosage ") + dosage + ", or the flag --dosage " +
+                                          dosage + ", to make hard calls from the dosages"
                                     : "epifront reads hard calls from GT, or from DS or GP dosages with the setting "
                                       "dosage";
     return fail("The data file " + quoted(path_) + " has no GT field, so no genotype calls: its FORMAT fields are " +
