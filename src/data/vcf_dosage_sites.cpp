@@ -39,6 +39,19 @@ bool read_site_dosages(const bcf_hdr_t* hdr, bcf1_t* rec, const Samples& samples
     const std::string of_sample = std::string(" of sample ") + quoted(samples.names[verdict.sample < 0 ? 0 : verdict.sample]);
     switch (verdict.kind) {
         case DosageVerdict::Kind::stored:
+            if (rec->n_allele < 2) {
+                // Codes 1 and 2 are the stored values with plane 1's bit set.
+                const uint64_t* plane1 = planes + samples.words;
+                for (size_t w = 0; w < samples.words; ++w) {
+                    if (plane1[w] == 0) continue;
+                    const int kept = static_cast<int>(w * 64) + __builtin_ctzll(plane1[w]);
+                    result.kind = SiteResult::Kind::failed;
+                    result.text = std::string("the ") + field + " of sample " +
+                                  quoted(samples.names[samples.kept[kept]]) +
+                                  " makes a call with an ALT allele, but the site has 0 ALT alleles";
+                    return false;
+                }
+            }
             result.dosages = verdict.dosages;
             result.set_missing = verdict.set_missing;
             return true;

@@ -613,6 +613,10 @@ const DosageRefusal DOSAGE_REFUSALS[] = {
      DOSAGE_HEADER + "1\t100\trs1\tA\tG\t.\t.\t.\tDS\t0,1\t0\t0\t0\t0\t0\n",
      "Malformed VCF file \"%v\": line 7: the DS of sample \"s1\" holds more than one value, but the site has 1 ALT "
      "allele"},
+    {"ALT dosage of a site without one", GP_RULE,
+     DOSAGE_HEADER + "1\t100\trs1\tA\t.\t.\t.\t.\tGP\t1,0,0\t0,1,0\t1,0,0\t1,0,0\t0,0.08,0.92\t1,0,0\n",
+     "Malformed VCF file \"%v\": line 7: the GP of sample \"s5\" makes a call with an ALT allele, but the site has 0 "
+     "ALT alleles"},
     {"no DS field", DS_RULE, HEADER + RECORD,
      "The data file \"%v\" has no DS field, which the setting dosage DS reads: its FORMAT fields are GT, DP"},
     {"no GP field", GP_RULE, DS_ONLY_HEADER + "1\t100\trs1\tA\tG\t.\t.\t.\tDS\t0\t0\t0\t0\t0\t0\n",
