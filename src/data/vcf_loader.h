@@ -8,7 +8,9 @@
 // than two alleles in a kept sample, is left out and counted. A sample's
 // genotype code is the number of ALT alleles in its GT (phased or not); a
 // missing or half-missing call is MISSING_GENOTYPE, and so is every call of a
-// record without GT. A locus is named by the ID column, or CHROM:POS:REF:ALT
+// record without GT. With a dosage field in the settings the codes are
+// instead the hard calls of the DS or GP dosages (data/vcf_dosages.h), GT
+// unread. A locus is named by the ID column, or CHROM:POS:REF:ALT
 // when the ID is '.'; the class column is named "PHENOTYPE".
 
 #include <cstdint>
