@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "base/regular_file.h"
+#include "base/text.h"
 #include "data/csv_loader.h"
 #include "data/locus_filter.h"
 #include "data/plink_loader.h"
@@ -21,6 +22,7 @@ Failure parse_vcf_input(const std::string& infile, const DataSettings& settings,
     VcfReadSettings read;
     read.threads = settings.threads;
     read.available_bytes = available_memory();
+    read.dosage = settings.dosage;
     if (Failure failure = parse_vcf(infile, settings.phenotypes, read, data, left_out)) return failure;
     // A line only for what was left out: a file that is taken whole reads
     // like the same data in any other format.
@@ -33,6 +35,12 @@ Failure parse_vcf_input(const std::string& infile, const DataSettings& settings,
                                " with more than one ALT allele, " + std::to_string(left_out.non_diploid) +
                                " with a call of other than two alleles; " + std::to_string(data.locus_count) +
                                " kept");
+    if (settings.dosage.field != DosageField::none)
+        report.summary_lines.push_back(
+            std::string("Hard calls from ") + dosage_field_name(settings.dosage.field) + ": " +
+            std::to_string(left_out.beyond_hard_call_threshold) + " of the " + std::to_string(left_out.dosages) +
+            " dosages were farther than hard_call_threshold " +
+            exact_number_text(settings.dosage.hard_call_threshold) + " from 0, 1 and 2, so missing calls");
     return std::nullopt;
 }
 
@@ -73,6 +81,10 @@ Failure load_genotype_data(const std::string& infile, const DataSettings& settin
         failure = Error{ErrorKind::inconsistent_input, "The phenotype file \"" + settings.phenotypes +
                                                            "\" is for VCF or BCF data; the classes of \"" + infile +
                                                            "\" are in the file itself"};
+    else if (settings.dosage.field != DosageField::none)
+        failure = Error{ErrorKind::inconsistent_input,
+                        std::string("The setting dosage ") + dosage_field_name(settings.dosage.field) +
+                            " reads a VCF or BCF file's dosages; the data file \"" + infile + "\" holds hard calls"};
     else
         failure = settings.format == DataFormat::plink_fileset ? parse_plink_fileset(infile, data)
                                                                : parse_genotype_csv(infile, data, trailing);

@@ -6,6 +6,7 @@
 #include "base/error.h"
 #include "data/csv_loader.h"
 #include "data/genotype_data.h"
+#include "data/vcf_dosages.h"
 
 // The kind of a data file, as its name tells: a PLINK fileset by the .bed
 // (in any case), a VCF or BCF file by .vcf, .vcf.gz or .bcf, a
@@ -31,12 +32,16 @@ struct DataSettings {
     std::optional<double> geno;
     int threads = 1;            // for decompressing and parsing a VCF
     DataFormat format = DataFormat::csv_table;  // of the data file, data_format_of(infile)
+    DosageRule dosage;          // a VCF's calls from DS or GP dosages; field none: from GT
 };
 
 // What a load read and left out, for the console.
 struct LoadReport {
     int loci_read = 0;               // the loci of the data set before the filters
     std::vector<std::string> lines;  // one per kind of thing left out, after the counts
+    // For the closing summary on standard error: with the dosage setting,
+    // the calls that the hard-call threshold made missing.
+    std::vector<std::string> summary_lines;
 };
 
 // As above, with the file read as `settings.format`, which takes in a VCF or

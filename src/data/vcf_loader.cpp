@@ -62,7 +62,10 @@ public:
     VcfReader(const std::string& path, const VcfReadSettings& settings, GenotypeData& data, VcfLeftOut& left_out,
               Failure& failure)
         : path_(path), threads_(std::max(1, settings.threads)), available_(settings.available_bytes),
-          simple_path_(settings.simple_call_path), data_(data), left_out_(left_out), failure_(failure) {}
+          simple_path_(settings.simple_call_path && settings.dosage.field == DosageField::none),
+          data_(data), left_out_(left_out), failure_(failure) {
+        samples_.dosage = settings.dosage;
+    }
     ~VcfReader() {
         std::free(line_.s);
         if (hdr_) bcf_hdr_destroy(hdr_);
@@ -75,7 +78,9 @@ private:
     bool open();
     bool read_header();
     bool read_text_header();
+    std::string format_fields() const;
     bool has_genotype_field();
+    bool has_dosage_field();
     bool choose_samples(const PhenotypeTable& phenotypes, const std::string& phenotypes_path);
     bool read_text_sites();
     bool read_bcf_sites();
@@ -136,7 +141,8 @@ bool VcfReader::run(const std::string& phenotypes_path) {
     PhenotypeTable phenotypes;
     failure_ = read_phenotype_file(phenotypes_path, phenotypes);
     if (failure_) return false;
-    if (!open() || !read_header() || !choose_samples(phenotypes, phenotypes_path) || !has_genotype_field())
+    if (!open() || !read_header() || !choose_samples(phenotypes, phenotypes_path) ||
+        !(samples_.dosage.field == DosageField::none ? has_genotype_field() : has_dosage_field()))
         return false;
     if (!(text_ ? read_text_sites() : read_bcf_sites())) return false;
     assemble();
@@ -206,14 +212,8 @@ bool VcfReader::read_header() {
     return true;
 }
 
-// Calls are read from GT alone. A file whose header defines FORMAT fields
-// but not GT (imputed dosages, DS or GP only) would load with every call
-// missing and give a front that means nothing, so it is refused with the
-// fields that it has. A header that defines none is left to the records,
-// whose fields it then cannot define either.
-bool VcfReader::has_genotype_field() {
-    const int gt = bcf_hdr_id2int(hdr_, BCF_DT_ID, "GT");
-    if (bcf_hdr_idinfo_exists(hdr_, BCF_HL_FMT, gt)) return true;
+// The FORMAT fields that the header defines, in its order: "GT, DS".
+std::string VcfReader::format_fields() const {
     std::string fields;
     for (int i = 0; i < hdr_->nhrec; ++i) {
         bcf_hrec_t* record = hdr_->hrec[i];
@@ -221,11 +221,52 @@ bool VcfReader::has_genotype_field() {
         const int id = bcf_hrec_find_key(record, "ID");
         if (id >= 0) fields += (fields.empty() ? "" : ", ") + std::string(record->vals[id]);
     }
+    return fields;
+}
+
+// Without the dosage setting, calls are read from GT alone. A file whose
+// header defines FORMAT fields but not GT (imputed dosages, DS or GP only)
+// would load with every call missing and give a front that means nothing,
+// so it is refused with the fields that it has, and the setting that reads
+// its dosages. A header that defines none is left to the records, whose
+// fields it then cannot define either.
+bool VcfReader::has_genotype_field() {
+    const int gt = bcf_hdr_id2int(hdr_, BCF_DT_ID, "GT");
+    if (bcf_hdr_idinfo_exists(hdr_, BCF_HL_FMT, gt)) return true;
+    const std::string fields = format_fields();
     if (fields.empty()) return true;
+    auto defines = [&](const char* name) {
+        const int id = bcf_hdr_id2int(hdr_, BCF_DT_ID, name);
+        return bcf_hdr_idinfo_exists(hdr_, BCF_HL_FMT, id) != 0;
+    };
+    const char* dosage = defines("DS") ? "DS" : defines("GP") ? "GP" : nullptr;
+    const std::string hint = dosage ? std::string("add the setting dosage ") + dosage + ", or the flag --dosage " +
+                                          dosage + ", to make hard calls from the dosages"
+                                    : "epifront reads hard calls from GT, or from DS or GP dosages with the setting "
+                                      "dosage";
     return fail("The data file " + quoted(path_) + " has no GT field, so no genotype calls: its FORMAT fields are " +
-                    fields + " (epifront reads hard calls; make them from the dosages first, e.g. with plink2 "
-                    "--hard-call-threshold)",
+                    fields + " (" + hint + ")",
                 ErrorKind::inconsistent_input);
+}
+
+// With the dosage setting, its field must be defined, and as floats: htslib
+// reads a field as the header declares it.
+bool VcfReader::has_dosage_field() {
+    const char* name = dosage_field_name(samples_.dosage.field);
+    const int id = bcf_hdr_id2int(hdr_, BCF_DT_ID, name);
+    if (!bcf_hdr_idinfo_exists(hdr_, BCF_HL_FMT, id)) {
+        const std::string fields = format_fields();
+        return fail("The data file " + quoted(path_) + " has no " + name + " field, which the setting dosage " +
+                        name + " reads: " +
+                        (fields.empty() ? std::string("its header defines no FORMAT field")
+                                        : "its FORMAT fields are " + fields),
+                    ErrorKind::inconsistent_input);
+    }
+    if (bcf_hdr_id2type(hdr_, BCF_HL_FMT, id) != BCF_HT_REAL)
+        return fail("The " + std::string(name) + " field of the data file " + quoted(path_) +
+                        " is not declared Type=Float, so it holds no dosages",
+                    ErrorKind::inconsistent_input);
+    return true;
 }
 
 // The header lines up to #CHROM, counted, so that records can be named by
@@ -419,6 +460,8 @@ bool VcfReader::commit(const SiteResult& result, const uint64_t* planes, const s
         case SiteResult::Kind::stored:
             break;
     }
+    left_out_.dosages += result.dosages;
+    left_out_.beyond_hard_call_threshold += result.set_missing;
     if (loci_ >= static_cast<size_t>(INT_MAX - 1))
         return fail(malformed(where + ": more sites than the program can count"), ErrorKind::inconsistent_input);
     if (loci_ == blocks_.size() * loci_per_block_ && !add_block()) return false;

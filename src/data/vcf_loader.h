@@ -8,7 +8,9 @@
 // than two alleles in a kept sample, is left out and counted. A sample's
 // genotype code is the number of ALT alleles in its GT (phased or not); a
 // missing or half-missing call is MISSING_GENOTYPE, and so is every call of a
-// record without GT. A locus is named by the ID column, or CHROM:POS:REF:ALT
+// record without GT. With a dosage field in the settings the codes are
+// instead the hard calls of the DS or GP dosages (data/vcf_dosages.h), GT
+// unread. A locus is named by the ID column, or CHROM:POS:REF:ALT
 // when the ID is '.'; the class column is named "PHENOTYPE".
 
 #include <cstdint>
@@ -16,6 +18,7 @@
 
 #include "base/error.h"
 #include "data/genotype_data.h"
+#include "data/vcf_dosages.h"
 
 // What the reader left out, for the console.
 struct VcfLeftOut {
@@ -23,6 +26,11 @@ struct VcfLeftOut {
     int missing_phenotype = 0;  // samples whose phenotype is missing
     int multiallelic = 0;       // sites with more than one ALT allele
     int non_diploid = 0;        // sites with a call of other than two alleles
+    // With the dosage setting, at the stored sites: the kept samples'
+    // dosages that were not missing, and those of them that the hard-call
+    // threshold made missing calls.
+    int64_t dosages = 0;
+    int64_t beyond_hard_call_threshold = 0;
 };
 
 // True when `path` names a VCF or BCF file by its ending.
@@ -35,6 +43,10 @@ struct VcfReadSettings {
     // (vcf_loader.cpp); off, htslib reads every record whole, which the tests
     // compare with.
     bool simple_call_path = true;
+    // Field none: calls from GT. DS or GP: the hard calls of those dosages
+    // (data/vcf_dosages.h), GT unread; the simple path, which reads GT, is
+    // then not taken.
+    DosageRule dosage;
 };
 
 // Parses the VCF or BCF file at `path` into `data`, its classes from the

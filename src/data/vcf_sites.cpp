@@ -7,6 +7,7 @@
 
 #include "base/text.h"
 #include "data/locus_name_check.h"
+#include "data/vcf_dosage_sites.h"
 #include "data/vcf_genotypes.h"
 
 SiteParser::SiteParser(const bcf_hdr_t* header_to_copy)
@@ -16,6 +17,7 @@ SiteParser::SiteParser(const bcf_hdr_t* header_to_copy)
 
 SiteParser::~SiteParser() {
     std::free(gt);
+    std::free(dosages);
     std::free(line.s);
     if (rec) bcf_destroy(rec);
     if (hdr) bcf_hdr_destroy(hdr);
@@ -82,6 +84,10 @@ SiteResult classify_site(const bcf_hdr_t* hdr, bcf1_t* rec, const Samples& sampl
     }
     if (rec->n_allele > 2) {
         result.kind = SiteResult::Kind::multiallelic;
+        return result;
+    }
+    if (samples.dosage.field != DosageField::none) {
+        if (read_site_dosages(hdr, rec, samples, parser, planes, result)) store_site(hdr, rec, result);
         return result;
     }
     const int values = bcf_get_genotypes(hdr, rec, &parser.gt, &parser.gt_capacity);

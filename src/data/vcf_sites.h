@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "data/vcf_dosages.h"
+
 // One thread's htslib state: its own copy of the header, since parsing a
 // record whose contig the header lacks adds the contig to the header.
 struct SiteParser {
@@ -19,6 +21,8 @@ struct SiteParser {
     kstring_t line = {0, 0, nullptr};
     int32_t* gt = nullptr;
     int gt_capacity = 0;
+    float* dosages = nullptr;  // DS or GP, with the dosage setting
+    int dosage_capacity = 0;
 
     // Without a header to copy (the record reader of BCF uses the file's
     // own), `hdr` stays null.
@@ -33,14 +37,18 @@ struct SiteResult {
     std::string text;  // stored: the locus name; failed: what is wrong
     std::string chromosome;  // stored: CHROM
     int64_t position = -1;   // stored: POS
+    int64_t dosages = 0;      // stored from dosages: the kept samples' dosages that were not missing
+    int64_t set_missing = 0;  // of them, those the hard-call threshold made missing calls
 };
 
-// The samples of the file that the data set keeps.
+// The samples of the file that the data set keeps, and the field their
+// calls come from.
 struct Samples {
     std::vector<int> kept;  // file indices of the kept samples
     int in_file = 0;
     size_t words = 0;       // per plane
     const char* const* names = nullptr;
+    DosageRule dosage;      // field none: calls from GT
 };
 
 // What htslib found wrong with a record it would not read, from the record's

@@ -36,7 +36,7 @@ Failure make_scan_plan(const Parameters& settings, RunPlan& plan, const SettingP
     plan.settings = settings;
     plan.threads = resolve_thread_count(settings.threads);
     plan.data = DataSettings{settings.phenotypes, settings.maf, settings.geno, plan.threads,
-                             data_format_of(settings.infile)};
+                             data_format_of(settings.infile), DosageRule{}};
     plan.data_files = data_file_paths(settings, plan.data.format);
     plan.keep_passed = !settings.tsv.empty() || !settings.report.empty();
     if (Failure refusal = refuse_read_setting_values(settings, places)) return refusal;
@@ -45,6 +45,10 @@ Failure make_scan_plan(const Parameters& settings, RunPlan& plan, const SettingP
     plan.drop_nan_aic = settings.aic_nan == "drop";
     plan.firth = settings.firth == "always" ? FirthUse::always : settings.firth == "no" ? FirthUse::no
                                                                                        : FirthUse::fallback;
+    plan.data.dosage.field = settings.dosage == "DS" ? DosageField::ds
+                             : settings.dosage == "GP" ? DosageField::gp
+                                                       : DosageField::none;
+    plan.data.dosage.hard_call_threshold = settings.hard_call_threshold;
     return std::nullopt;
 }
 

@@ -36,9 +36,10 @@ struct Loaded {
 };
 
 Loaded load(const std::string& path, const std::string& phenotypes, int threads = 2,
-            uint64_t available = UINT64_MAX, bool simple_calls = true) {
+            uint64_t available = UINT64_MAX, bool simple_calls = true, DosageRule dosage = {}) {
     Loaded loaded;
     VcfReadSettings settings;
+    settings.dosage = dosage;
     settings.threads = threads;
     settings.available_bytes = available;
     settings.simple_call_path = simple_calls;
@@ -272,8 +273,22 @@ const Refusal REFUSALS[] = {
      "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\ts1\ts2\ts3\ts4\ts5\ts6\n"
      "1\t100\trs1\tA\tG\t.\t.\t.\tDS:GP\t1:0,1,0\t2:0,0,1\t0:1,0,0\t0:1,0,0\t0:1,0,0\t0:1,0,0\n",
      PHENOTYPES,
-     "The data file \"%v\" has no GT field, so no genotype calls: its FORMAT fields are DS, GP (epifront reads "
-     "hard calls; make them from the dosages first, e.g. with plink2 --hard-call-threshold)"},
+     "The data file \"%v\" has no GT field, so no genotype calls: its FORMAT fields are DS, GP (add the setting "
+     "dosage DS, or the flag --dosage DS, to make hard calls from the dosages)"},
+    {"probabilities without GT",
+     "##fileformat=VCFv4.2\n##contig=<ID=1>\n"
+     "##FORMAT=<ID=GP,Number=G,Type=Float,Description=\"Genotype probabilities\">\n"
+     "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\ts1\n1\t100\trs1\tA\tG\t.\t.\t.\tGP\t0,1,0\n",
+     PHENOTYPES,
+     "The data file \"%v\" has no GT field, so no genotype calls: its FORMAT fields are GP (add the setting "
+     "dosage GP, or the flag --dosage GP, to make hard calls from the dosages)"},
+    {"neither calls nor dosages",
+     "##fileformat=VCFv4.2\n##contig=<ID=1>\n"
+     "##FORMAT=<ID=DP,Number=1,Type=Integer,Description=\"Depth\">\n"
+     "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\ts1\n1\t100\trs1\tA\tG\t.\t.\t.\tDP\t3\n",
+     PHENOTYPES,
+     "The data file \"%v\" has no GT field, so no genotype calls: its FORMAT fields are DP (epifront reads hard "
+     "calls from GT, or from DS or GP dosages with the setting dosage)"},
     {"file of NUL bytes", std::string(100, '\0'), PHENOTYPES,
      "Malformed VCF file \"%v\": not a text file, nor BGZF or gzip-compressed VCF, nor BCF"},
 };
@@ -420,6 +435,215 @@ TEST(VcfLoader, KnowsItsFilesByTheirEnding) {
         EXPECT_TRUE(is_vcf_path(path)) << path;
     for (const char* path : {"a.csv", "a.bed", "a.vcf.bgz", "vcf", "a.gz", "a.bcf.csv", "a.VCF.BGZ"})
         EXPECT_FALSE(is_vcf_path(path)) << path;
+}
+
+// ---------------------------------------------------------------------------
+// Hard calls from dosages (the dosage setting)
+
+const DosageRule DS_RULE{DosageField::ds, 0.1};
+const DosageRule GP_RULE{DosageField::gp, 0.1};
+
+// The table with every call whose dosage lies farther than `threshold`
+// from its code (vcf_dosage_text's offsets) made missing, and their number.
+GenotypeTable beyond_threshold_missing(GenotypeTable table, double threshold, int64_t& made_missing) {
+    made_missing = 0;
+    for (int s = 0; s < table.sample_count(); ++s)
+        for (int c = 0; c < table.locus_count(); ++c)
+            if (table.codes[s][c] != 3 && dosage_offset(c, s) > threshold + 1e-9) {
+                table.codes[s][c] = 3;
+                ++made_missing;
+            }
+    return table;
+}
+
+int64_t called(const GenotypeTable& table) {
+    int64_t count = 0;
+    for (const std::vector<int>& sample : table.codes)
+        for (int code : sample) count += code != 3;
+    return count;
+}
+
+// DS and GP within the threshold give the table's own calls, in text, BGZF
+// and BCF, on one thread and on several, with the simple path asked for or
+// not (dosages never take it); a lower threshold makes the farther calls
+// missing, and counts them.
+TEST(VcfLoader, DosagesWithinTheThresholdGiveTheCallsOfTheTable) {
+    for (const char* shape : {"--loci 7 --samples 63 --seed 4 --missing 0.1", "--loci 9 --samples 130 --seed 8 --missing 0.05 --constant 2 --rare 4",
+                              "--loci 0 --samples 6 --seed 10"}) {
+        for (const DosageRule& rule : {DS_RULE, GP_RULE}) {
+            const std::string field = dosage_field_name(rule.field);
+            SCOPED_TRACE(std::string(shape) + " " + field);
+            ScratchDir dir;
+            const GenotypeTable table = generated_table(dir, shape);
+            dir.write("data.vcf", vcf_dosage_text(table, field));
+            dir.write("data.pheno", phenotype_text(table.classes));
+            convert_vcf(dir.file("data.vcf"), dir.file("data.vcf.gz"), "wz");
+            convert_vcf(dir.file("data.vcf"), dir.file("data.bcf"), "wb");
+            for (const double threshold : {0.1, 0.05, 0.0}) {
+                int64_t made_missing = 0;
+                const GenotypeTable expected = beyond_threshold_missing(table, threshold, made_missing);
+                dir.write("expected.csv", genotype_csv_text(expected));
+                GenotypeData csv;
+                std::string csv_error;
+                ASSERT_TRUE(succeeded(parse_genotype_csv(dir.file("expected.csv"), csv), csv_error)) << csv_error;
+                DosageRule with{rule.field, threshold};
+                for (const char* name : {"data.vcf", "data.vcf.gz", "data.bcf"})
+                    for (int threads : {1, 5}) for (bool simple : {true, false}) {
+                        SCOPED_TRACE(std::string(name) + " threshold " + std::to_string(threshold) + " threads " +
+                                     std::to_string(threads) + (simple ? "" : " htslib calls"));
+                        const Loaded vcf = load(dir.file(name), dir.file("data.pheno"), threads, UINT64_MAX, simple, with);
+                        ASSERT_TRUE(vcf.ok) << vcf.error;
+                        expect_same_data(vcf.data, csv);
+                        EXPECT_EQ(vcf.left_out.dosages, called(table));
+                        EXPECT_EQ(vcf.left_out.beyond_hard_call_threshold, made_missing);
+                    }
+            }
+        }
+    }
+}
+
+// A file with both: with the setting the dosages are the calls, GT unread;
+// without it, GT is.
+TEST(VcfLoader, TheDosageWinsOverGtWhenAsked) {
+    ScratchDir dir;
+    const GenotypeTable dosages = generated_table(dir, "--loci 6 --samples 70 --seed 31 --missing 0.05");
+    const GenotypeTable calls = generated_table(dir, "--loci 6 --samples 70 --seed 32 --missing 0.05");
+    dir.write("pheno", phenotype_text(dosages.classes));
+    GenotypeTable calls_with_classes = calls;
+    calls_with_classes.classes = dosages.classes;
+    for (const std::string field : {"DS", "GP"}) {
+        SCOPED_TRACE(field);
+        dir.write("both.vcf", vcf_dosage_text(dosages, field, &calls));
+        convert_vcf(dir.file("both.vcf"), dir.file("both.bcf"), "wb");
+        dir.write("dosages.csv", genotype_csv_text(dosages));
+        dir.write("calls.csv", genotype_csv_text(calls_with_classes));
+        GenotypeData from_dosages, from_calls;
+        std::string error;
+        ASSERT_TRUE(succeeded(parse_genotype_csv(dir.file("dosages.csv"), from_dosages), error)) << error;
+        ASSERT_TRUE(succeeded(parse_genotype_csv(dir.file("calls.csv"), from_calls), error)) << error;
+        for (const char* name : {"both.vcf", "both.bcf"}) for (bool simple : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (simple ? "" : " htslib calls"));
+            const Loaded dosage = load(dir.file(name), dir.file("pheno"), 2, UINT64_MAX, simple,
+                                       field == "DS" ? DS_RULE : GP_RULE);
+            ASSERT_TRUE(dosage.ok) << dosage.error;
+            expect_same_data(dosage.data, from_dosages);
+            const Loaded gt = load(dir.file(name), dir.file("pheno"), 2, UINT64_MAX, simple);
+            ASSERT_TRUE(gt.ok) << gt.error;
+            expect_same_data(gt.data, from_calls);
+            EXPECT_EQ(gt.left_out.dosages, 0);
+        }
+    }
+}
+
+const std::string DOSAGE_HEADER =
+    "##fileformat=VCFv4.2\n##contig=<ID=1>\n"
+    "##FORMAT=<ID=GT,Number=1,Type=String,Description=\"Genotype\">\n"
+    "##FORMAT=<ID=DS,Number=A,Type=Float,Description=\"Dosage\">\n"
+    "##FORMAT=<ID=GP,Number=G,Type=Float,Description=\"Genotype probabilities\">\n"
+    "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\ts1\ts2\ts3\ts4\ts5\ts6\n";
+
+// What a dosage file leaves out, and the records the setting reads as
+// missing; the kept samples as in LeavesOutSitesAndSamplesAndCountsThem.
+TEST(VcfLoader, DosageSitesLeftOutAndMissing) {
+    ScratchDir dir;
+    dir.write("p.txt", PHENOTYPES);
+    dir.write("x.vcf", DOSAGE_HEADER +
+                           // kept: '.' and a dosage far from a call in kept samples
+                           "1\t100\trs1\tA\tG\t.\t.\t.\tDS:GP\t1.04:0,1,0\t7:.\t.:.\t0:1,0,0\t0.5:0.5,0.5,0\t2:0,0,1\n"
+                           // more than one ALT allele: left out
+                           "1\t200\trs2\tA\tG,T\t.\t.\t.\tDS:GP\t1,0:.\t0,0:.\t0,0:.\t0,0:.\t0,0:.\t0,0:.\n"
+                           // haploid GP (a male X): left out with the setting GP
+                           "1\t300\trs3\tA\tG\t.\t.\t.\tDS:GP\t1:0,1\t0:1,0\t0:1,0\t1:0,1\t0:1,0\t1:0,1\n"
+                           // GT alone: the calls are missing with the setting
+                           "1\t400\trs4\tA\tG\t.\t.\t.\tGT\t0/1\t1/1\t0/0\t0/0\t0/0\t0/0\n"
+                           // a value of a sample that is not kept is not read
+                           "1\t500\trs5\tA\tG\t.\t.\t.\tDS:GP\t2:0,0,1\t7:9,9,9\t1.95:0,0.05,0.95\t0:1,0,0\t0:1,0,0\t0:1,0,0\n");
+    convert_vcf(dir.file("x.vcf"), dir.file("x.bcf"), "wb");
+    struct Expected {
+        DosageRule rule;
+        std::vector<std::string> names;
+        std::vector<std::vector<int>> codes;  // per locus, the three kept samples
+        int non_diploid;
+        int64_t dosages, beyond;
+    };
+    const Expected expected[] = {
+        {DS_RULE, {"rs1", "rs3", "rs4", "rs5", "PHENOTYPE"}, {{1, 3, 3}, {1, 0, 0}, {3, 3, 3}, {2, 2, 0}}, 0, 8, 1},
+        {GP_RULE, {"rs1", "rs4", "rs5", "PHENOTYPE"}, {{1, 3, 3}, {3, 3, 3}, {2, 2, 0}}, 1, 5, 1},
+    };
+    for (const Expected& e : expected) for (const char* name : {"x.vcf", "x.bcf"}) {
+        SCOPED_TRACE(std::string(name) + " " + dosage_field_name(e.rule.field));
+        const Loaded vcf = load(dir.file(name), dir.file("p.txt"), 2, UINT64_MAX, true, e.rule);
+        ASSERT_TRUE(vcf.ok) << vcf.error;
+        EXPECT_EQ(vcf.left_out.multiallelic, 1);
+        EXPECT_EQ(vcf.left_out.non_diploid, e.non_diploid);
+        EXPECT_EQ(vcf.left_out.dosages, e.dosages);
+        EXPECT_EQ(vcf.left_out.beyond_hard_call_threshold, e.beyond);
+        EXPECT_EQ(vcf.data.locus_names, e.names);
+        ASSERT_EQ(vcf.data.locus_count, static_cast<int>(e.codes.size()));
+        for (size_t c = 0; c < e.codes.size(); ++c)
+            for (int s = 0; s < 3; ++s)
+                EXPECT_EQ(genotype_code(vcf.data, static_cast<int>(c), s), e.codes[c][s]) << "locus " << c << " sample " << s;
+        expect_padding_clear(vcf.data);
+    }
+}
+
+struct DosageRefusal {
+    const char* name;
+    DosageRule rule;
+    std::string vcf;
+    const char* message;
+};
+
+const std::string DS_ONLY_HEADER =
+    "##fileformat=VCFv4.2\n##contig=<ID=1>\n"
+    "##FORMAT=<ID=DS,Number=A,Type=Float,Description=\"Dosage\">\n"
+    "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\ts1\ts2\ts3\ts4\ts5\ts6\n";
+
+const DosageRefusal DOSAGE_REFUSALS[] = {
+    {"DS above 2", DS_RULE, DOSAGE_HEADER + "1\t100\trs1\tA\tG\t.\t.\t.\tDS\t0\t0\t2.5\t0\t0\t0\n",
+     "Malformed VCF file \"%v\": line 7: the DS of sample \"s3\" is 2.5, outside 0 to 2 (the expected count of ALT "
+     "alleles)"},
+    {"DS below 0", DS_RULE, DS_ONLY_HEADER + "1\t100\trs1\tA\tG\t.\t.\t.\tDS\t-0.2\t0\t0\t0\t0\t0\n",
+     "Malformed VCF file \"%v\": line 5: the DS of sample \"s1\" is -0.2, outside 0 to 2 (the expected count of ALT "
+     "alleles)"},
+    {"phred-scaled GP", GP_RULE, DOSAGE_HEADER + "1\t100\trs1\tA\tG\t.\t.\t.\tGP\t0,1,0\t0,1,0\t0,1,0\t0,1,0\t0,30,60\t0,1,0\n",
+     "Malformed VCF file \"%v\": line 7: a GP value of sample \"s5\" is 30, outside 0 to 1 (GP is read as "
+     "probabilities, not phred-scaled)"},
+    {"DS of two values at a site of one ALT allele", DS_RULE,
+     DOSAGE_HEADER + "1\t100\trs1\tA\tG\t.\t.\t.\tDS\t0,1\t0\t0\t0\t0\t0\n",
+     "Malformed VCF file \"%v\": line 7: the DS of sample \"s1\" holds more than one value, but the site has 1 ALT "
+     "allele"},
+    {"ALT dosage of a site without one", GP_RULE,
+     DOSAGE_HEADER + "1\t100\trs1\tA\t.\t.\t.\t.\tGP\t1,0,0\t0,1,0\t1,0,0\t1,0,0\t0,0.08,0.92\t1,0,0\n",
+     "Malformed VCF file \"%v\": line 7: the GP of sample \"s5\" makes a call with an ALT allele, but the site has 0 "
+     "ALT alleles"},
+    {"no DS field", DS_RULE, HEADER + RECORD,
+     "The data file \"%v\" has no DS field, which the setting dosage DS reads: its FORMAT fields are GT, DP"},
+    {"no GP field", GP_RULE, DS_ONLY_HEADER + "1\t100\trs1\tA\tG\t.\t.\t.\tDS\t0\t0\t0\t0\t0\t0\n",
+     "The data file \"%v\" has no GP field, which the setting dosage GP reads: its FORMAT fields are DS"},
+    {"no FORMAT field", DS_RULE,
+     "##fileformat=VCFv4.2\n##contig=<ID=1>\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\ts1\n",
+     "The data file \"%v\" has no DS field, which the setting dosage DS reads: its header defines no FORMAT field"},
+    {"DS of integers", DS_RULE,
+     "##fileformat=VCFv4.2\n##contig=<ID=1>\n##FORMAT=<ID=DS,Number=1,Type=Integer,Description=\"Dosage\">\n"
+     "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\ts1\n1\t100\trs1\tA\tG\t.\t.\t.\tDS\t1\n",
+     "The DS field of the data file \"%v\" is not declared Type=Float, so it holds no dosages"},
+};
+
+TEST(VcfLoader, RefusesDosagesItCannotReadWithOneLine) {
+    for (const DosageRefusal& refusal : DOSAGE_REFUSALS) {
+        SCOPED_TRACE(refusal.name);
+        ScratchDir dir;
+        dir.write("x.vcf", refusal.vcf);
+        dir.write("p.txt", PHENOTYPES);
+        for (bool simple : {true, false}) {
+            const Loaded vcf = load(dir.file("x.vcf"), dir.file("p.txt"), 2, UINT64_MAX, simple, refusal.rule);
+            EXPECT_FALSE(vcf.ok);
+            EXPECT_EQ(vcf.error, expand(refusal.message, dir, "x.vcf")) << (simple ? "" : "htslib calls");
+            expect_empty(vcf.data);
+            EXPECT_EQ(vcf.left_out.dosages, 0);
+        }
+    }
 }
 
 }  // namespace

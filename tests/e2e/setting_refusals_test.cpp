@@ -203,7 +203,7 @@ TEST(SettingRefusals, NotesOnLinesThatSetNothingAndOnFiltersThatLeaveNoPair) {
             .same_as_oracle()
             .notes({"Note: line 4 of parameters.txt, \"maff 0.05\", sets nothing: did you mean maf? The keys are "
                     "dim_epi, alpha, infile, outfile, threads, tsv, aic_missing, progress, checkpoint, phenotypes, "
-                    "maf, geno, report, aic_nan, log, firth, mpi_silence, extract, exclude, chr, set_a, set_b, gap, covariates and covariate_names",
+                    "maf, geno, report, aic_nan, log, firth, mpi_silence, extract, exclude, chr, set_a, set_b, gap, covariates, covariate_names, dosage and hard_call_threshold",
                     "Note: line 5 of parameters.txt, \"  geno 0.1\", sets nothing: a key must start its line; write "
                     "\"geno 0.1\""}),
         RunCase("a misspelt key in the file --params names")

@@ -11,6 +11,7 @@
 #include <htslib/hts.h>
 #include <htslib/vcf.h>
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -48,6 +49,49 @@ inline std::string vcf_text(const GenotypeTable& table) {
         for (int s = 0; s < table.sample_count(); ++s) {
             text += '\t';
             text += vcf_gt_spelling(table.codes[s][c], c + s);
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+// How far the dosage of sample s at locus c lies from its code in
+// vcf_dosage_text: 0 to 0.09, so within the default hard-call threshold.
+inline double dosage_offset(int c, int s) { return ((3 * c + 7 * s) % 10) / 100.0; }
+
+// The table as imputed data: FORMAT DS (the ALT dosage) or GP (the three
+// genotype probabilities) for `field` "DS" or "GP", each dosage
+// dosage_offset() from its code towards the middle (a heterozygote up or
+// down by turns), a missing code as "."; when `gt` is given, its calls
+// stand before them as GT (FORMAT GT:DS or GT:GP).
+inline std::string vcf_dosage_text(const GenotypeTable& table, const std::string& field,
+                                   const GenotypeTable* gt = nullptr) {
+    const std::string type = field == "DS" ? "Number=A,Type=Float,Description=\"Dosage\""
+                                           : "Number=G,Type=Float,Description=\"Genotype probabilities\"";
+    std::string text = vcf_header_text(table.sample_count());
+    text.insert(text.find("#CHROM"), "##FORMAT=<ID=" + field + "," + type + ">\n");
+    char value[64];
+    for (int c = 0; c < table.locus_count(); ++c) {
+        text += "1\t" + std::to_string(100 * (c + 1)) + "\t" + table.names[c] + "\tA\tG\t.\tPASS\t.\t" +
+                (gt ? "GT:" : "") + field;
+        for (int s = 0; s < table.sample_count(); ++s) {
+            text += '\t';
+            if (gt) text += std::string(vcf_gt_spelling(gt->codes[s][c], c + s)) + ":";
+            const int code = table.codes[s][c];
+            const double e = dosage_offset(c, s);
+            const bool up = (c + s) % 2 == 1;
+            if (code == 3) {
+                text += ".";
+            } else if (field == "DS") {
+                std::snprintf(value, sizeof value, "%.2f", code == 0 ? e : code == 2 ? 2 - e : up ? 1 + e : 1 - e);
+                text += value;
+            } else {
+                if (code == 0) std::snprintf(value, sizeof value, "%.2f,%.2f,0", 1 - e, e);
+                else if (code == 2) std::snprintf(value, sizeof value, "0,%.2f,%.2f", e, 1 - e);
+                else if (up) std::snprintf(value, sizeof value, "0,%.2f,%.2f", 1 - e, e);
+                else std::snprintf(value, sizeof value, "%.2f,%.2f,0", e, 1 - e);
+                text += value;
+            }
         }
         text += '\n';
     }

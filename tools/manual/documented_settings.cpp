@@ -27,7 +27,9 @@ std::vector<std::string> explained_words(const char* help) {
         }
         size_t begin = part.find_first_not_of(' ');
         size_t end = begin;
-        while (end < part.size() && part[end] >= 'a' && part[end] <= 'z') ++end;
+        // Lower case, or capitals as a FORMAT field is named (DS, GP).
+        while (end < part.size() && ((part[end] >= 'a' && part[end] <= 'z') || (part[end] >= 'A' && part[end] <= 'Z')))
+            ++end;
         if (begin != std::string::npos && end > begin && end < part.size() && part[end] == ':')
             words.push_back(part.substr(begin, end - begin));
         part.clear();

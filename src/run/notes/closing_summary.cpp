@@ -15,6 +15,7 @@ std::vector<std::string> closing_summary(const RunSummary& summary) {
     if (!summary.class_source.empty())
         lines.push_back("Class: " + summary.class_source + ", " + std::to_string(summary.cases) + " cases (1) and " +
                         std::to_string(summary.controls) + " controls (0)");
+    lines.insert(lines.end(), summary.data_lines.begin(), summary.data_lines.end());
     lines.push_back("Front: " + pairs(summary.front_pairs) + ", " + std::to_string(summary.front_nan_aic) +
                     " of them with an AIC that is not a number");
     if (summary.nan_aic_dropped) {

@@ -15,6 +15,7 @@ struct RunSummary {
     std::string class_source;    // what was read as the class: "the last column, \"dm2\"", ...
     int64_t cases = 0;           // samples of class 1
     int64_t controls = 0;        // samples of class 0
+    std::vector<std::string> data_lines;  // what the load adds (the hard calls of dosages), after the class
     int64_t front_pairs = 0;
     int64_t front_nan_aic = 0;   // front pairs whose AIC is not a number
     bool nan_aic_dropped = false;   // aic_nan drop

@@ -25,6 +25,7 @@ RunSummary summarize(const RunPlan& plan, const RunState& state) {
     summary.results_path = plan.settings.outfile;
     summary.tsv_path = plan.settings.tsv;
     summary.report_path = plan.settings.report;
+    summary.data_lines = state.load_report.summary_lines;
     return summary;
 }
 

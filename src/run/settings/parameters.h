@@ -59,6 +59,11 @@ struct Parameters {
     // the columns of it to use (empty: all).
     std::string covariates;
     std::string covariate_names;
+
+    // A VCF's calls from its dosages: empty for GT, "DS" or "GP"; a dosage
+    // farther than hard_call_threshold from 0, 1 and 2 is a missing call.
+    std::string dosage;
+    double hard_call_threshold = 0.0;
 };
 
 // What a settings file held beyond its values, for the notes on likely

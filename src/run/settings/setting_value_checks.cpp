@@ -145,3 +145,17 @@ Failure refuse_covariate_names_alone(const Parameters& params, const SettingPlac
                      " names columns of no file: give the covariate file with " +
                      written_as(places, "covariates", "FILE")};
 }
+
+Failure refuse_hard_call_threshold_text(const std::string& value_part, const std::string& place) {
+    return refuse_filter_text("hard_call_threshold", 0.5, "0.1", "no dosage is farther than 0.5 from its nearest call",
+                              value_part, place);
+}
+
+Failure refuse_unknown_dosage(const Parameters& params, const SettingPlaces& places) {
+    const std::string& value = params.dosage;
+    if (value.empty() || value == "DS" || value == "GP") return std::nullopt;
+    return Error{ErrorKind::malformed_input, "Unknown dosage value \"" + value + "\" " +
+                                                 read_value_place(places, "dosage") + ": write " +
+                                                 written_as(places, "dosage", "DS") + " or " +
+                                                 written_as(places, "dosage", "GP")};
+}

@@ -29,6 +29,9 @@ Failure refuse_negative_gap(const std::string& value_part, const std::string& pl
 // for maf and 1 for geno.
 Failure refuse_maf_text(const std::string& value_part, const std::string& place);
 Failure refuse_geno_text(const std::string& value_part, const std::string& place);
+// The same for hard_call_threshold, up to 0.5: no dosage is farther than
+// that from its nearest call.
+Failure refuse_hard_call_threshold_text(const std::string& value_part, const std::string& place);
 
 // Checks of a value read: a mode other than keep or drop (nothing is keep).
 // The message names the line or the flag that gave it, and what to write
@@ -38,3 +41,6 @@ Failure refuse_unknown_aic_nan(const Parameters& params, const SettingPlaces& pl
 Failure refuse_unknown_firth(const Parameters& params, const SettingPlaces& places);
 // covariate_names without a covariates file to take them from.
 Failure refuse_covariate_names_alone(const Parameters& params, const SettingPlaces& places);
+// A dosage field other than DS or GP (nothing is GT), in the FORMAT field's
+// own capitals.
+Failure refuse_unknown_dosage(const Parameters& params, const SettingPlaces& places);

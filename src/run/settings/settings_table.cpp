@@ -86,6 +86,12 @@ const std::vector<SettingRow>& rows() {
         {"covariate_names", KeyMatch::word, &P::covariate_names, nullptr, "all", nullptr,
          "the covariate file's columns to use, comma-separated", false, false,
          {nullptr, refuse_covariate_names_alone}},
+        {"dosage", KeyMatch::word, &P::dosage, nullptr, "none", nullptr,
+         "a VCF's hard calls from dosages (GT unread), by\nhard_call_threshold; DS: the ALT dosage; GP: the genotype\nprobabilities",
+         false, false, {nullptr, refuse_unknown_dosage}},
+        {"hard_call_threshold", KeyMatch::word, &P::hard_call_threshold, "0.1", nullptr, nullptr,
+         "with dosage, a call when the\ndosage is within this of 0, 1 or 2, otherwise missing (PLINK\n2's --hard-call-threshold)",
+         false, false, {refuse_hard_call_threshold_text, nullptr}},
     };
     return table;
 }
@@ -259,7 +265,7 @@ std::string settings_help() {
     std::ostringstream text;
     for (const SettingRow& row : rows()) {
         text << "  " << std::left << std::setw(KEY_COLUMN) << row.key;
-        // A key as long as the column pushes its first line over by a blank.
+        // A key as long as the column is set off from its description by a blank.
         if (std::strlen(row.key) >= KEY_COLUMN) text << ' ';
         const char* shown = row.help_default ? row.help_default : row.default_value;
         for (const char* c = row.help; *c; ++c) {
