@@ -16,6 +16,7 @@
 #include "data/csv_loader.h"
 #include "report/results_file.h"
 #include "report/tsv_table.h"
+#include "run/settings/settings_table.h"
 #include "run/settings/usage.h"
 #include "stats/chi_square_score.h"
 #include "stats/contingency_table.h"
@@ -316,16 +317,12 @@ TEST(ReadableOutput, EachLikelyMistakeGetsItsNoteAndChangesNothingElse) {
          {{"parameters.txt", "alpha 0.05\ninput data.csv\noutfile results.txt\n"}, {"data.csv", SEPARATING}},
          "",
          1,
-         {"Note: parameters.txt has no line starting with \"infile\" (the data file); the keys are dim_epi, "
-          "alpha, infile, outfile, threads, tsv, aic_missing, progress, checkpoint, phenotypes, maf, geno, "
-          "report, aic_nan, log, firth, mpi_silence, extract, exclude, chr, set_a, set_b, gap, covariates, covariate_names, dosage and hard_call_threshold, in lower case, each at the start of its line"}},
+         {"Note: parameters.txt has no line starting with \"infile\" (the data file); the keys are " + key_list() + ", in lower case, each at the start of its line"}},
         {"no outfile line",
          {{"parameters.txt", "alpha 0.05\ninfile data.csv\nOutfile results.txt\n"}, {"data.csv", SEPARATING}},
          "",
          1,
-         {"Note: parameters.txt has no line starting with \"outfile\" (the results file); the keys are dim_epi, "
-          "alpha, infile, outfile, threads, tsv, aic_missing, progress, checkpoint, phenotypes, maf, geno, "
-          "report, aic_nan, log, firth, mpi_silence, extract, exclude, chr, set_a, set_b, gap, covariates, covariate_names, dosage and hard_call_threshold, in lower case, each at the start of its line",
+         {"Note: parameters.txt has no line starting with \"outfile\" (the results file); the keys are " + key_list() + ", in lower case, each at the start of its line",
           "Note: line 3 of parameters.txt, \"Outfile results.txt\", sets nothing: keys are lower case; write "
           "\"outfile results.txt\""}},
         {"text after the number",

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "run/settings/settings_table.h"
 #include "support/end_to_end.h"
 
 namespace {
@@ -201,19 +202,14 @@ TEST(SettingRefusals, NotesOnLinesThatSetNothingAndOnFiltersThatLeaveNoPair) {
             .file("parameters.txt", "alpha 0.05\ninfile data.csv\noutfile results.txt\nmaff 0.05\n  geno 0.1\n")
             .file("data.csv", DATA)
             .same_as_oracle()
-            .notes({"Note: line 4 of parameters.txt, \"maff 0.05\", sets nothing: did you mean maf? The keys are "
-                    "dim_epi, alpha, infile, outfile, threads, tsv, aic_missing, progress, checkpoint, phenotypes, "
-                    "maf, geno, report, aic_nan, log, firth, mpi_silence, extract, exclude, chr, set_a, set_b, gap, covariates, covariate_names, dosage and hard_call_threshold",
+            .notes({"Note: line 4 of parameters.txt, \"maff 0.05\", sets nothing: did you mean maf? The keys are " + key_list(),
                     "Note: line 5 of parameters.txt, \"  geno 0.1\", sets nothing: a key must start its line; write "
                     "\"geno 0.1\""}),
         RunCase("a misspelt key in the file --params names")
             .file("study.txt", "alpha 0.05\ninfile data.csv\noutfile results.txt\nmaff 0.05\n")
             .file("data.csv", DATA)
             .arguments("--params study.txt")
-            .notes({"Note: line 4 of study.txt, \"maff 0.05\", sets nothing: did you mean maf? The keys are "
-                    "dim_epi, alpha, infile, outfile, threads, tsv, aic_missing, progress, checkpoint, phenotypes, "
-                    "maf, geno, report, aic_nan, log, firth, mpi_silence, extract, exclude, chr, set_a, set_b, gap, covariates and "
-                    "covariate_names"}),
+            .notes({"Note: line 4 of study.txt, \"maff 0.05\", sets nothing: did you mean maf? The keys are " + key_list()}),
         // A data path from a flag is told the flag that reads a fileset.
         RunCase("--infile names the .bim")
             .file("study.bim", "1,rs1,0,100,A,G\n")
