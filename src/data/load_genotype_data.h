@@ -6,6 +6,7 @@
 #include "base/error.h"
 #include "data/csv_loader.h"
 #include "data/genotype_data.h"
+#include "data/phenotype_file.h"
 
 // The kind of a data file, as its name tells: a PLINK fileset by the .bed
 // (in any case), a VCF or BCF file by .vcf, .vcf.gz or .bcf, a
@@ -31,12 +32,18 @@ struct DataSettings {
     std::optional<double> geno;
     int threads = 1;            // for decompressing and parsing a VCF
     DataFormat format = DataFormat::csv_table;  // of the data file, data_format_of(infile)
+    // How a .fam's or a phenotype file's case/control codes read.
+    PhenotypeCoding phenotype_coding = PhenotypeCoding::one_two;
+    // Y and MT loci are left out (counted in a note) unless the run asks
+    // for them.
+    bool keep_haploid_chromosomes = false;
 };
 
 // What a load read and left out, for the console.
 struct LoadReport {
     int loci_read = 0;               // the loci of the data set before the filters
     std::vector<std::string> lines;  // one per kind of thing left out, after the counts
+    std::vector<std::string> notes;  // for standard error, each a sentence after "Note: "
 };
 
 // As above, with the file read as `settings.format`, which takes in a VCF or

@@ -5,7 +5,11 @@
 // Samples are those of the file, in its order, that have a case/control
 // phenotype; the others are left out and counted. Sites are the records in
 // file order; a site with more than one ALT allele, or with a call of other
-// than two alleles in a kept sample, is left out and counted. A sample's
+// than two alleles in a kept sample, is left out and counted; on X, Y and MT
+// a call of one allele is read as a single copy (coded 0 or 2), and a sample
+// with one on X or Y is male unless the phenotype file's sex column says
+// female (data/ploidy_rules.h). A sample's sex is otherwise that column's,
+// unknown without it. A sample's
 // genotype code is the number of ALT alleles in its GT (phased or not); a
 // missing or half-missing call is MISSING_GENOTYPE, and so is every call of a
 // record without GT. A locus is named by the ID column, or CHROM:POS:REF:ALT
@@ -16,6 +20,7 @@
 
 #include "base/error.h"
 #include "data/genotype_data.h"
+#include "data/phenotype_file.h"
 
 // What the reader left out, for the console.
 struct VcfLeftOut {
@@ -35,6 +40,7 @@ struct VcfReadSettings {
     // (vcf_loader.cpp); off, htslib reads every record whole, which the tests
     // compare with.
     bool simple_call_path = true;
+    PhenotypeCoding phenotype_coding = PhenotypeCoding::one_two;  // of the phenotype file
 };
 
 // Parses the VCF or BCF file at `path` into `data`, its classes from the

@@ -33,6 +33,9 @@ struct SiteResult {
     std::string text;  // stored: the locus name; failed: what is wrong
     std::string chromosome;  // stored: CHROM
     int64_t position = -1;   // stored: POS
+    // stored, on X or Y: bit k set when kept sample k's call is a single
+    // allele, which tells a male; empty when there is none.
+    std::vector<uint64_t> haploid;
 };
 
 // The samples of the file that the data set keeps.

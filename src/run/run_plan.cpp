@@ -28,6 +28,8 @@ Failure make_scan_plan(const Parameters& settings, RunPlan& plan) {
     plan.threads = resolve_thread_count(settings.threads);
     plan.data = DataSettings{settings.phenotypes, settings.maf, settings.geno, plan.threads,
                              data_format_of(settings.infile)};
+    plan.data.phenotype_coding =
+        settings.phenotype_coding == "01" ? PhenotypeCoding::zero_one : PhenotypeCoding::one_two;
     plan.data_files = data_file_paths(settings, plan.data.format);
     plan.keep_passed = !settings.tsv.empty() || !settings.report.empty();
     if (Failure refusal = refuse_read_setting_values(settings)) return refusal;

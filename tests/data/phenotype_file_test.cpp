@@ -66,9 +66,9 @@ struct RefusalCase {
 };
 
 const RefusalCase REFUSALS[] = {
-    {"f a 1\nf b\n", "line 2: 2 columns, but a phenotype line has 3 (FID, IID, phenotype)"},
-    {"a\n", "line 1: 1 column, but a phenotype line has 3 (FID, IID, phenotype)"},
-    {"FID IID P Q\nf a 1 2\n", "line 2: 4 columns, but a phenotype line has 3 (FID, IID, phenotype)"},
+    {"f a 1\nf b\n", "line 2: 2 columns, but a phenotype line has 3 (FID, IID, phenotype) or 4 (FID, IID, phenotype, sex)"},
+    {"a\n", "line 1: 1 column, but a phenotype line has 3 (FID, IID, phenotype) or 4 (FID, IID, phenotype, sex)"},
+    {"FID IID P Q R\nf a 1 2 0\n", "line 2: 5 columns, but a phenotype line has 3 (FID, IID, phenotype) or 4 (FID, IID, phenotype, sex)"},
     {"f a 1\r\nf b 3\r\n", "line 2: phenotype \"3\" is not 1 (control), 2 (case) or missing (0, -9, NA)"},
     {"f a 1.0\n", "line 1: phenotype \"1.0\" is not 1 (control), 2 (case) or missing (0, -9, NA)"},
     {"f a -1\n", "line 1: phenotype \"-1\" is not 1 (control), 2 (case) or missing (0, -9, NA)"},

@@ -167,8 +167,9 @@ TEST(VcfLoader, LeavesOutSitesAndSamplesAndCountsThem) {
                            "1\t100\trs1\tA\tG\t.\t.\t.\tGT\t0/1\t1/1\t1|0\t0/0\t./1\t1/1\n"
                            // more than one ALT allele: left out
                            "1\t200\trs2\tA\tG,T\t.\t.\t.\tGT\t0/2\t0/0\t0/0\t0/0\t0/0\t0/0\n"
-                           // haploid calls (a male X): left out
-                           "X\t300\trs3\tA\tG\t.\t.\t.\tGT\t1\t0\t0\t1\t0\t1\n"
+                           // haploid calls on an autosome: left out (on X a male's
+                           // call is a single allele, tests/data/ploidy_rules_test.cpp)
+                           "1\t300\trs3\tA\tG\t.\t.\t.\tGT\t1\t0\t0\t1\t0\t1\n"
                            // a haploid call in a left-out sample only: kept
                            "1\t350\trs35\tA\tG\t.\t.\t.\tGT\t1/1\t1\t0|0\t0/0\t0/.\t0/0\n"
                            // a triploid call: left out
@@ -220,9 +221,11 @@ const std::string RECORD = "1\t100\trs1\tA\tG\t.\t.\t.\tGT\t0/1\t1/1\t0/0\t0/0\t
 const Refusal REFUSALS[] = {
     {"no phenotype file", HEADER + RECORD, "", "Cannot open the phenotype file \"%p\""},
     {"phenotype line of 2 columns", HEADER + RECORD, "f1 s1 2\nf2 s2\n",
-     "Malformed phenotype file \"%p\": line 2: 2 columns, but a phenotype line has 3 (FID, IID, phenotype)"},
-    {"phenotype line of 4 columns", HEADER + RECORD, "FID IID P1 P2\nf1 s1 2 1\n",
-     "Malformed phenotype file \"%p\": line 2: 4 columns, but a phenotype line has 3 (FID, IID, phenotype)"},
+     "Malformed phenotype file \"%p\": line 2: 2 columns, but a phenotype line has 3 (FID, IID, phenotype) or 4 "
+     "(FID, IID, phenotype, sex)"},
+    {"phenotype line of 5 columns", HEADER + RECORD, "FID IID P1 P2 P3\nf1 s1 2 1 1\n",
+     "Malformed phenotype file \"%p\": line 2: 5 columns, but a phenotype line has 3 (FID, IID, phenotype) or 4 "
+     "(FID, IID, phenotype, sex)"},
     {"quantitative phenotype", HEADER + RECORD, "f1 s1 2\nf2 s2 1.5\n",
      "Malformed phenotype file \"%p\": line 2: phenotype \"1.5\" is not 1 (control), 2 (case) or missing (0, -9, NA)"},
     {"phenotype 3", HEADER + RECORD, "\n\nf1 s1 3\n",
@@ -235,7 +238,7 @@ const Refusal REFUSALS[] = {
     {"phenotypes coded 0/1", HEADER + RECORD, "f1 s1 1\nf2 s2 0\nf3 s3 1\nf4 s4 0\n",
      "The phenotype file \"%p\" makes every one of the 2 samples with a phenotype a control (1), none a case (2), "
      "and 2 missing (0, -9 or NA), as a file coded 0 (control) and 1 (case) reads; write 1 for a control and 2 for "
-     "a case"},
+     "a case, or set pheno_coding 01"},
     {"no sample at all",
      "##fileformat=VCFv4.2\n##contig=<ID=1>\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n1\t1\t.\tA\tG\t.\t.\t.\n",
      "f1 s1 2\n", "No sample of the data file \"%v\" has a case/control phenotype in \"%p\" (0 without a phenotype line, 0 with a missing phenotype)"},

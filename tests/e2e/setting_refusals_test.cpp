@@ -79,7 +79,7 @@ TEST(SettingRefusals, NotesOnLinesThatSetNothingAndOnFiltersThatLeaveNoPair) {
             .same_as_oracle()
             .notes({"Note: line 4 of parameters.txt, \"maff 0.05\", sets nothing: did you mean maf? The keys are "
                     "dim_epi, alpha, infile, outfile, threads, tsv, aic_missing, progress, checkpoint, phenotypes, "
-                    "maf, geno, report, aic_nan, log and firth",
+                    "maf, geno, report, aic_nan, log, firth and pheno_coding",
                     "Note: line 5 of parameters.txt, \"  geno 0.1\", sets nothing: a key must start its line; write "
                     "\"geno 0.1\""}),
         RunCase("maf 0.5 keeps one locus")

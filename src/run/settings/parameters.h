@@ -43,6 +43,10 @@ struct Parameters {
     // or "fallback" where the ordinary fit separates or does not converge,
     // "always", or "no".
     std::string firth;
+
+    // How case/control codes read: empty or "12" (1 control, 2 case), "01"
+    // (0 control, 1 case), as PLINK's --1.
+    std::string phenotype_coding;
 };
 
 // What a settings file held beyond its values, for the notes on likely

@@ -101,3 +101,12 @@ Failure refuse_unknown_firth(const Parameters& params) {
     return Error{ErrorKind::malformed_input, "Unknown firth value \"" + value +
                                                  "\" in parameters.txt: write firth fallback, firth always or firth no"};
 }
+
+Failure refuse_unknown_phenotype_coding(const Parameters& params) {
+    const std::string& value = params.phenotype_coding;
+    if (value.empty() || value == "12" || value == "01") return std::nullopt;
+    return Error{ErrorKind::malformed_input,
+                 "Unknown pheno_coding value \"" + value +
+                     "\" in parameters.txt: write pheno_coding 12 (1 control, 2 case) or pheno_coding 01 (0 "
+                     "control, 1 case)"};
+}

@@ -27,3 +27,4 @@ Failure refuse_geno_text(const std::string& value_part, const std::string& place
 Failure refuse_unknown_aic_missing(const Parameters& params);
 Failure refuse_unknown_aic_nan(const Parameters& params);
 Failure refuse_unknown_firth(const Parameters& params);
+Failure refuse_unknown_phenotype_coding(const Parameters& params);

@@ -58,6 +58,9 @@ const std::vector<SettingRow>& rows() {
         {"firth", KeyMatch::word, &P::firth, nullptr, "fallback", "fallback",
          "the follow-up tests of a pair from Firth's penalized fit:\nfallback where the plain fit separates or does not converge,\nalways, or no",
          false, false, {nullptr, refuse_unknown_firth}},
+        {"pheno_coding", KeyMatch::word, &P::phenotype_coding, "12", "12", "12",
+         "how the .fam's or the phenotype file's case/control codes read:\n12 (1 control, 2 case; 0 and -9 missing) or 01, as PLINK's --1\n(0 control, 1 case; -9 missing)",
+         false, false, {nullptr, refuse_unknown_phenotype_coding}},
     };
     return table;
 }
