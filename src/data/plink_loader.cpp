@@ -16,6 +16,7 @@
 #include "base/regular_file.h"
 #include "base/text.h"
 #include "data/locus_name_check.h"
+#include "data/sample_sex.h"
 
 namespace {
 
@@ -210,7 +211,7 @@ bool read_samples(const std::string& path, PhenotypeCoding coding, std::vector<u
         }
         phenotypes.push_back(columns[5]);
         lines.push_back(line);
-        sexes.push_back(sex_of_code(columns[4]));
+        sexes.push_back(sex_of_fam_code(columns[4]));
         return true;
     });
     if (!read) return false;
