@@ -60,8 +60,6 @@ Failure refuse_one_class(const std::string& infile, const DataSettings& settings
                      " for a case" + (fam ? "" : zero_one ? " (-9 missing)" : " (0 and -9 missing)")};
 }
 
-std::string calls_word(int64_t count) { return std::to_string(count) + (count == 1 ? " call" : " calls"); }
-
 // Y and MT first, then the calls that a single copy cannot hold, so that
 // the frequencies of the filters count what is left.
 void apply_ploidy(const DataSettings& settings, GenotypeData& data, LoadReport& report) {
@@ -80,11 +78,15 @@ void apply_ploidy(const DataSettings& settings, GenotypeData& data, LoadReport& 
         }
     }
     const PloidyCounts counts = apply_ploidy_rules(data);
-    if (counts.male_x_heterozygous > 0)
-        report.notes.push_back(calls_word(counts.male_x_heterozygous) +
-                               " of males on X heterozygous, set missing: a male has one X outside XY");
+    if (counts.male_x_heterozygous > 0) {
+        const bool one = counts.male_x_heterozygous == 1;
+        report.notes.push_back(std::to_string(counts.male_x_heterozygous) +
+                               (one ? " heterozygous call of a male" : " heterozygous calls of males") +
+                               " on X set missing: a male has one X outside its pseudo-autosomal part (XY)");
+    }
     if (counts.y_mt_set_missing > 0)
-        report.notes.push_back(calls_word(counts.y_mt_set_missing) +
+        report.notes.push_back(std::to_string(counts.y_mt_set_missing) +
+                               (counts.y_mt_set_missing == 1 ? " call" : " calls") +
                                " on Y or MT set missing: heterozygous, or on Y of a sample not known to be male");
 }
 

@@ -113,7 +113,7 @@ TEST(PloidyRules, FixtureFrequenciesAreThoseOfPlinkInEveryFormat) {
         ASSERT_EQ(ours.size(), plink.size());
         for (const auto& [name, frequency] : plink) EXPECT_NEAR(ours.at(name), frequency, 0.00005) << name;
         EXPECT_EQ(report.notes, std::vector<std::string>({
-                                    "1 call of males on X heterozygous, set missing: a male has one X outside XY",
+                                    "1 heterozygous call of a male on X set missing: a male has one X outside its pseudo-autosomal part (XY)",
                                 }));
     }
 }

@@ -26,7 +26,7 @@ RunCase with_fileset(RunCase c) {
 
 const std::vector<std::string> NOTES = {
     "Note: 2 loci on Y or MT left out; name them in chr to keep them",
-    "Note: 1 call of males on X heterozygous, set missing: a male has one X outside XY",
+    "Note: 1 heterozygous call of a male on X set missing: a male has one X outside its pseudo-autosomal part (XY)",
 };
 
 // The tsv's maf1 and maf2 by locus name.
