@@ -23,6 +23,11 @@ void set_class_label(GenotypeData& data, int sample, int label) {
     data.class_totals[label] += 1;
 }
 
+void set_male(GenotypeData& data, int sample) {
+    if (data.male_plane.empty()) data.male_plane.assign(static_cast<size_t>(data.words_per_locus), 0);
+    data.male_plane[sample >> 6] |= uint64_t{1} << (sample & 63);
+}
+
 int64_t missing_call_count(const GenotypeData& data) {
     // A missing call reads as value 0, and so do the padding bits past the
     // last sample, which sample_bits leaves out.

@@ -36,7 +36,19 @@ struct GenotypeData {
     std::vector<uint64_t> class_plane;
     // Class label of each sample (0 or 1), in sample order.
     std::vector<uint8_t> classes;
+    // Bit s set when sample s is known to be male (a .fam's sex, a phenotype
+    // file's sex column, or a VCF's haploid call on X); empty when the data
+    // file tells no sex. A male's calls on X (outside XY) and Y count one
+    // allele (data/ploidy_rules.h).
+    std::vector<uint64_t> male_plane;
 };
+
+inline bool is_male(const GenotypeData& data, int sample) {
+    return !data.male_plane.empty() && (data.male_plane[sample >> 6] >> (sample & 63) & 1);
+}
+
+// Marks sample s male, sizing male_plane on the first.
+void set_male(GenotypeData& data, int sample);
 
 inline const uint64_t* locus_plane(const GenotypeData& data, int locus, int bit) {
     return data.planes.data() +

@@ -7,6 +7,7 @@
 #include "data/csv_loader.h"
 #include "data/genotype_data.h"
 #include "data/vcf_dosages.h"
+#include "data/phenotype_file.h"
 
 // The kind of a data file, as its name tells: a PLINK fileset by the .bed
 // (in any case), a VCF or BCF file by .vcf, .vcf.gz or .bcf, a
@@ -33,6 +34,11 @@ struct DataSettings {
     int threads = 1;            // for decompressing and parsing a VCF
     DataFormat format = DataFormat::csv_table;  // of the data file, data_format_of(infile)
     DosageRule dosage;          // a VCF's calls from DS or GP dosages; field none: from GT
+    // How a .fam's or a phenotype file's case/control codes read.
+    PhenotypeCoding phenotype_coding = PhenotypeCoding::one_two;
+    // Y and MT loci are left out (counted in a note) unless the run asks
+    // for them.
+    bool keep_haploid_chromosomes = false;
 };
 
 // What a load read and left out, for the console.
@@ -42,6 +48,7 @@ struct LoadReport {
     // For the closing summary on standard error: with the dosage setting,
     // the calls that the hard-call threshold made missing.
     std::vector<std::string> summary_lines;
+    std::vector<std::string> notes;  // for standard error, each a sentence after "Note: "
 };
 
 // As above, with the file read as `settings.format`, which takes in a VCF or

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/genotype_planes.h"
+#include "data/ploidy_rules.h"
 
 namespace {
 
@@ -45,9 +46,9 @@ std::vector<bool> loci_passing(const GenotypeData& data, const LocusFilterSettin
             }
         }
         if (settings.maf) {
-            const int64_t alleles = calls.codes[1] + 2 * calls.codes[2];
-            const int64_t minor = std::min(alleles, 2 * called - alleles);
-            if (called == 0 || !(static_cast<double>(minor) / static_cast<double>(2 * called) >= *settings.maf)) {
+            // A male's X counts one allele (data/ploidy_rules.h).
+            const LocusAlleles alleles = locus_alleles(data, locus);
+            if (alleles.total == 0 || !(minor_allele_frequency(alleles) >= *settings.maf)) {
                 keep[locus] = false;
                 ++counts.by_maf;
                 continue;

@@ -3,6 +3,7 @@
 // a locus is kept when its share of missing calls is at most `geno` and the
 // frequency of its minor allele over the called genotypes is at least `maf`
 // (a locus without a called genotype has none, and is left out by `maf`).
+// A male's call on X counts one allele, as in PLINK's frequencies.
 
 #include <optional>
 #include <vector>

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "base/text.h"
+#include "data/chromosome_kind.h"
 
 namespace {
 
@@ -99,11 +100,26 @@ Failure read_chromosome_list(const std::string& text, ChromosomeList& list) {
     return std::nullopt;
 }
 
+// PLINK's numbers of its special chromosomes, by which a name and a number
+// of the same chromosome (X and 23) meet on a list.
+long special_chromosome_number(ChromosomeKind kind) {
+    switch (kind) {
+        case ChromosomeKind::x: return 23;
+        case ChromosomeKind::y: return 24;
+        case ChromosomeKind::xy: return 25;
+        case ChromosomeKind::mt: return 26;
+        case ChromosomeKind::autosome: return -1;
+    }
+    return -1;
+}
+
 bool on_chromosome_list(const ChromosomeList& list, const std::string& chromosome) {
     const std::string name = without_chr_prefix(chromosome);
+    const ChromosomeKind kind = chromosome_kind(name);
     for (const std::string& listed : list.names)
-        if (listed == name) return true;
-    const long number = chromosome_number(name);
+        if (listed == name || (kind != ChromosomeKind::autosome && chromosome_kind(listed) == kind)) return true;
+    const long special = special_chromosome_number(kind);
+    const long number = special >= 0 ? special : chromosome_number(name);
     if (number < 0) return false;
     for (const auto& range : list.ranges)
         if (number >= range.first && number <= range.second) return true;

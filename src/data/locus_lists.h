@@ -34,5 +34,7 @@ struct ChromosomeList {
 Failure read_chromosome_list(const std::string& text, ChromosomeList& list);
 
 // The chromosome is on the list; a "chr" prefix counts for nothing on
-// either side, so that "chr1" of a VCF is on "1-22".
+// either side, so that "chr1" of a VCF is on "1-22", and PLINK's special
+// chromosomes meet by name or number (X and 23, Y and 24, XY and 25, MT, M
+// and 26), so that "1-22,X" keeps the X of a .bim that writes 23.
 bool on_chromosome_list(const ChromosomeList& list, const std::string& chromosome);

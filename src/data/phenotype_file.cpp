@@ -8,17 +8,18 @@
 
 namespace {
 
-constexpr int COLUMNS = 3;
+constexpr int MAX_COLUMNS = 4;
 
 std::string at_line(const std::string& path, size_t line) {
     return "Malformed phenotype file \"" + path + "\": line " + std::to_string(line) + ": ";
 }
 
 // The label of a phenotype code, or false when it is none of them.
-bool label_of(std::string_view code, int& label) {
-    if (code == "1") label = 0;
-    else if (code == "2") label = 1;
-    else if (code == "0" || code == "-9" || code == "NA") label = PHENOTYPE_MISSING;
+bool label_of(std::string_view code, PhenotypeCoding coding, int& label) {
+    const bool zero_one = coding == PhenotypeCoding::zero_one;
+    if (code == (zero_one ? "0" : "1")) label = 0;
+    else if (code == (zero_one ? "1" : "2")) label = 1;
+    else if ((code == "0" && !zero_one) || code == "-9" || code == "NA") label = PHENOTYPE_MISSING;
     else return false;
     return true;
 }
@@ -49,7 +50,13 @@ Failure fail(PhenotypeTable& table, ErrorKind kind, std::string message) {
 
 }  // namespace
 
-Failure parse_phenotype_text(const std::string& path, const std::string& text, PhenotypeTable& table) {
+std::string phenotype_codes_text(PhenotypeCoding coding) {
+    return coding == PhenotypeCoding::zero_one ? "0 (control), 1 (case) or missing (-9, NA)"
+                                               : "1 (control), 2 (case) or missing (0, -9, NA)";
+}
+
+Failure parse_phenotype_text(const std::string& path, const std::string& text, PhenotypeTable& table,
+                             PhenotypeCoding coding) {
     table.clear();
     if (text.find('\0') != std::string::npos)
         return fail(table, ErrorKind::malformed_input, "Malformed phenotype file \"" + path + "\": not a text file (it holds a NUL byte)");
@@ -64,23 +71,24 @@ Failure parse_phenotype_text(const std::string& path, const std::string& text, P
         at = end + 1;
         ++line;
         if (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
-        std::string_view columns[COLUMNS];
-        const int count = split_columns(rest, columns, COLUMNS);
+        std::string_view columns[MAX_COLUMNS];
+        const int count = split_columns(rest, columns, MAX_COLUMNS);
         if (count == 0) continue;
         // PLINK 1 writes the header as FID IID ..., PLINK 2 as #FID IID ....
         const bool header = first_line && (columns[0] == "FID" || columns[0] == "#FID");
         first_line = false;
         if (header) continue;
-        if (count != COLUMNS)
+        if (count != 3 && count != 4)
             return fail(table, ErrorKind::malformed_input,
                         at_line(path, line) + std::to_string(count) + (count == 1 ? " column" : " columns") +
-                            ", but a phenotype line has 3 (FID, IID, phenotype)");
+                            ", but a phenotype line has 3 (FID, IID, phenotype) or 4 (FID, IID, phenotype, sex)");
         int label = PHENOTYPE_MISSING;
-        if (!label_of(columns[2], label))
+        if (!label_of(columns[2], coding, label))
             return fail(table, ErrorKind::malformed_input,
-                        at_line(path, line) + "phenotype \"" + shown(columns[2]) +
-                            "\" is not 1 (control), 2 (case) or missing (0, -9, NA)");
-        const auto [entry, added] = table.emplace(std::string(columns[1]), PhenotypeEntry{label, line});
+                        at_line(path, line) + "phenotype \"" + shown(columns[2]) + "\" is not " +
+                            phenotype_codes_text(coding));
+        const Sex sex = count == 4 ? sex_of_code(columns[3]) : Sex::unknown;
+        const auto [entry, added] = table.emplace(std::string(columns[1]), PhenotypeEntry{label, line, sex});
         if (!added)
             return fail(table, ErrorKind::inconsistent_input,
                         at_line(path, line) + "sample \"" + shown(columns[1]) + "\" is also on line " +
@@ -89,7 +97,7 @@ Failure parse_phenotype_text(const std::string& path, const std::string& text, P
     return std::nullopt;
 }
 
-Failure read_phenotype_file(const std::string& path, PhenotypeTable& table) {
+Failure read_phenotype_file(const std::string& path, PhenotypeTable& table, PhenotypeCoding coding) {
     table.clear();
     std::string text;
     switch (read_whole_file(path, text)) {
@@ -97,5 +105,5 @@ Failure read_phenotype_file(const std::string& path, PhenotypeTable& table) {
         case WholeRead::cannot_read: return fail(table, ErrorKind::io, "Cannot read the phenotype file " + quoted(path));
         case WholeRead::read: break;
     }
-    return parse_phenotype_text(path, text, table);
+    return parse_phenotype_text(path, text, table, coding);
 }

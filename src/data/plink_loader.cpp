@@ -16,6 +16,7 @@
 #include "base/regular_file.h"
 #include "base/text.h"
 #include "data/locus_name_check.h"
+#include "data/sample_sex.h"
 
 namespace {
 
@@ -192,30 +193,49 @@ bool read_variant_ids(const std::string& path, std::vector<std::string>& names, 
 }
 
 // Class labels from the phenotype (column 6) of every .fam line, in order,
-// and the FID and IID (columns 1 and 2) beside them.
-// A sample without a case/control phenotype has no class, and dropping it
-// would shift every later sample against its .bed bits, so it is refused.
-bool read_phenotypes(const std::string& path, std::vector<uint8_t>& labels, std::vector<std::string>& family_ids,
-                     std::vector<std::string>& ids, Failure& failure) {
+// the FID and IID (columns 1 and 2) and the sexes (column 5). A sample
+// without a case/control phenotype has no class, and dropping it would shift
+// every later sample against its .bed bits, so it is refused.
+bool read_samples(const std::string& path, PhenotypeCoding coding, std::vector<uint8_t>& labels,
+                  std::vector<Sex>& sexes, std::vector<std::string>& family_ids, std::vector<std::string>& ids,
+                  Failure& failure) {
     std::string text;
     if (!read_whole(path, text, failure)) return false;
-    return for_each_line(path, text, ".fam", failure, [&](size_t line, const std::string_view* columns) {
-        const std::string_view phenotype = columns[5];
-        if (phenotype != "1" && phenotype != "2") {
-            failure = Error{ErrorKind::malformed_input,
-                            malformed_line(path, line, "phenotype " + quoted(std::string(phenotype)) +
-                                                           " is not 1 (control) or 2 (case)")};
-            return false;
-        }
-        if (labels.size() >= static_cast<size_t>(INT_MAX)) {
+    const bool zero_one = coding == PhenotypeCoding::zero_one;
+    const std::string_view control = zero_one ? "0" : "1", case_code = zero_one ? "1" : "2";
+    std::vector<std::string_view> phenotypes;
+    std::vector<size_t> lines;
+    const bool read = for_each_line(path, text, ".fam", failure, [&](size_t line, const std::string_view* columns) {
+        if (phenotypes.size() >= static_cast<size_t>(INT_MAX)) {
             failure = Error{ErrorKind::inconsistent_input, malformed_line(path, line, "too many samples")};
             return false;
         }
-        labels.push_back(phenotype == "2" ? 1 : 0);
+        phenotypes.push_back(columns[5]);
+        lines.push_back(line);
+        sexes.push_back(sex_of_fam_code(columns[4]));
         family_ids.emplace_back(columns[0]);
         ids.emplace_back(columns[1]);
         return true;
     });
+    if (!read) return false;
+    // Phenotypes of 0 and 1 (and -9) alone are a file coded as PLINK's --1 reads.
+    const bool looks_zero_one =
+        std::all_of(phenotypes.begin(), phenotypes.end(),
+                    [](std::string_view p) { return p == "0" || p == "1" || p == "-9"; }) &&
+        std::find(phenotypes.begin(), phenotypes.end(), "0") != phenotypes.end();
+    for (size_t i = 0; i < phenotypes.size(); ++i) {
+        if (phenotypes[i] == control || phenotypes[i] == case_code) continue;
+        std::string what = "phenotype " + quoted(std::string(phenotypes[i])) + " is not " + std::string(control) +
+                           " (control) or " + std::string(case_code) + " (case)";
+        if (zero_one) what += ", as pheno_coding 01 reads";
+        else if (looks_zero_one)
+            what += "; the file's phenotypes are 0 and 1, as a file coded 0 (control) and 1 (case) reads: write 1 "
+                    "for a control and 2 for a case, or set pheno_coding 01";
+        failure = Error{ErrorKind::malformed_input, malformed_line(path, lines[i], what)};
+        return false;
+    }
+    for (const std::string_view phenotype : phenotypes) labels.push_back(phenotype == case_code ? 1 : 0);
+    return true;
 }
 
 Failure fail(GenotypeData& data, Error error) {
@@ -239,7 +259,7 @@ std::string plink_companion_path(const std::string& bed_path, const char* extens
     return companion;
 }
 
-Failure parse_plink_fileset(const std::string& bed_path, GenotypeData& data) {
+Failure parse_plink_fileset(const std::string& bed_path, GenotypeData& data, PhenotypeCoding coding) {
     data = GenotypeData{};
     const std::string bim_path = plink_companion_path(bed_path, ".bim");
     const std::string fam_path = plink_companion_path(bed_path, ".fam");
@@ -263,10 +283,11 @@ Failure parse_plink_fileset(const std::string& bed_path, GenotypeData& data) {
     std::vector<std::string> names, chromosomes;
     std::vector<int64_t> positions;
     std::vector<uint8_t> labels;
+    std::vector<Sex> sexes;
     std::vector<std::string> family_ids, ids;
     Failure failure;
     if (!read_variant_ids(bim_path, names, chromosomes, positions, failure) ||
-        !read_phenotypes(fam_path, labels, family_ids, ids, failure))
+        !read_samples(fam_path, coding, labels, sexes, family_ids, ids, failure))
         return failure;
 
     const int locus_count = static_cast<int>(names.size());
@@ -298,7 +319,10 @@ Failure parse_plink_fileset(const std::string& bed_path, GenotypeData& data) {
     data.locus_positions = std::move(positions);
     data.sample_family_ids = std::move(family_ids);
     data.sample_ids = std::move(ids);
-    for (int s = 0; s < sample_count; ++s) set_class_label(data, s, labels[s]);
+    for (int s = 0; s < sample_count; ++s) {
+        set_class_label(data, s, labels[s]);
+        if (sexes[s] == Sex::male) set_male(data, s);
+    }
 
     // Whole variant blocks per read, so that no block straddles two reads.
     if (block_bytes > 0 && locus_count > 0) {

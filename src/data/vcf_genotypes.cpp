@@ -12,12 +12,22 @@ constexpr int32_t VECTOR_END = INT32_MIN + 1;  // bcf_int32_vector_end
 
 // One call's code (0..3), or -1 with `verdict` set. `k` = allele + 1 per
 // value (0 missing, negative past the end of a shorter call).
-inline int call_code(const int32_t* call, int ploidy, int max_allele, SiteVerdict& verdict) {
+inline int call_code(const int32_t* call, int ploidy, int max_allele, bool haploid_allowed, bool& haploid,
+                     SiteVerdict& verdict) {
     const int a = call[0] >> 1;
     if (ploidy == 1 || call[1] == VECTOR_END) {
         if (a == 0) return MISSING_GENOTYPE;  // '.', ploidy unknown
-        verdict.calls = SiteCalls::non_diploid;
-        return -1;
+        if (!haploid_allowed) {
+            verdict.calls = SiteCalls::non_diploid;
+            return -1;
+        }
+        if (a - 1 > max_allele) {
+            verdict.calls = SiteCalls::unknown_allele;
+            verdict.allele = a - 1;
+            return -1;
+        }
+        haploid = true;
+        return 2 * (a - 1);
     }
     if (ploidy > 2 && call[2] != VECTOR_END) {
         verdict.calls = SiteCalls::non_diploid;
@@ -38,7 +48,7 @@ inline int call_code(const int32_t* call, int ploidy, int max_allele, SiteVerdic
 }  // namespace
 
 SiteVerdict encode_site_genotypes(const int32_t* gt, int ploidy, const int* samples, int count, int max_allele,
-                                  uint64_t* plane0, uint64_t* plane1) {
+                                  uint64_t* plane0, uint64_t* plane1, uint64_t* haploid) {
     SiteVerdict verdict;
     const int words = (count + 63) / 64;
     for (int w = 0; w < words; ++w) {
@@ -53,11 +63,13 @@ SiteVerdict encode_site_genotypes(const int32_t* gt, int ploidy, const int* samp
                 static_cast<unsigned>((call[1] >> 1) - 1) <= static_cast<unsigned>(max_allele)) {
                 code = static_cast<int>(a) + (call[1] >> 1) - 1;
             } else {
-                code = call_code(call, ploidy, max_allele, verdict);
+                bool single = false;
+                code = call_code(call, ploidy, max_allele, haploid != nullptr, single, verdict);
                 if (code < 0) {
                     verdict.sample = samples[w * 64 + i];
                     return verdict;
                 }
+                if (single) haploid[w] |= uint64_t{1} << i;
             }
             add_stored_value(static_cast<uint64_t>(encode_genotype(code)), i, bits0, bits1);
         }

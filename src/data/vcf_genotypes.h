@@ -24,9 +24,12 @@ struct SiteVerdict {
 // MISSING_GENOTYPE for a call with a missing allele and for the single '.'
 // of a call of unknown ploidy. Writes all (count + 63) / 64 words of both
 // planes, padding bits 0, when the verdict is stored; otherwise the planes
-// hold no meaning.
+// hold no meaning. A call of one allele is non_diploid, unless `haploid` is
+// given (a site of X, Y or MT): the call is then coded 0 or 2, as a
+// homozygous one, and bit k of `haploid` ((count + 63) / 64 words, zeroed
+// by the caller) is set.
 SiteVerdict encode_site_genotypes(const int32_t* gt, int ploidy, const int* samples, int count, int max_allele,
-                                  uint64_t* plane0, uint64_t* plane1);
+                                  uint64_t* plane0, uint64_t* plane1, uint64_t* haploid = nullptr);
 
 // The sample columns of a text record whose FORMAT is GT alone, from the tab
 // before the first sample up to `end`: exactly `file_samples` fields, each a

@@ -63,7 +63,7 @@ public:
               Failure& failure)
         : path_(path), threads_(std::max(1, settings.threads)), available_(settings.available_bytes),
           simple_path_(settings.simple_call_path && settings.dosage.field == DosageField::none),
-          data_(data), left_out_(left_out), failure_(failure) {
+          data_(data), left_out_(left_out), failure_(failure), coding_(settings.phenotype_coding) {
         samples_.dosage = settings.dosage;
     }
     ~VcfReader() {
@@ -129,6 +129,8 @@ private:
 
     Samples samples_;
     std::vector<uint8_t> labels_;     // classes of the kept samples
+    std::vector<Sex> sexes_;          // of the kept samples, as the phenotype file or their calls tell
+    PhenotypeCoding coding_ = PhenotypeCoding::one_two;
     std::vector<std::string> names_;  // of the kept sites
     std::vector<std::string> chromosomes_;
     std::vector<int64_t> positions_;
@@ -139,7 +141,7 @@ private:
 
 bool VcfReader::run(const std::string& phenotypes_path) {
     PhenotypeTable phenotypes;
-    failure_ = read_phenotype_file(phenotypes_path, phenotypes);
+    failure_ = read_phenotype_file(phenotypes_path, phenotypes, coding_);
     if (failure_) return false;
     if (!open() || !read_header() || !choose_samples(phenotypes, phenotypes_path) ||
         !(samples_.dosage.field == DosageField::none ? has_genotype_field() : has_dosage_field()))
@@ -318,6 +320,7 @@ bool VcfReader::choose_samples(const PhenotypeTable& phenotypes, const std::stri
         } else {
             samples_.kept.push_back(i);
             labels_.push_back(static_cast<uint8_t>(found->second.label));
+            sexes_.push_back(found->second.sex);
         }
     }
     if (samples_.kept.empty())
@@ -329,13 +332,14 @@ bool VcfReader::choose_samples(const PhenotypeTable& phenotypes, const std::stri
     // Controls alone beside missing phenotypes is how a file coded 0/1, as
     // other tools write it, reads here (0 missing, 1 control): a run on it
     // would compare nothing and say nothing.
-    const bool no_case = std::find(labels_.begin(), labels_.end(), uint8_t{1}) == labels_.end();
-    if (no_case && left_out_.missing_phenotype > 0)
+    const bool zero_one = coding_ == PhenotypeCoding::zero_one;
+    const size_t cases = static_cast<size_t>(std::count(labels_.begin(), labels_.end(), uint8_t{1}));
+    if (cases == 0 && left_out_.missing_phenotype > 0 && !zero_one)
         return fail("The phenotype file " + quoted(phenotypes_path) + " makes every one of the " +
                         std::to_string(labels_.size()) + " samples with a phenotype a control (1), none a case (2), " +
                         "and " + std::to_string(left_out_.missing_phenotype) +
                         " missing (0, -9 or NA), as a file coded 0 (control) and 1 (case) reads; write 1 for a "
-                        "control and 2 for a case",
+                        "control and 2 for a case, or set pheno_coding 01",
                     ErrorKind::inconsistent_input);
     samples_.words = (samples_.kept.size() + 63) / 64;
     loci_per_block_ = std::max<size_t>(1, BLOCK_BYTES / (2 * samples_.words * sizeof(uint64_t)));
@@ -462,6 +466,10 @@ bool VcfReader::commit(const SiteResult& result, const uint64_t* planes, const s
     }
     left_out_.dosages += result.dosages;
     left_out_.beyond_hard_call_threshold += result.set_missing;
+    // A single allele on X or Y is a male's call; the sex column, where it
+    // says female, wins, as PLINK's --update-sex would.
+    for (size_t k = 0; k < result.haploid.size() * 64 && k < sexes_.size(); ++k)
+        if ((result.haploid[k >> 6] >> (k & 63) & 1) && sexes_[k] == Sex::unknown) sexes_[k] = Sex::male;
     if (loci_ >= static_cast<size_t>(INT_MAX - 1))
         return fail(malformed(where + ": more sites than the program can count"), ErrorKind::inconsistent_input);
     if (loci_ == blocks_.size() * loci_per_block_ && !add_block()) return false;
@@ -512,7 +520,10 @@ void VcfReader::assemble() {
     data_.locus_positions = std::move(positions_);
     data_.sample_family_ids.assign(samples_.kept.size(), std::string());
     for (const int kept : samples_.kept) data_.sample_ids.emplace_back(samples_.names[kept]);
-    for (int s = 0; s < samples; ++s) set_class_label(data_, s, labels_[s]);
+    for (int s = 0; s < samples; ++s) {
+        set_class_label(data_, s, labels_[s]);
+        if (sexes_[s] == Sex::male) set_male(data_, s);
+    }
 }
 
 }  // namespace

@@ -5,7 +5,11 @@
 // Samples are those of the file, in its order, that have a case/control
 // phenotype; the others are left out and counted. Sites are the records in
 // file order; a site with more than one ALT allele, or with a call of other
-// than two alleles in a kept sample, is left out and counted. A sample's
+// than two alleles in a kept sample, is left out and counted; on X, Y and MT
+// a call of one allele is read as a single copy (coded 0 or 2), and a sample
+// with one on X or Y is male unless the phenotype file's sex column says
+// female (data/ploidy_rules.h). A sample's sex is otherwise that column's,
+// unknown without it. A sample's
 // genotype code is the number of ALT alleles in its GT (phased or not); a
 // missing or half-missing call is MISSING_GENOTYPE, and so is every call of a
 // record without GT. With a dosage field in the settings the codes are
@@ -19,6 +23,7 @@
 #include "base/error.h"
 #include "data/genotype_data.h"
 #include "data/vcf_dosages.h"
+#include "data/phenotype_file.h"
 
 // What the reader left out, for the console.
 struct VcfLeftOut {
@@ -47,6 +52,7 @@ struct VcfReadSettings {
     // (data/vcf_dosages.h), GT unread; the simple path, which reads GT, is
     // then not taken.
     DosageRule dosage;
+    PhenotypeCoding phenotype_coding = PhenotypeCoding::one_two;  // of the phenotype file
 };
 
 // Parses the VCF or BCF file at `path` into `data`, its classes from the

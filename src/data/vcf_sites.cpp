@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/text.h"
+#include "data/chromosome_kind.h"
 #include "data/locus_name_check.h"
 #include "data/vcf_dosage_sites.h"
 #include "data/vcf_genotypes.h"
@@ -95,9 +96,17 @@ SiteResult classify_site(const bcf_hdr_t* hdr, bcf1_t* rec, const Samples& sampl
         // No GT at this site: every call is missing.
         std::fill(planes, planes + 2 * samples.words, 0);
     } else {
-        const SiteVerdict verdict =
-            encode_site_genotypes(parser.gt, values / samples.in_file, samples.kept.data(),
-                                  static_cast<int>(samples.kept.size()), rec->n_allele - 1, planes, planes + samples.words);
+        // On X, Y and MT a call may be a single allele (a male's X and Y,
+        // everyone's MT, as bcftools +fixploidy writes them); elsewhere it
+        // is no call this program reads.
+        const ChromosomeKind kind = chromosome_kind(bcf_seqname_safe(hdr, rec));
+        std::vector<uint64_t> haploid(may_be_haploid(kind) ? samples.words : 0);
+        const SiteVerdict verdict = encode_site_genotypes(
+            parser.gt, values / samples.in_file, samples.kept.data(), static_cast<int>(samples.kept.size()),
+            rec->n_allele - 1, planes, planes + samples.words, haploid.empty() ? nullptr : haploid.data());
+        const bool tells_sex = kind == ChromosomeKind::x || kind == ChromosomeKind::y;
+        if (tells_sex && std::any_of(haploid.begin(), haploid.end(), [](uint64_t word) { return word != 0; }))
+            result.haploid = std::move(haploid);
         if (verdict.calls == SiteCalls::non_diploid) {
             result.kind = SiteResult::Kind::non_diploid;
             return result;

@@ -39,6 +39,9 @@ struct SiteResult {
     int64_t position = -1;   // stored: POS
     int64_t dosages = 0;      // stored from dosages: the kept samples' dosages that were not missing
     int64_t set_missing = 0;  // of them, those the hard-call threshold made missing calls
+    // stored, on X or Y: bit k set when kept sample k's call is a single
+    // allele, which tells a male; empty when there is none.
+    std::vector<uint64_t> haploid;
 };
 
 // The samples of the file that the data set keeps, and the field their

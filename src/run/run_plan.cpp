@@ -1,7 +1,9 @@
 #include "run/run_plan.h"
 
-#include "data/plink_loader.h"
 #include <sys/stat.h>
+
+#include "data/locus_lists.h"
+#include "data/plink_loader.h"
 
 #include "run/settings/named_inputs.h"
 #include "run/settings/output_paths.h"
@@ -37,6 +39,13 @@ Failure make_scan_plan(const Parameters& settings, RunPlan& plan, const SettingP
     plan.threads = resolve_thread_count(settings.threads);
     plan.data = DataSettings{settings.phenotypes, settings.maf, settings.geno, plan.threads,
                              data_format_of(settings.infile), DosageRule{}};
+    plan.data.phenotype_coding =
+        settings.phenotype_coding == "01" ? PhenotypeCoding::zero_one : PhenotypeCoding::one_two;
+    // Y and MT are left out unless chr names them.
+    ChromosomeList chromosomes;
+    if (!settings.chr.empty() && !read_chromosome_list(settings.chr, chromosomes))
+        plan.data.keep_haploid_chromosomes =
+            on_chromosome_list(chromosomes, "Y") || on_chromosome_list(chromosomes, "MT");
     plan.data_files = data_file_paths(settings, plan.data.format);
     plan.keep_passed = !settings.tsv.empty() || !settings.report.empty();
     if (Failure refusal = refuse_read_setting_values(settings, places)) return refusal;

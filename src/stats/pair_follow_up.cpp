@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "data/ploidy_rules.h"
 #include "stats/aic_pass.h"
 #include "stats/single_locus_chi_square.h"
 
@@ -47,8 +48,9 @@ PairFollowUp pair_follow_up(const GenotypeData& data, int first, int second, Aic
     PairFollowUp facts;
     facts.first = first;
     facts.second = second;
-    facts.maf1 = minor_allele_frequency(locus_calls(data, first));
-    facts.maf2 = minor_allele_frequency(locus_calls(data, second));
+    // A male's X counts one allele, as in the maf filter.
+    facts.maf1 = minor_allele_frequency(locus_alleles(data, first));
+    facts.maf2 = minor_allele_frequency(locus_alleles(data, second));
     if (!data.locus_positions.empty()) {
         facts.chrom1 = data.locus_chromosomes[first];
         facts.chrom2 = data.locus_chromosomes[second];

@@ -66,9 +66,9 @@ struct RefusalCase {
 };
 
 const RefusalCase REFUSALS[] = {
-    {"f a 1\nf b\n", "line 2: 2 columns, but a phenotype line has 3 (FID, IID, phenotype)"},
-    {"a\n", "line 1: 1 column, but a phenotype line has 3 (FID, IID, phenotype)"},
-    {"FID IID P Q\nf a 1 2\n", "line 2: 4 columns, but a phenotype line has 3 (FID, IID, phenotype)"},
+    {"f a 1\nf b\n", "line 2: 2 columns, but a phenotype line has 3 (FID, IID, phenotype) or 4 (FID, IID, phenotype, sex)"},
+    {"a\n", "line 1: 1 column, but a phenotype line has 3 (FID, IID, phenotype) or 4 (FID, IID, phenotype, sex)"},
+    {"FID IID P Q R\nf a 1 2 0\n", "line 2: 5 columns, but a phenotype line has 3 (FID, IID, phenotype) or 4 (FID, IID, phenotype, sex)"},
     {"f a 1\r\nf b 3\r\n", "line 2: phenotype \"3\" is not 1 (control), 2 (case) or missing (0, -9, NA)"},
     {"f a 1.0\n", "line 1: phenotype \"1.0\" is not 1 (control), 2 (case) or missing (0, -9, NA)"},
     {"f a -1\n", "line 1: phenotype \"-1\" is not 1 (control), 2 (case) or missing (0, -9, NA)"},
@@ -113,4 +113,36 @@ TEST(PhenotypeFile, ReadsARegularFileAndRefusesAnythingElse) {
     }
 }
 
+// The fourth column is the sex, as a .fam's fifth or PLINK's --update-sex
+// file; under pheno_coding 01, 0 is a control, 1 a case, -9 and NA missing,
+// and 2 is refused.
+TEST(PhenotypeFile, ReadsTheSexColumnAndTheZeroOneCoding) {
+    PhenotypeTable table;
+    std::string error;
+    ASSERT_TRUE(succeeded(parse_phenotype_text("p.txt", "FID IID PHENO SEX\nf a 1 1\nf b 2 2\nf c 2 0\nf d 1 M\n"
+                                                        "f e 1 F\nf g 2 -9\nf h 1\n",
+                                               table),
+                          error))
+        << error;
+    const std::map<std::string, Sex> sexes = {{"a", Sex::male},    {"b", Sex::female},  {"c", Sex::unknown},
+                                              {"d", Sex::male},    {"e", Sex::female},  {"g", Sex::unknown},
+                                              {"h", Sex::unknown}};
+    ASSERT_EQ(table.size(), sexes.size());
+    for (const auto& [name, sex] : sexes) EXPECT_EQ(table.at(name).sex, sex) << name;
+    EXPECT_EQ(table.at("b").label, 1);
+
+    ASSERT_TRUE(succeeded(parse_phenotype_text("p.txt", "f a 0\nf b 1\nf c -9\nf d NA\n", table,
+                                               PhenotypeCoding::zero_one),
+                          error))
+        << error;
+    EXPECT_EQ(table.at("a").label, 0);
+    EXPECT_EQ(table.at("b").label, 1);
+    EXPECT_EQ(table.at("c").label, PHENOTYPE_MISSING);
+    EXPECT_EQ(table.at("d").label, PHENOTYPE_MISSING);
+    EXPECT_FALSE(succeeded(parse_phenotype_text("p.txt", "f a 0\nf b 2\n", table, PhenotypeCoding::zero_one), error));
+    EXPECT_EQ(error, "Malformed phenotype file \"p.txt\": line 2: phenotype \"2\" is not 0 (control), 1 (case) or "
+                     "missing (-9, NA)");
+}
+
 }  // namespace
+

@@ -281,6 +281,16 @@ const Refusal REFUSALS[] = {
      "x.bim", "line 1: position \"12abc\" is not a whole number of base pairs in the 64-bit range"},
     {"bim that is a binary file", [](const ScratchDir& d) { d.write("x.bim", std::string(30, '\0')); }, "x.bim",
      "not a text file (it holds a NUL byte)"},
+    // A .fam coded as PLINK's --1 reads: the refusal says so and names the way out.
+    {"fam coded 0/1",
+     [](const ScratchDir& d) {
+         std::string fam;
+         for (int s = 0; s < 10; ++s) fam += "f i" + std::to_string(s) + " 0 0 1 " + (s % 3 == 0 ? "1" : "0") + "\n";
+         d.write("x.fam", fam);
+     },
+     "x.fam",
+     "line 2: phenotype \"0\" is not 1 (control) or 2 (case); the file's phenotypes are 0 and 1, as a file coded 0 "
+     "(control) and 1 (case) reads: write 1 for a control and 2 for a case, or set pheno_coding 01"},
     {"fam with a NUL byte", [](const ScratchDir& d) { replace_line(d, "x.fam", 2, std::string("f2 i2 0 0 1 \0", 13)); },
      "x.fam", "not a text file (it holds a NUL byte)"},
 };
@@ -357,6 +367,37 @@ TEST(PlinkLoader, FindsTheCompanionsBesideTheBed) {
     EXPECT_FALSE(is_plink_bed_path("study.bedx"));
     EXPECT_EQ(plink_companion_path("dir.bed/STUDY.BED", ".bim"), "dir.bed/STUDY.BIM");
     EXPECT_EQ(plink_companion_path("study.Bed", ".fam"), "study.fam");
+}
+
+// Under PLINK's --1 coding (pheno_coding 01) a .fam of 0 and 1 reads as
+// the 1/2 one does, and a 2 is refused; the fifth column's 1 marks a male,
+// 2 and anything else not.
+TEST(PlinkLoader, ReadsZeroOneCodingAndTheSexes) {
+    ScratchDir dir;
+    GenotypeTable table;
+    table.names = {"rs1", "rs2"};
+    for (int s = 0; s < 70; ++s) {
+        table.classes.push_back(s % 3 == 0);
+        table.codes.push_back({s % 4, (s + 1) % 3});
+    }
+    write_plink_fileset(dir.file("x"), table);
+    GenotypeData one_two, zero_one;
+    std::string error;
+    ASSERT_TRUE(succeeded(parse_plink_fileset(dir.file("x.bed"), one_two), error)) << error;
+    EXPECT_TRUE(one_two.male_plane.empty());
+    std::string fam;
+    const char* sexes[] = {"1", "2", "0", "-9", "M"};
+    for (int s = 0; s < 70; ++s)
+        fam += "f i" + std::to_string(s) + " 0 0 " + sexes[s % 5] + " " + (table.classes[s] ? "1" : "0") + "\n";
+    dir.write("x.fam", fam);
+    ASSERT_TRUE(succeeded(parse_plink_fileset(dir.file("x.bed"), zero_one, PhenotypeCoding::zero_one), error)) << error;
+    EXPECT_EQ(zero_one.classes, one_two.classes);
+    EXPECT_EQ(zero_one.planes, one_two.planes);
+    for (int s = 0; s < 70; ++s) EXPECT_EQ(is_male(zero_one, s), s % 5 == 0) << s;
+    dir.write("x.fam", fam + "f i70 0 0 1 2\n");
+    EXPECT_FALSE(succeeded(parse_plink_fileset(dir.file("x.bed"), zero_one, PhenotypeCoding::zero_one), error));
+    EXPECT_EQ(error, "Malformed PLINK file \"" + dir.file("x.fam") +
+                         "\": line 71: phenotype \"2\" is not 0 (control) or 1 (case), as pheno_coding 01 reads");
 }
 
 }  // namespace

@@ -168,8 +168,9 @@ TEST(VcfLoader, LeavesOutSitesAndSamplesAndCountsThem) {
                            "1\t100\trs1\tA\tG\t.\t.\t.\tGT\t0/1\t1/1\t1|0\t0/0\t./1\t1/1\n"
                            // more than one ALT allele: left out
                            "1\t200\trs2\tA\tG,T\t.\t.\t.\tGT\t0/2\t0/0\t0/0\t0/0\t0/0\t0/0\n"
-                           // haploid calls (a male X): left out
-                           "X\t300\trs3\tA\tG\t.\t.\t.\tGT\t1\t0\t0\t1\t0\t1\n"
+                           // haploid calls on an autosome: left out (on X a male's
+                           // call is a single allele, tests/data/ploidy_rules_test.cpp)
+                           "1\t300\trs3\tA\tG\t.\t.\t.\tGT\t1\t0\t0\t1\t0\t1\n"
                            // a haploid call in a left-out sample only: kept
                            "1\t350\trs35\tA\tG\t.\t.\t.\tGT\t1/1\t1\t0|0\t0/0\t0/.\t0/0\n"
                            // a triploid call: left out
@@ -221,9 +222,11 @@ const std::string RECORD = "1\t100\trs1\tA\tG\t.\t.\t.\tGT\t0/1\t1/1\t0/0\t0/0\t
 const Refusal REFUSALS[] = {
     {"no phenotype file", HEADER + RECORD, "", "Cannot open the phenotype file \"%p\""},
     {"phenotype line of 2 columns", HEADER + RECORD, "f1 s1 2\nf2 s2\n",
-     "Malformed phenotype file \"%p\": line 2: 2 columns, but a phenotype line has 3 (FID, IID, phenotype)"},
-    {"phenotype line of 4 columns", HEADER + RECORD, "FID IID P1 P2\nf1 s1 2 1\n",
-     "Malformed phenotype file \"%p\": line 2: 4 columns, but a phenotype line has 3 (FID, IID, phenotype)"},
+     "Malformed phenotype file \"%p\": line 2: 2 columns, but a phenotype line has 3 (FID, IID, phenotype) or 4 "
+     "(FID, IID, phenotype, sex)"},
+    {"phenotype line of 5 columns", HEADER + RECORD, "FID IID P1 P2 P3\nf1 s1 2 1 1\n",
+     "Malformed phenotype file \"%p\": line 2: 5 columns, but a phenotype line has 3 (FID, IID, phenotype) or 4 "
+     "(FID, IID, phenotype, sex)"},
     {"quantitative phenotype", HEADER + RECORD, "f1 s1 2\nf2 s2 1.5\n",
      "Malformed phenotype file \"%p\": line 2: phenotype \"1.5\" is not 1 (control), 2 (case) or missing (0, -9, NA)"},
     {"phenotype 3", HEADER + RECORD, "\n\nf1 s1 3\n",
@@ -236,7 +239,7 @@ const Refusal REFUSALS[] = {
     {"phenotypes coded 0/1", HEADER + RECORD, "f1 s1 1\nf2 s2 0\nf3 s3 1\nf4 s4 0\n",
      "The phenotype file \"%p\" makes every one of the 2 samples with a phenotype a control (1), none a case (2), "
      "and 2 missing (0, -9 or NA), as a file coded 0 (control) and 1 (case) reads; write 1 for a control and 2 for "
-     "a case"},
+     "a case, or set pheno_coding 01"},
     {"no sample at all",
      "##fileformat=VCFv4.2\n##contig=<ID=1>\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n1\t1\t.\tA\tG\t.\t.\t.\n",
      "f1 s1 2\n", "No sample of the data file \"%v\" has a case/control phenotype in \"%p\" (0 without a phenotype line, 0 with a missing phenotype)"},
@@ -646,4 +649,43 @@ TEST(VcfLoader, RefusesDosagesItCannotReadWithOneLine) {
     }
 }
 
+// On X, Y and MT a single allele is a single copy, coded 0 or 2 (a
+// missing one 3), and on X or Y it tells a male, unless the sex column says
+// female; MT tells no sex. On XY, the pseudo-autosomal part, and on an
+// autosome a haploid call stays a site left out. The BCF and htslib's own
+// parse of the calls give the same.
+TEST(VcfLoader, ReadsSingleCopiesOnXYAndMtAndTellsMalesByThem) {
+    ScratchDir dir;
+    // s1 male by its calls, s2 female by the sex column despite a haploid
+    // call, s3 male by the column, s4 unknown (MT alone is haploid), s5 and
+    // s6 female and unknown with diploid calls.
+    dir.write("p.txt", "FID IID PHENO SEX\nf s1 2 0\nf s2 1 2\nf s3 2 1\nf s4 1\nf s5 2 2\nf s6 1 0\n");
+    dir.write("x.vcf", "##fileformat=VCFv4.2\n##contig=<ID=1>\n##contig=<ID=chrX>\n##contig=<ID=Y>\n##contig=<ID=MT>\n"
+                       "##contig=<ID=XY>\n##FORMAT=<ID=GT,Number=1,Type=String,Description=\"Genotype\">\n"
+                       "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\ts1\ts2\ts3\ts4\ts5\ts6\n"
+                       "chrX\t10\tx1\tA\tG\t.\t.\t.\tGT\t1\t0\t1/1\t0/1\t0/1\t1/1\n"
+                       "chrX\t20\tx2\tA\tG\t.\t.\t.\tGT\t.\t1\t0/1\t0/0\t1|0\t./.\n"
+                       "MT\t30\tmt\tA\tG\t.\t.\t.\tGT\t0\t1\t0\t1\t.\t0\n"
+                       "Y\t40\ty\tA\tG\t.\t.\t.\tGT\t1\t.\t0\t.\t.\t.\n"
+                       "XY\t50\txy\tA\tG\t.\t.\t.\tGT\t1\t0/1\t0/0\t0/0\t0/1\t1/1\n"
+                       "1\t60\ta\tA\tG\t.\t.\t.\tGT\t0/1\t0\t0/0\t0/0\t0/1\t1/1\n");
+    convert_vcf(dir.file("x.vcf"), dir.file("x.bcf"), "wb");
+    for (const char* name : {"x.vcf", "x.bcf"}) for (bool simple : {true, false}) {
+        SCOPED_TRACE(std::string(name) + (simple ? "" : " htslib calls"));
+        const Loaded vcf = load(dir.file(name), dir.file("p.txt"), 2, UINT64_MAX, simple);
+        ASSERT_TRUE(vcf.ok) << vcf.error;
+        EXPECT_EQ(vcf.left_out.non_diploid, 2);
+        const GenotypeData& data = vcf.data;
+        ASSERT_EQ(data.locus_count, 4);
+        EXPECT_EQ(data.locus_names, std::vector<std::string>({"x1", "x2", "mt", "y", "PHENOTYPE"}));
+        // The reader codes the calls; the loader's ploidy rules (tested in
+        // ploidy_rules_test) then set a male's heterozygous X call missing.
+        const int codes[4][6] = {{2, 0, 2, 1, 1, 2}, {3, 2, 1, 0, 1, 3}, {0, 2, 0, 2, 3, 0}, {2, 3, 0, 3, 3, 3}};
+        for (int l = 0; l < 4; ++l)
+            for (int s = 0; s < 6; ++s) EXPECT_EQ(genotype_code(data, l, s), codes[l][s]) << "locus " << l << " sample " << s;
+        for (int s = 0; s < 6; ++s) EXPECT_EQ(is_male(data, s), s == 0 || s == 2) << "sample " << s;
+    }
+}
+
 }  // namespace
+

@@ -114,14 +114,14 @@ struct LeftOutCase {
 const LeftOutCase LEFT_OUT[] = {
     {"multi-allelic site", "1\t150\tmulti\tA\tG,T\t.\t.\t.\tGT", "", "",
      {"Sites left out: 1 with more than one ALT allele, 0 with a call of other than two alleles; 5 kept"}},
-    {"haploid site", "X\t150\thaploid\tA\tG\t.\t.\t.\tGT", "", "",
+    {"haploid site", "1\t150\thaploid\tA\tG\t.\t.\t.\tGT", "", "",
      {"Sites left out: 0 with more than one ALT allele, 1 with a call of other than two alleles; 5 kept"}},
     {"sample with a missing phenotype", "", "0/1", "fam0 ind0 -9",
      {"Samples left out: 0 without a phenotype line, 1 with a missing phenotype; 70 kept"}},
     {"sample absent from the phenotype file", "", "1/1", "", 
      {"Samples left out: 1 without a phenotype line, 0 with a missing phenotype; 70 kept"}},
     {"phenotype line of a sample absent from the VCF", "", "", "famz indz 2", {}},
-    {"all at once", "X\t150\thaploid\tA\tG\t.\t.\t.\tGT", "1|0", "fam0 ind0 NA",
+    {"all at once", "1\t150\thaploid\tA\tG\t.\t.\t.\tGT", "1|0", "fam0 ind0 NA",
      {"Samples left out: 0 without a phenotype line, 1 with a missing phenotype; 70 kept",
       "Sites left out: 0 with more than one ALT allele, 1 with a call of other than two alleles; 5 kept"}},
 };

@@ -29,6 +29,9 @@ Failure data_phase(const RunPlan& plan, RunState& state) {
     if (Failure failure = select_loci(plan, state)) return failure;
     echo_data_set(state.data, state.load_report);
     if (!state.job_worker) {
+        std::vector<std::string> load_notes;
+        for (const std::string& note : state.load_report.notes) load_notes.push_back("Note: " + note);
+        print_to_stderr(load_notes);
         print_to_stderr(data_notes(state.data, plan.settings.infile, state.trailing));
         print_to_stderr(filter_notes(state.data, state.load_report.loci_read, plan.settings));
     }

@@ -64,6 +64,10 @@ struct Parameters {
     // farther than hard_call_threshold from 0, 1 and 2 is a missing call.
     std::string dosage;
     double hard_call_threshold = 0.0;
+
+    // How case/control codes read: empty or "12" (1 control, 2 case), "01"
+    // (0 control, 1 case), as PLINK's --1.
+    std::string phenotype_coding;
 };
 
 // What a settings file held beyond its values, for the notes on likely

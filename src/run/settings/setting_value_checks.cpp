@@ -159,3 +159,12 @@ Failure refuse_unknown_dosage(const Parameters& params, const SettingPlaces& pla
                                                  written_as(places, "dosage", "DS") + " or " +
                                                  written_as(places, "dosage", "GP")};
 }
+
+Failure refuse_unknown_phenotype_coding(const Parameters& params, const SettingPlaces& places) {
+    const std::string& value = params.phenotype_coding;
+    if (value.empty() || value == "12" || value == "01") return std::nullopt;
+    return Error{ErrorKind::malformed_input, "Unknown pheno_coding value \"" + value + "\" " +
+                                                 read_value_place(places, "pheno_coding") + ": write " +
+                                                 written_as(places, "pheno_coding", "12") + " (1 control, 2 case) or " +
+                                                 written_as(places, "pheno_coding", "01") + " (0 control, 1 case)"};
+}

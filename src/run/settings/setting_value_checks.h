@@ -44,3 +44,4 @@ Failure refuse_covariate_names_alone(const Parameters& params, const SettingPlac
 // A dosage field other than DS or GP (nothing is GT), in the FORMAT field's
 // own capitals.
 Failure refuse_unknown_dosage(const Parameters& params, const SettingPlaces& places);
+Failure refuse_unknown_phenotype_coding(const Parameters& params, const SettingPlaces& places);

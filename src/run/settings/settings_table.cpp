@@ -92,6 +92,9 @@ const std::vector<SettingRow>& rows() {
         {"hard_call_threshold", KeyMatch::word, &P::hard_call_threshold, "0.1", nullptr, nullptr,
          "with dosage, a call when the\ndosage is within this of 0, 1 or 2, otherwise missing (PLINK\n2's --hard-call-threshold)",
          false, false, {refuse_hard_call_threshold_text, nullptr}},
+        {"pheno_coding", KeyMatch::word, &P::phenotype_coding, "12", "12", "12",
+         "how the .fam's or the phenotype file's case/control codes read:\n12 (1 control, 2 case; 0 and -9 missing) or 01, as PLINK's --1\n(0 control, 1 case; -9 missing)",
+         false, false, {nullptr, refuse_unknown_phenotype_coding}},
     };
     return table;
 }
