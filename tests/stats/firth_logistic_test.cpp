@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/load_genotype_data.h"
+#include "support/cell_counts.h"
 #include "support/failure_text.h"
 #include "stats/fit_diagnosis.h"
 #include "stats/interaction_lrt.h"
@@ -180,22 +181,6 @@ TEST_F(FirthAgainstBrglm2, TheEstimateMaximisesTheLiteralPenalizedLikelihood) {
             }
         }
     }
-}
-
-// Joint-code counts from (g1, g2, controls, cases) cells.
-struct CellCount {
-    int g1, g2;
-    uint32_t controls, cases;
-};
-
-std::vector<uint32_t> joint_counts(const std::vector<CellCount>& cells) {
-    std::vector<uint32_t> counts(AIC_JOINT_CODES, 0);
-    for (const CellCount& c : cells) {
-        const int cell = (encode_genotype(c.g1) << 2) | encode_genotype(c.g2);
-        counts[cell * 2] += c.controls;
-        counts[cell * 2 + 1] += c.cases;
-    }
-    return counts;
 }
 
 TEST(InteractionTestWithFirth, FirthStandsInWhereThePlainFitHasNoMaximum) {

@@ -15,6 +15,7 @@
 #include "data/load_genotype_data.h"
 #include "stats/interaction_lrt.h"
 #include "support/run_program.h"
+#include "support/cell_counts.h"
 #include "support/failure_text.h"
 
 namespace {
@@ -348,22 +349,6 @@ TEST(PairFollowUp, TheGeneratorsConstantDuplicateAndRareLoci) {
         EXPECT_FALSE(std::isnan(planted.p_interaction));
         EXPECT_EQ(pair_follow_up(data, 1, 4, missing).maf1, 0.0);
     }
-}
-
-// Joint-code counts from (g1, g2, controls, cases) cells, codes 0..2 or 3.
-struct CellCount {
-    int g1, g2;
-    uint32_t controls, cases;
-};
-
-std::vector<uint32_t> joint_counts(const std::vector<CellCount>& cells) {
-    std::vector<uint32_t> counts(AIC_JOINT_CODES, 0);
-    for (const CellCount& c : cells) {
-        const int cell = (encode_genotype(c.g1) << 2) | encode_genotype(c.g2);
-        counts[cell * 2] += c.controls;
-        counts[cell * 2 + 1] += c.cases;
-    }
-    return counts;
 }
 
 TEST(FitDiagnosis, NamesTheCauseAndAgreesWithTheConvergedFit) {
