@@ -69,22 +69,16 @@ std::string listed(const std::vector<std::string>& names) {
 // The lines of the text with a column, the first the header.
 std::vector<Row> rows_of(const std::string& text) {
     std::vector<Row> rows;
-    size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0, line = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string_view rest(text.data() + at, end - at);
-        at = end + 1;
-        ++line;
-        if (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
+    for_each_text_line(text, [&](size_t line, std::string_view rest) {
         const int count = split_columns(rest, nullptr, 0);
-        if (count == 0) continue;
+        if (count == 0) return true;
         Row row;
         row.line = line;
         row.fields.resize(static_cast<size_t>(count));
         split_columns(rest, row.fields.data(), count);
         rows.push_back(std::move(row));
-    }
+        return true;
+    });
     return rows;
 }
 

@@ -60,41 +60,40 @@ Failure parse_phenotype_text(const std::string& path, const std::string& text, P
     table.clear();
     if (text.find('\0') != std::string::npos)
         return fail(table, ErrorKind::malformed_input, "Malformed phenotype file \"" + path + "\": not a text file (it holds a NUL byte)");
-    size_t line = 0, at = 0;
-    // Editors on Windows put a byte-order mark before UTF-8 text.
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) at = 3;
     bool first_line = true;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string_view rest(text.data() + at, end - at);
-        at = end + 1;
-        ++line;
-        if (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
+    Failure failure;
+    for_each_text_line(text, [&](size_t line, std::string_view rest) {
         std::string_view columns[MAX_COLUMNS];
         const int count = split_columns(rest, columns, MAX_COLUMNS);
-        if (count == 0) continue;
+        if (count == 0) return true;
         // PLINK 1 writes the header as FID IID ..., PLINK 2 as #FID IID ....
         const bool header = first_line && (columns[0] == "FID" || columns[0] == "#FID");
         first_line = false;
-        if (header) continue;
-        if (count != 3 && count != 4)
-            return fail(table, ErrorKind::malformed_input,
-                        at_line(path, line) + std::to_string(count) + (count == 1 ? " column" : " columns") +
-                            ", but a phenotype line has 3 (FID, IID, phenotype) or 4 (FID, IID, phenotype, sex)");
+        if (header) return true;
+        if (count != 3 && count != 4) {
+            failure = fail(table, ErrorKind::malformed_input,
+                           at_line(path, line) + std::to_string(count) + (count == 1 ? " column" : " columns") +
+                               ", but a phenotype line has 3 (FID, IID, phenotype) or 4 (FID, IID, phenotype, sex)");
+            return false;
+        }
         int label = PHENOTYPE_MISSING;
-        if (!label_of(columns[2], coding, label))
-            return fail(table, ErrorKind::malformed_input,
-                        at_line(path, line) + "phenotype \"" + shown(columns[2]) + "\" is not " +
-                            phenotype_codes_text(coding));
+        if (!label_of(columns[2], coding, label)) {
+            failure = fail(table, ErrorKind::malformed_input,
+                           at_line(path, line) + "phenotype \"" + shown(columns[2]) + "\" is not " +
+                               phenotype_codes_text(coding));
+            return false;
+        }
         const Sex sex = count == 4 ? sex_of_code(columns[3]) : Sex::unknown;
         const auto [entry, added] = table.emplace(std::string(columns[1]), PhenotypeEntry{label, line, sex});
-        if (!added)
-            return fail(table, ErrorKind::inconsistent_input,
-                        at_line(path, line) + "sample \"" + shown(columns[1]) + "\" is also on line " +
-                            std::to_string(entry->second.line));
-    }
-    return std::nullopt;
+        if (!added) {
+            failure = fail(table, ErrorKind::inconsistent_input,
+                           at_line(path, line) + "sample \"" + shown(columns[1]) + "\" is also on line " +
+                               std::to_string(entry->second.line));
+            return false;
+        }
+        return true;
+    });
+    return failure;
 }
 
 Failure read_phenotype_file(const std::string& path, PhenotypeTable& table, PhenotypeCoding coding) {

@@ -38,7 +38,8 @@ std::optional<std::map<std::string, std::pair<int, size_t>>> model(const std::st
         const bool header = first && (columns[0] == "FID" || columns[0] == "#FID");
         first = false;
         if (header) continue;
-        if (columns.size() != 3) return std::nullopt;
+        // FID, IID, phenotype, and a sex column or none.
+        if (columns.size() != 3 && columns.size() != 4) return std::nullopt;
         int label;
         if (columns[2] == "1") label = 0;
         else if (columns[2] == "2") label = 1;
