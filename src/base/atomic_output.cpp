@@ -159,10 +159,70 @@ bool place_atomic_output(AtomicOutput& output) {
 
 bool commit_atomic_output(AtomicOutput& output) { return finish_atomic_output(output) && place_atomic_output(output); }
 
+namespace {
+
+// What an output replaced while the outputs are put in place together: the
+// earlier file, kept under a temporary's name by a second link until every
+// output is in place, so that a rename that fails after others succeeded
+// can give the earlier files back.
+struct Replaced {
+    std::string target;
+    std::string earlier;  // the earlier file's second link; empty when there was none
+    bool placed = false;
+};
+
+Replaced keep_earlier(const AtomicOutput& output) {
+    Replaced replaced;
+    if (output.temporary.empty()) return replaced;
+    replaced.target = replacement_target(output.path);
+    struct stat existing;
+    if (::lstat(replaced.target.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode)) return replaced;
+    const std::string earlier = output.temporary + "-earlier";
+    // A link is all it costs; where none can be made (a file system without
+    // them), that output alone cannot be given back.
+    if (::link(replaced.target.c_str(), earlier.c_str()) == 0) {
+        replaced.earlier = earlier;
+        live_temporaries.insert(earlier);
+    }
+    return replaced;
+}
+
+void forget_earlier(const Replaced& replaced) {
+    if (replaced.earlier.empty()) return;
+    ::unlink(replaced.earlier.c_str());
+    live_temporaries.erase(replaced.earlier);
+}
+
+// The outputs already in place go back to their earlier files (or away,
+// where there was none).
+void give_back(const std::vector<Replaced>& replaced) {
+    for (const Replaced& r : replaced) {
+        if (!r.placed) {
+            forget_earlier(r);
+            continue;
+        }
+        if (!r.earlier.empty()) {
+            if (::rename(r.earlier.c_str(), r.target.c_str()) == 0) live_temporaries.erase(r.earlier);
+            else forget_earlier(r);
+        } else {
+            ::unlink(r.target.c_str());
+        }
+        sync_folder(r.target);
+    }
+}
+
+}  // namespace
+
 Failure place_atomic_outputs(const std::vector<AtomicOutput*>& outputs) {
     std::lock_guard<std::mutex> guard(live_lock);
+    std::vector<Replaced> replaced;
     for (size_t i = 0; i < outputs.size(); ++i) {
-        if (place_holding_the_lock(*outputs[i])) continue;
+        replaced.push_back(keep_earlier(*outputs[i]));
+        if (place_holding_the_lock(*outputs[i])) {
+            replaced.back().placed = !replaced.back().target.empty();
+            continue;
+        }
+        give_back(replaced);
         for (size_t rest = i + 1; rest < outputs.size(); ++rest) {
             AtomicOutput& other = *outputs[rest];
             if (!other.temporary.empty() && !other.kept_when_dropped) ::unlink(other.temporary.c_str());
@@ -171,6 +231,7 @@ Failure place_atomic_outputs(const std::vector<AtomicOutput*>& outputs) {
         }
         return outputs[i]->failure;
     }
+    for (const Replaced& r : replaced) forget_earlier(r);
     placed_all = true;
     return std::nullopt;
 }

@@ -52,11 +52,14 @@ bool place_atomic_output(AtomicOutput& output);
 // finish_atomic_output, then place_atomic_output.
 bool commit_atomic_output(AtomicOutput& output);
 
-// Every finished output in place, or, when one cannot be, as few as can be
-// helped: the renames are done while no interrupt can remove the
+// Every finished output in place, or none: when one cannot be put in
+// place, those already placed get their earlier files back (kept by a
+// second link until every output is in place; an output whose earlier file
+// could not be linked, on a file system without links, keeps the new one)
+// and the failing output's failure is returned; the outputs not yet placed
+// are dropped. The renames are done while no interrupt can remove the
 // temporaries (see remove_live_temporaries), so an interrupted run has
-// either none or all of them in place. Otherwise the failing output's
-// failure; the outputs not yet placed are dropped.
+// either none or all of them in place.
 Failure place_atomic_outputs(const std::vector<AtomicOutput*>& outputs);
 
 // True once place_atomic_outputs has put a run's outputs in place; read by

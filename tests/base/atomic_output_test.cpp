@@ -111,6 +111,33 @@ TEST(AtomicOutput, FinishedOutputsArePlacedTogether) {
     EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.txt", "link-to-b"}));
 }
 
+// A rename that fails after others succeeded gives the earlier files back:
+// the results file its old content, an output that was not there before
+// removed again, and nothing of the run left in the folder.
+TEST(AtomicOutput, AFailedPlacingGivesTheEarlierFilesBack) {
+    ScratchDir dir;
+    dir.write("a.txt", "old a\n");
+    AtomicOutput a, fresh, b;
+    ASSERT_TRUE(open_atomic_output(a, dir.file("a.txt"), "results file"));
+    ASSERT_TRUE(open_atomic_output(fresh, dir.file("fresh.tsv"), "tsv file"));
+    ASSERT_TRUE(open_atomic_output(b, dir.file("b.html"), "report file"));
+    for (AtomicOutput* output : {&a, &fresh, &b}) {
+        write_atomic_output(*output, "new\n");
+        ASSERT_TRUE(finish_atomic_output(*output));
+    }
+    // A folder where the last output goes: its rename fails.
+    ASSERT_EQ(mkdir(dir.file("b.html").c_str(), 0755), 0);
+    dir.write("b.html/inside", "x");
+    const Failure failure = place_atomic_outputs({&a, &fresh, &b});
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->message.rfind("Cannot write the report file", 0), 0u) << failure->message;
+    EXPECT_EQ(dir.read("a.txt"), "old a\n");
+    EXPECT_FALSE(dir.exists("fresh.tsv"));
+    std::vector<std::string> names = folder_entries(dir.path());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.html"}));
+}
+
 // A process that ends on an interrupt removes every temporary it holds.
 TEST(AtomicOutput, AnInterruptedProcessRemovesItsTemporaries) {
     ScratchDir dir;
