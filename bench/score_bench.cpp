@@ -240,8 +240,9 @@ void BM_AicFiniteBatch(benchmark::State& state, FiniteWay way) {
 // either by the separate functions (the table as doubles, k2_score,
 // joint_counts_from_table, aic_saturated_bound_exceeds) or in the one pass
 // of score_pair_counts. The threshold is that of the certificate's
-// benchmark. Arguments: samples, 1 to include the counting.
-enum class CountWork { separate, fused };
+// benchmark; k2_only, K2 from the integer counts alone, is the floor that
+// the other two work is above. Arguments: samples, 1 to include the counting.
+enum class CountWork { separate, fused, k2_only };
 
 void BM_PairCountWork(benchmark::State& state, CountWork work) {
     const int samples = static_cast<int>(state.range(0));
@@ -265,6 +266,9 @@ void BM_PairCountWork(benchmark::State& state, CountWork work) {
                 k2 = k2_score(table, log_factorials);
                 joint_counts_from_table(b.data, margins, b.pairs[k], table, joint);
                 exceeds = aic_saturated_bound_exceeds(joint, c.threshold, &c.table);
+            } else if (work == CountWork::k2_only) {
+                k2 = k2_score(counted, log_factorials);
+                exceeds = false;
             } else {
                 const PairCountScores scores = score_pair_counts(tables, b.pairs[k], counted, joint);
                 k2 = scores.k2;
@@ -336,6 +340,7 @@ BENCHMARK_CAPTURE(BM_AicFiniteBatch, avx2, FiniteWay::avx2)->ArgsProduct({{400, 
 BENCHMARK_CAPTURE(BM_AicFiniteBatch, avx512, FiniteWay::avx512)->ArgsProduct({{400, 2000, 10000}, {50, 25, 9}});
 BENCHMARK_CAPTURE(BM_PairCountWork, separate, CountWork::separate)->ArgsProduct({{400, 2000, 10000}, {0, 1}});
 BENCHMARK_CAPTURE(BM_PairCountWork, fused, CountWork::fused)->ArgsProduct({{400, 2000, 10000}, {0, 1}});
+BENCHMARK_CAPTURE(BM_PairCountWork, k2_only, CountWork::k2_only)->ArgsProduct({{400, 2000, 10000}, {0, 1}});
 BENCHMARK(BM_InverseMatrixXd);
 BENCHMARK(BM_InverseEigenFixedCapacity);
 BENCHMARK(BM_InverseCopy);
