@@ -3,75 +3,98 @@
 #include <cassert>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "stats/aic_saturated_bound.h"
 
+namespace {
+
+// A cell's two counts, controls in the low half and cases in the high one:
+// the layout of the joint counts, so that one store writes both and a later
+// read of either half is forwarded from it.
+inline uint64_t cell_pair(uint64_t controls, uint64_t cases) { return controls | cases << 32; }
+inline uint32_t controls_of(uint64_t pair) { return static_cast<uint32_t>(pair); }
+inline uint32_t cases_of(uint64_t pair) { return static_cast<uint32_t>(pair >> 32); }
+
+// Where the low half comes first in memory, a cell's pair is the two joint
+// counts as they are laid out, stored at once.
+void store_joint_counts(const uint64_t cell[AIC_CELLS], uint32_t joint[AIC_JOINT_CODES]) {
+    if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+        std::memcpy(joint, cell, AIC_CELLS * sizeof cell[0]);
+    } else {
+        for (int c = 0; c < AIC_CELLS; ++c) {
+            joint[2 * c] = controls_of(cell[c]);
+            joint[2 * c + 1] = cases_of(cell[c]);
+        }
+    }
+}
+
+}  // namespace
+
 PairCountScores score_pair_counts(const PairCountTables& tables, Combination pair, const CellCounts& cells,
                                   uint32_t joint[AIC_JOINT_CODES]) {
+    static_assert(AIC_JOINT_CODES == 2 * AIC_CELLS, "two classes a cell");
     const double* log_factorials = tables.log_factorials.values.data();
     const uint32_t* first = tables.margins.counts.data() + static_cast<size_t>(pair.locus[0]) * 8;
     const uint32_t* second = tables.margins.counts.data() + static_cast<size_t>(pair.locus[1]) * 8;
+    const long long* totals = cells.totals;
+    const long long* cases = cells.cases;
 
-    // The called cells by class, and K2 over them in the cells' order.
-    uint32_t called[2][CELL_COUNT];
+    // K2 over the called cells in their order.
     PairCountScores scores;
     double k2 = 0.0;
     for (int cell = 0; cell < CELL_COUNT; ++cell) {
-        const auto controls = static_cast<uint32_t>(cells.totals[cell] - cells.cases[cell]);
-        const auto cases = static_cast<uint32_t>(cells.cases[cell]);
-        assert(static_cast<size_t>(cells.totals[cell]) + 1 < tables.log_factorials.values.size());
-        k2 = add_k2_cell(k2, log_factorials, controls, cases, static_cast<size_t>(cells.totals[cell]) + 1);
-        called[0][cell] = controls;
-        called[1][cell] = cases;
+        assert(static_cast<size_t>(totals[cell]) + 1 < tables.log_factorials.values.size());
+        k2 = add_k2_cell(k2, log_factorials, static_cast<size_t>(totals[cell] - cases[cell]),
+                         static_cast<size_t>(cases[cell]), static_cast<size_t>(totals[cell]) + 1);
     }
     scores.k2 = std::fabs(k2);
 
-    // The cells with a missing code, as joint_counts_from_table has them: a
+    // The joint counts, both classes of a cell at once, as
+    // joint_counts_from_table has them: the called cells are the table's; a
     // code at one locus and the missing code at the other is the margin of
     // that code less its called cells; both missing is what is left of the
-    // class. With `drop` they take no part.
-    uint32_t row_missing[2][4] = {}, column_missing[2][4] = {}, both_missing[2] = {};
-    uint64_t samples = 0;  // over every cell that takes part
-    for (int y = 0; y < 2; ++y) {
-        uint32_t in_called = 0;
-        for (int cell = 0; cell < CELL_COUNT; ++cell) in_called += called[y][cell];
-        if (tables.missing == AicMissing::drop) {
-            samples += in_called;
-            continue;
+    // class. With `drop` the cells with a missing code take no part.
+    uint64_t cell[AIC_CELLS];
+    uint64_t samples;  // over every cell that takes part
+    uint64_t called = 0;  // both halves
+    for (int g1 = 0; g1 < 3; ++g1)
+        for (int g2 = 0; g2 < 3; ++g2) {
+            const auto all = static_cast<uint64_t>(totals[g1 * 3 + g2]);
+            const auto in_cases = static_cast<uint64_t>(cases[g1 * 3 + g2]);
+            cell[(g1 + 1) * 4 + g2 + 1] = cell_pair(all - in_cases, in_cases);
+            called += cell[(g1 + 1) * 4 + g2 + 1];
         }
-        uint32_t half_missing = 0;
+    if (tables.missing == AicMissing::drop) {
+        cell[0] = cell[1] = cell[2] = cell[3] = cell[4] = cell[8] = cell[12] = 0;
+        samples = uint64_t{controls_of(called)} + cases_of(called);
+    } else {
+        // Row and column sums of both halves at once: no half exceeds the
+        // samples, so no carry crosses into the cases.
+        uint64_t half_missing = 0;
         for (int v = 1; v < 4; ++v) {
-            const uint32_t row = called[y][(v - 1) * 3] + called[y][(v - 1) * 3 + 1] + called[y][(v - 1) * 3 + 2];
-            const uint32_t column = called[y][v - 1] + called[y][3 + v - 1] + called[y][6 + v - 1];
-            assert(first[v * 2 + y] >= row && second[v * 2 + y] >= column);
-            row_missing[y][v] = first[v * 2 + y] - row;
-            column_missing[y][v] = second[v * 2 + y] - column;
-            half_missing += row_missing[y][v] + column_missing[y][v];
+            const uint64_t row = cell[v * 4 + 1] + cell[v * 4 + 2] + cell[v * 4 + 3];
+            const uint64_t column = cell[4 + v] + cell[8 + v] + cell[12 + v];
+            assert(first[v * 2] >= controls_of(row) && first[v * 2 + 1] >= cases_of(row));
+            assert(second[v * 2] >= controls_of(column) && second[v * 2 + 1] >= cases_of(column));
+            cell[v * 4] = cell_pair(first[v * 2], first[v * 2 + 1]) - row;
+            cell[v] = cell_pair(second[v * 2], second[v * 2 + 1]) - column;
+            half_missing += cell[v * 4] + cell[v];
         }
-        const auto total = static_cast<uint32_t>(tables.data.class_totals[y]);
-        assert(total >= in_called + half_missing);
-        both_missing[y] = total - in_called - half_missing;
-        samples += total;
+        const auto control_total = static_cast<uint64_t>(tables.data.class_totals[0]);
+        const auto case_total = static_cast<uint64_t>(tables.data.class_totals[1]);
+        cell[0] = cell_pair(control_total, case_total) - called - half_missing;
+        samples = control_total + case_total;
     }
+    store_joint_counts(cell, joint);
 
-    // The joint counts, cell v1 * 4 + v2 in order, and the saturated bound
-    // over them in the same order as they are stored: nothing is read back.
-    const auto cell_counts = [&](int v1, int v2, int y) {
-        if (v1 == 0) return v2 == 0 ? both_missing[y] : column_missing[y][v2];
-        if (v2 == 0) return row_missing[y][v1];
-        return called[y][(v1 - 1) * 3 + v2 - 1];
-    };
-    for (int v1 = 0; v1 < 4; ++v1)
-        for (int v2 = 0; v2 < 4; ++v2)
-            for (int y = 0; y < 2; ++y) joint[(v1 * 4 + v2) * 2 + y] = cell_counts(v1, v2, y);
     scores.bounded = samples < tables.x_log_x.values.size();
     if (!scores.bounded) return scores;
     // The samples are an exact integer below the table's size, so the
     // double is the one that summing the counts one by one would give.
     SaturatedSums sums;
-    for (int v1 = 0; v1 < 4; ++v1)
-        for (int v2 = 0; v2 < 4; ++v2)
-            add_saturated_cell(sums, tables.x_log_x.values.data(), cell_counts(v1, v2, 0), cell_counts(v1, v2, 1));
+    for (int c = 0; c < AIC_CELLS; ++c)
+        add_saturated_cell(sums, tables.x_log_x.values.data(), controls_of(cell[c]), cases_of(cell[c]));
     scores.saturated_bound = saturated_bound_of(sums, static_cast<double>(samples));
     return scores;
 }
