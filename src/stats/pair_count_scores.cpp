@@ -9,23 +9,26 @@
 
 namespace {
 
-// A cell's two counts, controls in the low half and cases in the high one:
-// the layout of the joint counts, so that one store writes both and a later
-// read of either half is forwarded from it.
+// A cell's two counts, controls in the low half and cases in the high one,
+// as the joint counts lay them out. Each half is a count of samples, below
+// 2^31, and every sum and difference taken here is of counts whose result
+// is a count again, never negative (joint_counts_from_table checks the same
+// inequalities): so no carry or borrow crosses between the halves, and one
+// 64-bit addition or subtraction is those of both classes.
 inline uint64_t cell_pair(uint64_t controls, uint64_t cases) { return controls | cases << 32; }
 inline uint32_t controls_of(uint64_t pair) { return static_cast<uint32_t>(pair); }
 inline uint32_t cases_of(uint64_t pair) { return static_cast<uint32_t>(pair >> 32); }
 
-// Where the low half comes first in memory, a cell's pair is the two joint
-// counts as they are laid out, stored at once.
-void store_joint_counts(const uint64_t cell[AIC_CELLS], uint32_t joint[AIC_JOINT_CODES]) {
+// Cell c's joint counts, both classes with one store where the low half
+// comes first in memory. Each is stored from the register it was computed
+// in: a copy of the cells in one block would read them back from the stack
+// wider than they were written there, which no store can forward.
+inline void store_cell(uint32_t joint[AIC_JOINT_CODES], int c, uint64_t pair) {
     if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
-        std::memcpy(joint, cell, AIC_CELLS * sizeof cell[0]);
+        std::memcpy(joint + 2 * c, &pair, sizeof pair);
     } else {
-        for (int c = 0; c < AIC_CELLS; ++c) {
-            joint[2 * c] = controls_of(cell[c]);
-            joint[2 * c + 1] = cases_of(cell[c]);
-        }
+        joint[2 * c] = controls_of(pair);
+        joint[2 * c + 1] = cases_of(pair);
     }
 }
 
@@ -56,37 +59,40 @@ PairCountScores score_pair_counts(const PairCountTables& tables, Combination pai
     // that code less its called cells; both missing is what is left of the
     // class. With `drop` the cells with a missing code take no part.
     uint64_t cell[AIC_CELLS];
+    const auto set_cell = [&](int c, uint64_t pair) {
+        cell[c] = pair;
+        store_cell(joint, c, pair);
+    };
     uint64_t samples;  // over every cell that takes part
     uint64_t called = 0;  // both halves
     for (int g1 = 0; g1 < 3; ++g1)
         for (int g2 = 0; g2 < 3; ++g2) {
             const auto all = static_cast<uint64_t>(totals[g1 * 3 + g2]);
             const auto in_cases = static_cast<uint64_t>(cases[g1 * 3 + g2]);
-            cell[(g1 + 1) * 4 + g2 + 1] = cell_pair(all - in_cases, in_cases);
+            set_cell((g1 + 1) * 4 + g2 + 1, cell_pair(all - in_cases, in_cases));
             called += cell[(g1 + 1) * 4 + g2 + 1];
         }
     if (tables.missing == AicMissing::drop) {
-        cell[0] = cell[1] = cell[2] = cell[3] = cell[4] = cell[8] = cell[12] = 0;
+        for (const int c : {0, 1, 2, 3, 4, 8, 12}) set_cell(c, 0);
         samples = uint64_t{controls_of(called)} + cases_of(called);
     } else {
-        // Row and column sums of both halves at once: no half exceeds the
-        // samples, so no carry crosses into the cases.
         uint64_t half_missing = 0;
         for (int v = 1; v < 4; ++v) {
             const uint64_t row = cell[v * 4 + 1] + cell[v * 4 + 2] + cell[v * 4 + 3];
             const uint64_t column = cell[4 + v] + cell[8 + v] + cell[12 + v];
             assert(first[v * 2] >= controls_of(row) && first[v * 2 + 1] >= cases_of(row));
             assert(second[v * 2] >= controls_of(column) && second[v * 2 + 1] >= cases_of(column));
-            cell[v * 4] = cell_pair(first[v * 2], first[v * 2 + 1]) - row;
-            cell[v] = cell_pair(second[v * 2], second[v * 2 + 1]) - column;
+            set_cell(v * 4, cell_pair(first[v * 2], first[v * 2 + 1]) - row);
+            set_cell(v, cell_pair(second[v * 2], second[v * 2 + 1]) - column);
             half_missing += cell[v * 4] + cell[v];
         }
         const auto control_total = static_cast<uint64_t>(tables.data.class_totals[0]);
         const auto case_total = static_cast<uint64_t>(tables.data.class_totals[1]);
-        cell[0] = cell_pair(control_total, case_total) - called - half_missing;
+        assert(control_total >= uint64_t{controls_of(called)} + controls_of(half_missing));
+        assert(case_total >= uint64_t{cases_of(called)} + cases_of(half_missing));
+        set_cell(0, cell_pair(control_total, case_total) - called - half_missing);
         samples = control_total + case_total;
     }
-    store_joint_counts(cell, joint);
 
     scores.bounded = samples < tables.x_log_x.values.size();
     if (!scores.bounded) return scores;

@@ -88,9 +88,10 @@ TEST(PairCountScores, AreTheBitsOfTheSeparateFunctions) {
                         const bool covered = aic_saturated_bound_exceeds(
                             expected, -std::numeric_limits<double>::infinity(), x_log_x);
                         EXPECT_EQ(scores.bounded, covered) << what;
-                        if (covered)
+                        if (covered) {
                             EXPECT_TRUE(same_bits(scores.saturated_bound, aic_saturated_bound(expected, *x_log_x)))
                                 << what;
+                        }
                     }
             }
     }
