@@ -1,7 +1,9 @@
 // Cost per pair of the scores: the AIC one pair at a time and in batches,
 // the literal per-sample IRLS that the AIC kernel replaces, the certificate
 // that leaves a fit out and its question of a NaN alone or in batches, the
-// 4 x 4 inverse, and contingency table + K2 / + chi-square. Counter "ns_per_pair" is the
+// 4 x 4 inverse, contingency table + K2 / + chi-square, and what the scan
+// does with a pair's counts before the certificate (K2, joint counts and
+// saturated bound, separately or in one pass). Counter "ns_per_pair" is the
 // figure to compare.
 //
 // Data: random genotypes under Hardy-Weinberg proportions with allele
