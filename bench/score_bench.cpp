@@ -1,7 +1,9 @@
 // Cost per pair of the scores: the AIC one pair at a time and in batches,
 // the literal per-sample IRLS that the AIC kernel replaces, the certificate
 // that leaves a fit out and its question of a NaN alone or in batches, the
-// 4 x 4 inverse, and contingency table + K2 / + chi-square. Counter "ns_per_pair" is the
+// 4 x 4 inverse, contingency table + K2 / + chi-square, and what the scan
+// does with a pair's counts before the certificate (K2, joint counts and
+// saturated bound, separately or in one pass). Counter "ns_per_pair" is the
 // figure to compare.
 //
 // Data: random genotypes under Hardy-Weinberg proportions with allele
@@ -28,9 +30,12 @@
 #include "stats/aic_kernel.h"
 #include "stats/aic_score.h"
 #include "stats/chi_square_score.h"
+#include "stats/contingency_complete.h"
 #include "stats/contingency_table.h"
 #include "stats/inverse4.h"
+#include "stats/joint_counts.h"
 #include "stats/k2_score.h"
+#include "stats/pair_count_scores.h"
 
 namespace {
 
@@ -232,6 +237,54 @@ void BM_AicFiniteBatch(benchmark::State& state, FiniteWay way) {
     state.counters["finite"] = count > 0 ? static_cast<double>(free_of_nan) / count : 0.0;
 }
 
+// What the scan does with a pair's counts before the certificate: K2, the
+// joint counts and whether the saturated bound is above the threshold,
+// either by the separate functions (the table as doubles, k2_score,
+// joint_counts_from_table, aic_saturated_bound_exceeds) or in the one pass
+// of score_pair_counts. The threshold is that of the certificate's
+// benchmark; k2_only, K2 from the integer counts alone, is the floor that
+// the other two work is above. Arguments: samples, 1 to include the counting.
+enum class CountWork { separate, fused, k2_only };
+
+void BM_PairCountWork(benchmark::State& state, CountWork work) {
+    const int samples = static_cast<int>(state.range(0));
+    const bool with_counting = state.range(1) != 0;
+    const BenchData& b = bench_data(samples);
+    const CertificatePairs& c = certificate_pairs(samples, 50);
+    const LogFactorialTable log_factorials = make_log_factorial_table(samples + 1);
+    const LocusMargins margins = make_locus_margins(b.data);
+    const PairCountTables tables{b.data, margins, log_factorials, c.table, AicMissing::keep};
+    std::vector<CellCounts> cells;
+    for (const Combination& pair : b.pairs) cells.push_back(count_pair_cells(b.data, margins, pair));
+    uint32_t joint[AIC_JOINT_CODES];
+    int64_t above = 0;
+    for (auto _ : state) {
+        for (size_t k = 0; k < b.pairs.size(); ++k) {
+            const CellCounts counted = with_counting ? count_pair_cells(b.data, margins, b.pairs[k]) : cells[k];
+            double k2;
+            bool exceeds;
+            if (work == CountWork::separate) {
+                const ContingencyTable table = contingency_table_of(counted);
+                k2 = k2_score(table, log_factorials);
+                joint_counts_from_table(b.data, margins, b.pairs[k], table, joint);
+                exceeds = aic_saturated_bound_exceeds(joint, c.threshold, &c.table);
+            } else if (work == CountWork::k2_only) {
+                k2 = k2_score(counted, log_factorials);
+                exceeds = false;
+            } else {
+                const PairCountScores scores = score_pair_counts(tables, b.pairs[k], counted, joint);
+                k2 = scores.k2;
+                exceeds = scores.bounded && scores.saturated_bound > c.threshold;
+            }
+            above += exceeds;
+            benchmark::DoNotOptimize(k2);
+            benchmark::DoNotOptimize(joint);
+        }
+    }
+    per_pair_counter(state, static_cast<int>(b.pairs.size()));
+    benchmark::DoNotOptimize(above);
+}
+
 // The inverse on a typical X'WX of the first pass, three ways.
 std::vector<double> sample_matrix() {
     const BenchData& b = bench_data(2000);
@@ -287,6 +340,9 @@ BENCHMARK_CAPTURE(BM_AicFiniteBatch, chosen, FiniteWay::chosen)->ArgsProduct({{4
 BENCHMARK_CAPTURE(BM_AicFiniteBatch, portable, FiniteWay::portable)->ArgsProduct({{400, 2000, 10000}, {50, 25, 9}});
 BENCHMARK_CAPTURE(BM_AicFiniteBatch, avx2, FiniteWay::avx2)->ArgsProduct({{400, 2000, 10000}, {50, 25, 9}});
 BENCHMARK_CAPTURE(BM_AicFiniteBatch, avx512, FiniteWay::avx512)->ArgsProduct({{400, 2000, 10000}, {50, 25, 9}});
+BENCHMARK_CAPTURE(BM_PairCountWork, separate, CountWork::separate)->ArgsProduct({{400, 2000, 10000}, {0, 1}});
+BENCHMARK_CAPTURE(BM_PairCountWork, fused, CountWork::fused)->ArgsProduct({{400, 2000, 10000}, {0, 1}});
+BENCHMARK_CAPTURE(BM_PairCountWork, k2_only, CountWork::k2_only)->ArgsProduct({{400, 2000, 10000}, {0, 1}});
 BENCHMARK(BM_InverseMatrixXd);
 BENCHMARK(BM_InverseEigenFixedCapacity);
 BENCHMARK(BM_InverseCopy);

@@ -8,6 +8,7 @@
 #include "stats/aic_finite_lanes.h"
 #include "stats/aic_score.h"
 #include "stats/contingency_complete.h"
+#include "stats/pair_count_scores.h"
 
 namespace {
 
@@ -128,42 +129,43 @@ template <class Walk>
     // Counted here and added once: the workers' totals sit side by side.
     ScanCounts counts;
     const GenotypeData& data = scoring.data;
+    const PairCountTables count_tables{data, scoring.margins, scoring.log_factorials, scoring.x_log_x,
+                                       scoring.aic_missing};
     for (int64_t k = 0; k < count; ++k, walk.next()) {
         if (walk.left_out()) continue;
         const Combination pair = walk.pair();
         const int64_t index = index_of(walk);
-        const ContingencyTable table =
-            locus_has_every_call(data, scoring.margins, pair.locus[0]) &&
-                    locus_has_every_call(data, scoring.margins, pair.locus[1])
-                ? build_complete_contingency_table(data, scoring.margins, pair)
-                : build_contingency_table(data, pair);
-        const double k2 = k2_score(table, scoring.log_factorials);
+        const CellCounts cells = count_pair_cells(data, scoring.margins, pair);
         counts.pairs_scored += 1;
-        if (scoring.prune) {
-            const double threshold =
-                std::min(smallest_aic_at_or_below(known, k2), smallest_aic_at_or_below(front, k2));
-            if (threshold < std::numeric_limits<double>::infinity()) {
-                FinitenessQueue& queue = workspace.finiteness;
-                // Built in the queue's next slot, which is only taken if
-                // the pair is queued.
-                uint32_t* joint = queue.counts[queue.waiting];
-                joint_counts_from_table(data, scoring.margins, pair, table, joint);
-                // The complete-case fit is the same fit over the called
-                // samples alone, so its bound is that of their counts.
-                if (scoring.aic_missing == AicMissing::drop) aic_complete_case_counts(joint);
-                // Where the saturated bound is above the threshold, only a
-                // NaN is left to rule out, and that is asked for a batch.
-                if (aic_saturated_bound_exceeds(joint, threshold, &scoring.x_log_x)) {
-                    queue.pairs[queue.waiting] = pair;
-                    queue.indices[queue.waiting] = index;
-                    queue.k2[queue.waiting] = k2;
-                    if (++queue.waiting == AIC_FINITE_BATCH) answer_finiteness(scoring, workspace, front, counts);
-                    continue;
-                }
-                if (aic_deviance_bound_exceeds(joint, threshold)) {
-                    counts.fits_skipped += 1;
-                    continue;
-                }
+        if (!scoring.prune) {
+            wait_for_fit(scoring, workspace, pair, index, k2_score(cells, scoring.log_factorials), front, counts);
+            continue;
+        }
+        FinitenessQueue& queue = workspace.finiteness;
+        // The joint counts are built in the queue's next slot, which is
+        // only taken if the pair is queued. The complete-case fit is the
+        // same fit over the called samples alone, so with `drop` they
+        // and the bound are those of their counts. The bound is taken
+        // with K2, before the threshold is known: a pair without a
+        // threshold, that needs none, is rare.
+        uint32_t* joint = queue.counts[queue.waiting];
+        const PairCountScores scores = score_pair_counts(count_tables, pair, cells, joint);
+        const double k2 = scores.k2;
+        const double threshold =
+            std::min(smallest_aic_at_or_below(known, k2), smallest_aic_at_or_below(front, k2));
+        if (threshold < std::numeric_limits<double>::infinity()) {
+            // Where the saturated bound is above the threshold, only a
+            // NaN is left to rule out, and that is asked for a batch.
+            if (scores.bounded && scores.saturated_bound > threshold) {
+                queue.pairs[queue.waiting] = pair;
+                queue.indices[queue.waiting] = index;
+                queue.k2[queue.waiting] = k2;
+                if (++queue.waiting == AIC_FINITE_BATCH) answer_finiteness(scoring, workspace, front, counts);
+                continue;
+            }
+            if (aic_deviance_bound_exceeds(joint, threshold)) {
+                counts.fits_skipped += 1;
+                continue;
             }
         }
         wait_for_fit(scoring, workspace, pair, index, k2, front, counts);

@@ -89,11 +89,13 @@
 #include "stats/aic_bound.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "stats/aic_cell_terms.h"
 #include "stats/aic_certificate.h"
 #include "stats/aic_pass.h"
+#include "stats/aic_saturated_bound.h"
 
 namespace {
 
@@ -200,17 +202,14 @@ double deviance_bound(const Trajectory& t) {
 // n0 ln n0 + n1 ln n1 <= N ln N, so 32u Σ N ln N covers them (24.1u would);
 // then the roundings of the deviance and of B are those of step 7.
 double saturated_bound(const uint32_t counts[AIC_JOINT_CODES], const XLogXTable& table) {
-    const double* x_log_x = table.values.data();
-    double deviance = 0.0, scale = 0.0, n = 0.0;
+    SaturatedSums sums;
+    double n = 0.0;
     for (int c = 0; c < AIC_CELLS; ++c) {
         const uint32_t n0 = counts[c * 2], n1 = counts[c * 2 + 1];
-        const double whole = x_log_x[n0 + n1];
-        deviance += (whole - x_log_x[n0]) - x_log_x[n1];
-        scale += whole;
+        add_saturated_cell(sums, table.values.data(), n0, n1);
         n += static_cast<double>(n0) + static_cast<double>(n1);
     }
-    const double low = 2.0 * (deviance - 32.0 * U * scale) - 2.01 * U * n;
-    return (8.0 + std::max(0.0, low) * (1.0 - 4.0 * (n + 64.0) * U)) * (1.0 - 4.0 * U);
+    return saturated_bound_of(sums, n);
 }
 
 bool table_covers(const uint32_t counts[AIC_JOINT_CODES], const XLogXTable* table) {
@@ -254,6 +253,11 @@ AicBound aic_lower_bound(const uint32_t counts[AIC_JOINT_CODES], const XLogXTabl
 bool aic_saturated_bound_exceeds(const uint32_t counts[AIC_JOINT_CODES], double threshold,
                                  const XLogXTable* table) {
     return table_covers(counts, table) && saturated_bound(counts, *table) > threshold;
+}
+
+double aic_saturated_bound(const uint32_t counts[AIC_JOINT_CODES], const XLogXTable& table) {
+    assert(table_covers(counts, &table));
+    return saturated_bound(counts, table);
 }
 
 bool aic_trajectory_is_finite(const uint32_t counts[AIC_JOINT_CODES], bool exact_first_pass) {

@@ -55,6 +55,8 @@ bool aic_certainly_exceeds(const uint32_t counts[AIC_JOINT_CODES], double thresh
 // exactly when either trajectory is.
 bool aic_saturated_bound_exceeds(const uint32_t counts[AIC_JOINT_CODES], double threshold,
                                  const XLogXTable* table);
+// The saturated bound itself, for a table that covers the counts.
+double aic_saturated_bound(const uint32_t counts[AIC_JOINT_CODES], const XLogXTable& table);
 bool aic_trajectory_is_finite(const uint32_t counts[AIC_JOINT_CODES], bool exact_first_pass = false);
 // The rest of the decision, where the saturated bound does not decide: the
 // trajectory's passes and its deviance bound above the threshold.

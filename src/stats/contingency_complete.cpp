@@ -11,8 +11,7 @@ bool locus_has_every_call(const GenotypeData& data, const LocusMargins& margins,
     return called == data.sample_count;
 }
 
-ContingencyTable build_complete_contingency_table(const GenotypeData& data, const LocusMargins& margins,
-                                                  Combination pair) {
+CellCounts count_complete_cells(const GenotypeData& data, const LocusMargins& margins, Combination pair) {
     assert(locus_has_every_call(data, margins, pair.locus[0]) && locus_has_every_call(data, margins, pair.locus[1]));
     static const NestedCounter count_nested = nested_counter_for(cpu_features());
     long long nested[2][NESTED_COUNTS] = {};  // all samples, then the cases
@@ -20,8 +19,7 @@ ContingencyTable build_complete_contingency_table(const GenotypeData& data, cons
     const uint32_t* first = margins.counts.data() + static_cast<size_t>(pair.locus[0]) * 8;
     const uint32_t* second = margins.counts.data() + static_cast<size_t>(pair.locus[1]) * 8;
 
-    ContingencyTable table;
-    long long cells[2][CELL_COUNT];  // all samples, then the cases; cell 3 g1 + g2
+    CellCounts cells;
     for (int k = 0; k < 2; ++k) {
         // Samples with code g at a locus: its margin of the stored value
         // g + 1, both classes or the cases alone.
@@ -31,7 +29,7 @@ ContingencyTable build_complete_contingency_table(const GenotypeData& data, cons
         };
         const long long at_least_both = nested[k][0], at_least_two = nested[k][1], two_at_least = nested[k][2],
                         two_two = nested[k][3];
-        long long* t = cells[k];
+        long long* t = k ? cells.cases : cells.totals;  // cell 3 g1 + g2
         t[2 * 3 + 2] = two_two;
         t[2 * 3 + 1] = two_at_least - two_two;
         t[1 * 3 + 2] = at_least_two - two_two;
@@ -42,10 +40,16 @@ ContingencyTable build_complete_contingency_table(const GenotypeData& data, cons
         }
         t[0] = row(0) - t[0 * 3 + 1] - t[0 * 3 + 2];
     }
-    for (int cell = 0; cell < CELL_COUNT; ++cell) {
-        table.class_counts[0][cell] = static_cast<double>(cells[0][cell] - cells[1][cell]);
-        table.class_counts[1][cell] = static_cast<double>(cells[1][cell]);
-        table.cell_totals[cell] = static_cast<double>(cells[0][cell]);
-    }
-    return table;
+    return cells;
+}
+
+ContingencyTable build_complete_contingency_table(const GenotypeData& data, const LocusMargins& margins,
+                                                  Combination pair) {
+    return contingency_table_of(count_complete_cells(data, margins, pair));
+}
+
+CellCounts count_pair_cells(const GenotypeData& data, const LocusMargins& margins, Combination pair) {
+    return locus_has_every_call(data, margins, pair.locus[0]) && locus_has_every_call(data, margins, pair.locus[1])
+               ? count_complete_cells(data, margins, pair)
+               : count_contingency_cells(data, pair);
 }

@@ -11,7 +11,15 @@
 // Whether every sample has a call at `locus`, from its margins.
 bool locus_has_every_call(const GenotypeData& data, const LocusMargins& margins, int locus);
 
+// count_contingency_cells(data, pair), the same counts, for a pair both of
+// whose loci have every call.
+CellCounts count_complete_cells(const GenotypeData& data, const LocusMargins& margins, Combination pair);
+
 // build_contingency_table(data, pair), the same table, for a pair both of
 // whose loci have every call.
 ContingencyTable build_complete_contingency_table(const GenotypeData& data, const LocusMargins& margins,
                                                   Combination pair);
+
+// The pair's counts by the cheaper way that its loci allow: the same counts
+// whichever is taken.
+CellCounts count_pair_cells(const GenotypeData& data, const LocusMargins& margins, Combination pair);

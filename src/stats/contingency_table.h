@@ -27,6 +27,19 @@ inline PairPlanes pair_planes(const GenotypeData& data, Combination pair) {
                       data.class_plane.data()};
 }
 
-// Counts by AND and popcount over the bit planes; counts are exact integers,
-// so the doubles are those that per-sample increments of 1.0 would give.
+// The table's counts as the counting kernels give them, before they are
+// taken as doubles: per cell, the samples of both classes and the cases.
+struct CellCounts {
+    long long totals[CELL_COUNT];
+    long long cases[CELL_COUNT];
+};
+
+// Counts by AND and popcount over the bit planes.
+CellCounts count_contingency_cells(const GenotypeData& data, Combination pair);
+
+// The counts as doubles: they are exact integers, so the doubles are those
+// that per-sample increments of 1.0 would give.
+ContingencyTable contingency_table_of(const CellCounts& cells);
+
+// contingency_table_of(count_contingency_cells(data, pair)).
 ContingencyTable build_contingency_table(const GenotypeData& data, Combination pair);

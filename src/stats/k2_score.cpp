@@ -32,7 +32,20 @@ double k2_score(const ContingencyTable& table, const LogFactorialTable& log_fact
         const auto y = static_cast<size_t>(table.class_counts[1][cell]);
         const auto n = static_cast<size_t>(table.cell_totals[cell] + 1.0);
         assert(n < log_factorials.values.size());
-        sum = ((lf[x] + sum) + lf[y]) - lf[n];
+        sum = add_k2_cell(sum, lf, x, y, n);
+    }
+    return std::fabs(sum);
+}
+
+double k2_score(const CellCounts& cells, const LogFactorialTable& log_factorials) {
+    const double* lf = log_factorials.values.data();
+    double sum = 0.0;
+    for (int cell = 0; cell < CELL_COUNT; ++cell) {
+        const auto x = static_cast<size_t>(cells.totals[cell] - cells.cases[cell]);
+        const auto y = static_cast<size_t>(cells.cases[cell]);
+        const auto n = static_cast<size_t>(cells.totals[cell] + 1);
+        assert(n < log_factorials.values.size());
+        sum = add_k2_cell(sum, lf, x, y, n);
     }
     return std::fabs(sum);
 }
