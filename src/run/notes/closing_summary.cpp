@@ -28,6 +28,18 @@ std::vector<std::string> closing_summary(const RunSummary& summary) {
             if (cause.first > 0) why += (why.empty() ? ": " : ", ") + std::to_string(cause.first) + " " + cause.second;
         lines.push_back(line + why);
     }
+    if (summary.failed_fits_dropped) {
+        const NanAicCauses& c = summary.kept_off;
+        const int64_t singular = c.constant_locus + c.locus_determines + c.too_few_genotypes;
+        const std::pair<int64_t, const char*> causes[] = {{c.separation, "separated classes"},
+                                                          {singular, "a singular design"},
+                                                          {c.pass_limit, "the pass limit"},
+                                                          {c.diverged, "a fit that ran off"}};
+        std::string why;
+        for (const auto& cause : causes)
+            if (cause.first > 0) why += (why.empty() ? ": " : ", ") + std::to_string(cause.first) + " " + cause.second;
+        lines.push_back("Kept off the front (failed_fits drop): " + pairs(c.total()) + " whose fit failed" + why);
+    }
     lines.push_back("Loci on the front: " + std::to_string(summary.front_loci));
     std::ostringstream cutoff;
     cutoff << "Bonferroni cutoff: alpha / pairs = " << summary.alpha << " / " << summary.pairs_scored << " = "

@@ -18,7 +18,8 @@ struct RunSummary {
     int64_t front_pairs = 0;
     int64_t front_nan_aic = 0;   // front pairs whose AIC is not a number
     bool nan_aic_dropped = false;   // aic_nan drop
-    NanAicCauses kept_off;          // the pairs it kept off the front, by cause
+    bool failed_fits_dropped = false;  // failed_fits drop
+    NanAicCauses kept_off;          // the pairs either kept off the front, by cause
     int64_t front_loci = 0;      // distinct loci of the front's pairs
     double alpha = 0.0;
     double cutoff = 0.0;         // alpha / C

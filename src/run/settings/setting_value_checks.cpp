@@ -128,6 +128,10 @@ Failure refuse_unknown_aic_nan(const Parameters& params, const SettingPlaces& pl
     return refuse_unknown_mode("aic_nan", params.aic_nan, places);
 }
 
+Failure refuse_unknown_failed_fits(const Parameters& params, const SettingPlaces& places) {
+    return refuse_unknown_mode("failed_fits", params.failed_fits, places);
+}
+
 Failure refuse_unknown_firth(const Parameters& params, const SettingPlaces& places) {
     const std::string& value = params.firth;
     if (value.empty() || value == "fallback" || value == "always" || value == "no") return std::nullopt;

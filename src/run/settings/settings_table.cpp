@@ -86,6 +86,14 @@ const std::vector<SettingRow>& rows() {
         {"covariate_names", KeyMatch::word, &P::covariate_names, nullptr, "all", nullptr,
          "the covariate file's columns to use, comma-separated", false, false,
          {nullptr, refuse_covariate_names_alone}},
+        // A setting of its own rather than a value of aic_nan: a failed fit
+        // need not have a NaN AIC (separation and the pass limit mostly end
+        // finite), and with drop every pair whose AIC is not a number is
+        // such a pair, so the two compose. In the fingerprint: it changes
+        // the front.
+        {"failed_fits", KeyMatch::word, &P::failed_fits, nullptr, "keep", "keep",
+         "keep: a pair whose AIC fit did not converge (separation,\na singular design, the pass limit) is on the front as\nits scores say; drop: it is kept off the front and the\nscreen, and prunes nothing",
+         false, true, {nullptr, refuse_unknown_failed_fits}},
     };
     return table;
 }
