@@ -26,6 +26,9 @@ struct InteractionPair {
     int second;
     double statistic;
     double p_value;
+    // Both scores, filled in afterwards for the table for programs.
+    double k2 = 0.0;
+    double aic = 0.0;
 };
 
 struct InteractionScreen {

@@ -318,14 +318,14 @@ TEST(ReadableOutput, EachLikelyMistakeGetsItsNoteAndChangesNothingElse) {
          1,
          {"Note: parameters.txt has no line starting with \"infile\" (the data file); the keys are dim_epi, "
           "alpha, infile, outfile, threads, tsv, aic_missing, progress, checkpoint, phenotypes, maf, geno, "
-          "report, aic_nan, log, firth, mpi_silence, extract, exclude, chr, set_a, set_b, gap, covariates and covariate_names, in lower case, each at the start of its line"}},
+          "report, aic_nan, log, firth, mpi_silence, extract, exclude, chr, set_a, set_b, gap, covariates, covariate_names, failed_fits and interaction_alpha, in lower case, each at the start of its line"}},
         {"no outfile line",
          {{"parameters.txt", "alpha 0.05\ninfile data.csv\nOutfile results.txt\n"}, {"data.csv", SEPARATING}},
          "",
          1,
          {"Note: parameters.txt has no line starting with \"outfile\" (the results file); the keys are dim_epi, "
           "alpha, infile, outfile, threads, tsv, aic_missing, progress, checkpoint, phenotypes, maf, geno, "
-          "report, aic_nan, log, firth, mpi_silence, extract, exclude, chr, set_a, set_b, gap, covariates and covariate_names, in lower case, each at the start of its line",
+          "report, aic_nan, log, firth, mpi_silence, extract, exclude, chr, set_a, set_b, gap, covariates, covariate_names, failed_fits and interaction_alpha, in lower case, each at the start of its line",
           "Note: line 3 of parameters.txt, \"Outfile results.txt\", sets nothing: keys are lower case; write "
           "\"outfile results.txt\""}},
         {"text after the number",

@@ -203,7 +203,7 @@ TEST(SettingRefusals, NotesOnLinesThatSetNothingAndOnFiltersThatLeaveNoPair) {
             .same_as_oracle()
             .notes({"Note: line 4 of parameters.txt, \"maff 0.05\", sets nothing: did you mean maf? The keys are "
                     "dim_epi, alpha, infile, outfile, threads, tsv, aic_missing, progress, checkpoint, phenotypes, "
-                    "maf, geno, report, aic_nan, log, firth, mpi_silence, extract, exclude, chr, set_a, set_b, gap, covariates and covariate_names",
+                    "maf, geno, report, aic_nan, log, firth, mpi_silence, extract, exclude, chr, set_a, set_b, gap, covariates, covariate_names, failed_fits and interaction_alpha",
                     "Note: line 5 of parameters.txt, \"  geno 0.1\", sets nothing: a key must start its line; write "
                     "\"geno 0.1\""}),
         RunCase("a misspelt key in the file --params names")
@@ -212,8 +212,8 @@ TEST(SettingRefusals, NotesOnLinesThatSetNothingAndOnFiltersThatLeaveNoPair) {
             .arguments("--params study.txt")
             .notes({"Note: line 4 of study.txt, \"maff 0.05\", sets nothing: did you mean maf? The keys are "
                     "dim_epi, alpha, infile, outfile, threads, tsv, aic_missing, progress, checkpoint, phenotypes, "
-                    "maf, geno, report, aic_nan, log, firth, mpi_silence, extract, exclude, chr, set_a, set_b, gap, covariates and "
-                    "covariate_names"}),
+                    "maf, geno, report, aic_nan, log, firth, mpi_silence, extract, exclude, chr, set_a, set_b, gap, covariates, "
+                    "covariate_names, failed_fits and interaction_alpha"}),
         // A data path from a flag is told the flag that reads a fileset.
         RunCase("--infile names the .bim")
             .file("study.bim", "1,rs1,0,100,A,G\n")

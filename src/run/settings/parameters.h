@@ -37,6 +37,7 @@ struct Parameters {
     // any pair that nothing dominates; "drop": it is kept off the front.
     std::string aic_nan;
     std::string failed_fits;
+    std::optional<double> interaction_alpha;  // the interaction screen's level; none: no such screen
 
     std::string log;     // log of the run (command line, settings, console); empty: none
 

@@ -94,6 +94,11 @@ const std::vector<SettingRow>& rows() {
         {"failed_fits", KeyMatch::word, &P::failed_fits, nullptr, "keep", "keep",
          "keep: a pair whose AIC fit did not converge (separation,\na singular design, the pass limit) is on the front as\nits scores say; drop: it is kept off the front and the\nscreen, and prunes nothing",
          false, true, {nullptr, refuse_unknown_failed_fits}},
+        // Not in the fingerprint: the screen runs after the scan, so a
+        // checkpoint serves any level.
+        {"interaction_alpha", KeyMatch::word, &P::interaction_alpha, nullptr, "none", nullptr,
+         "also test the product term (1-df likelihood-ratio test) of\nevery pair of the front's loci and list the pairs below\nthis level divided by the pairs tested",
+         false, false, {refuse_negative_interaction_alpha, nullptr}},
     };
     return table;
 }
