@@ -17,11 +17,15 @@ std::vector<ScoredPair> take_nan_aic_pairs(std::vector<ScoredPair>& front) {
     return taken;
 }
 
-NanAicCauses failed_fit_causes(const GenotypeData& data, const std::vector<ScoredPair>& pairs, AicMissing missing) {
+NanAicCauses failed_fit_causes(const GenotypeData& data, const std::vector<ScoredPair>& pairs,
+                               const std::vector<ScoredPair>& front, AicMissing missing) {
     NanAicCauses causes;
     for (const ScoredPair& member : pairs) {
         const LocusPair at = pair_at(data.locus_count, member.index);
         const AicFitOutcome outcome = aic_fit_outcome(data, Combination{{at.first, at.second}}, missing);
+        const ScoredPair fitted{member.index, member.k2, outcome.aic};
+        if (std::any_of(front.begin(), front.end(), [&](const ScoredPair& m) { return dominates(m, fitted); }))
+            continue;
         switch (outcome.fault) {
             case DesignFault::separation: ++causes.separation; break;
             case DesignFault::constant_locus: ++causes.constant_locus; break;

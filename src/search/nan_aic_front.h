@@ -39,7 +39,11 @@ struct NanAicCauses {
 NanAicCauses nan_aic_causes(const GenotypeData& data, const std::vector<ScoredPair>& pairs, AicMissing missing);
 
 // The causes of the failed fits of `pairs` (failed_fits drop gives them a
-// NaN AIC, block_scoring.h): the design's fault from the cells, and for a
-// design without one, the fit again, which tells the pass limit from a fit
-// that ran off.
-NanAicCauses failed_fit_causes(const GenotypeData& data, const std::vector<ScoredPair>& pairs, AicMissing missing);
+// NaN AIC, block_scoring.h) that no member of `front` dominates with the
+// AIC the fit returned: the pairs whose fits were left out are all
+// dominated, so these are the same on any number of threads or processes
+// and across a resumed scan. The fit is run again for its AIC and its
+// ending, which tell the pass limit from a fit that ran off; the design's
+// fault comes from the cells.
+NanAicCauses failed_fit_causes(const GenotypeData& data, const std::vector<ScoredPair>& pairs,
+                               const std::vector<ScoredPair>& front, AicMissing missing);

@@ -38,7 +38,8 @@ std::vector<std::string> closing_summary(const RunSummary& summary) {
         std::string why;
         for (const auto& cause : causes)
             if (cause.first > 0) why += (why.empty() ? ": " : ", ") + std::to_string(cause.first) + " " + cause.second;
-        lines.push_back("Kept off the front (failed_fits drop): " + pairs(c.total()) + " whose fit failed" + why);
+        lines.push_back("Kept off the front (failed_fits drop): " + pairs(c.total()) +
+                        " whose fit failed and that no pair of the front dominates" + why);
     }
     lines.push_back("Loci on the front: " + std::to_string(summary.front_loci));
     std::ostringstream cutoff;
@@ -47,6 +48,12 @@ std::vector<std::string> closing_summary(const RunSummary& summary) {
     lines.push_back(cutoff.str());
     lines.push_back("Passed the screen: " + pairs(summary.pairs_passed) + " of " + std::to_string(summary.pairs_tested) +
                     " tested");
+    if (summary.interaction_screened) {
+        std::ostringstream line;
+        line << "Passed the interaction screen: " << pairs(summary.interaction_passed) << " of "
+             << summary.pairs_tested << " tested, below " << summary.interaction_cutoff;
+        lines.push_back(line.str());
+    }
     lines.push_back("Results: " + summary.results_path);
     if (!summary.tsv_path.empty()) lines.push_back("Table for programs: " + summary.tsv_path);
     if (!summary.report_path.empty()) lines.push_back("Report: " + summary.report_path);

@@ -25,6 +25,9 @@ struct RunSummary {
     double cutoff = 0.0;         // alpha / C
     int64_t pairs_tested = 0;    // pairs of the front's loci
     int64_t pairs_passed = 0;
+    bool interaction_screened = false;  // interaction_alpha
+    double interaction_cutoff = 0.0;    // interaction_alpha / pairs tested
+    int64_t interaction_passed = 0;
     std::string results_path;
     std::string tsv_path;        // empty when no table was asked for
     std::string report_path;     // empty when no report was asked for

@@ -21,7 +21,7 @@ std::vector<std::string> review_run(const GenotypeData& data, const std::vector<
     if (plan.failed_fits_off) {
         // Every pair whose AIC is not a number failed its fit, so the front
         // holds none, and what was kept off is said by the failure's cause.
-        summary.kept_off = failed_fit_causes(data, kept_off, plan.aic_missing);
+        summary.kept_off = failed_fit_causes(data, kept_off, front, plan.aic_missing);
         return missing_call_notes(missing_call_counts(data, front), plan.settings);
     }
     summary.nan_aic_dropped = plan.drop_nan_aic;
