@@ -174,10 +174,13 @@ TEST(InteractionScreenRun, WithCovariatesTheTestsAreTheAdjustedFits) {
                    << (s % 3 == 0 ? "west" : "east") << '\n';
     dir.write("covariates.txt", covariates.str());
     const std::string base = "alpha 1e6\ninfile data.csv\noutfile results.txt\ncovariates covariates.txt\n";
-    const RunOutcome plain = run_case(RunCase("without").file("parameters.txt", base), dir);
+    const RunOutcome plain = run_case(RunCase("without").file("parameters.txt", base + "report r.html\n"), dir);
+    EXPECT_EQ(dir.read("r.html").find("interaction-table"), std::string::npos);
     const std::vector<int> loci = front_loci(plain.results, names_of(dir));
-    const RunOutcome run =
-        run_case(RunCase("with").file("parameters.txt", base + "interaction_alpha 1e9\nthreads 3\n"), dir);
+    const RunOutcome run = run_case(RunCase("with")
+                                        .file("parameters.txt", base + "interaction_alpha 1e9\nthreads 3\nreport r.html\n")
+                                        .file_has("r.html", "<table class=\"results\" id=\"interaction-table\">"),
+                                    dir);
     ASSERT_EQ(run.results.compare(0, plain.results.size(), plain.results), 0) << run.results;
     const std::string third = run.results.substr(plain.results.size());
     int listed = 0;
