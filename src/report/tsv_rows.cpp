@@ -31,16 +31,21 @@ std::vector<TsvRow> tsv_rows(int locus_count, const std::vector<ScoredPair>& fro
             rows.push_back(TsvRow{passed.pair.first, passed.pair.second, passed.k2, passed.aic, false,
                                   passed.pair.statistic, passed.pair.p_value, true});
     if (interaction) {
+        // Looked up by pair: the screen may pass hundreds of thousands.
+        std::vector<std::pair<int, int>> listed;
+        listed.reserve(rows.size());
+        for (const TsvRow& row : rows) listed.emplace_back(row.first, row.second);
+        std::sort(listed.begin(), listed.end());
         for (const InteractionPair& pair : interaction->passed) {
-            if (std::any_of(rows.begin(), rows.end(),
-                            [&](const TsvRow& row) { return row.first == pair.first && row.second == pair.second; }))
-                continue;
+            if (std::binary_search(listed.begin(), listed.end(), std::make_pair(pair.first, pair.second))) continue;
             const ScreenedPair* tested = screened_pair(screen, pair.first, pair.second);
             rows.push_back(TsvRow{pair.first, pair.second, pair.k2, pair.aic, false, tested->statistic,
                                   tested->p_value, false});
         }
+        const std::vector<std::pair<int, int>> interacting_pairs = interaction_passed_in_pair_order(*interaction);
         for (TsvRow& row : rows) {
-            const bool interacting = interaction_passed(*interaction, row.first, row.second) != nullptr;
+            const bool interacting = std::binary_search(interacting_pairs.begin(), interacting_pairs.end(),
+                                                        std::make_pair(row.first, row.second));
             for (const auto& list : {std::make_pair(row.on_front, "front"), std::make_pair(row.significant, "screen"),
                                      std::make_pair(interacting, "interaction")})
                 if (list.first) row.lists += (row.lists.empty() ? "" : ",") + std::string(list.second);
@@ -64,10 +69,12 @@ std::vector<std::pair<int, int>> tsv_row_pairs(int locus_count, const std::vecto
     }
     for (const PassedPair& passed : screen.passed)
         if (!passed.on_front) pairs.emplace_back(passed.pair.first, passed.pair.second);
-    if (interaction)
-        for (const InteractionPair& pair : interaction->passed) {
-            const auto listed = std::make_pair(pair.first, pair.second);
-            if (std::find(pairs.begin(), pairs.end(), listed) == pairs.end()) pairs.push_back(listed);
-        }
+    if (interaction) {
+        std::vector<std::pair<int, int>> listed = pairs;
+        std::sort(listed.begin(), listed.end());
+        for (const InteractionPair& pair : interaction->passed)
+            if (!std::binary_search(listed.begin(), listed.end(), std::make_pair(pair.first, pair.second)))
+                pairs.emplace_back(pair.first, pair.second);
+    }
     return pairs;
 }

@@ -85,8 +85,10 @@ InteractionScreen interaction_screen(const GenotypeData& data, const std::vector
     return screen;
 }
 
-const InteractionPair* interaction_passed(const InteractionScreen& screen, int first, int second) {
-    for (const InteractionPair& pair : screen.passed)
-        if (pair.first == first && pair.second == second) return &pair;
-    return nullptr;
+std::vector<std::pair<int, int>> interaction_passed_in_pair_order(const InteractionScreen& screen) {
+    std::vector<std::pair<int, int>> pairs;
+    pairs.reserve(screen.passed.size());
+    for (const InteractionPair& pair : screen.passed) pairs.emplace_back(pair.first, pair.second);
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
 }

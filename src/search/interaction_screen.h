@@ -55,5 +55,5 @@ InteractionPair interaction_pair_test(const GenotypeData& data, int first, int s
 InteractionScreen interaction_screen(const GenotypeData& data, const std::vector<int>& locus_union,
                                      const InteractionScreenOptions& options);
 
-// The recorded pair (first, second), or nullptr when it did not pass.
-const InteractionPair* interaction_passed(const InteractionScreen& screen, int first, int second);
+// The passed pairs as (first, second), ascending: for looking pairs up.
+std::vector<std::pair<int, int>> interaction_passed_in_pair_order(const InteractionScreen& screen);
