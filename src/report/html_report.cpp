@@ -4,6 +4,7 @@
 #include "report/genome_view_svg.h"
 #include "report/markup.h"
 #include "report/objective_space_svg.h"
+#include "report/interaction_table.h"
 #include "report/report_tables.h"
 #include "report/run_summary_html.h"
 #include "report/screen_matrix_svg.h"
@@ -104,7 +105,8 @@ std::string render_report(const ReportContent& content) {
     html += "<h2>The screen</h2>\n" + render_screen_matrix(content.screen) + "\n";
     html += "<h2>The genome</h2>\n" + render_genome_view(content, shown) + "\n";
     html += "<h2>The results</h2>\n<div class=\"tables\">" + render_front_table(content.front, shown, content.run.pairs_scored) +
-            render_significant_table(content.significant, content.significant_total) + "</div>\n";
+            render_significant_table(content.significant, content.significant_total) +
+            (content.interaction ? render_interaction_table(*content.interaction) : std::string()) + "</div>\n";
     html += "<h2>The run</h2>\n" + render_run_summary(content.run) + "\n";
     return html + "</body>\n</html>\n";
 }

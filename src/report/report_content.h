@@ -51,6 +51,23 @@ struct ReportSignificantPair {
     int second_locus = -1;
 };
 
+// The interaction screen of a run with interaction_alpha: the pairs that the
+// page shows (at most MAX_SHOWN_PAIRS, shown_pairs.h), by p-value, and how
+// many passed of how many tested, below which threshold.
+struct ReportInteractionPair {
+    std::string first;
+    std::string second;
+    double statistic = 0.0;
+    double p_value = 0.0;
+};
+
+struct ReportInteraction {
+    std::vector<ReportInteractionPair> shown;
+    int64_t passed = 0;
+    int64_t tested = 0;
+    double threshold = 0.0;
+};
+
 struct ReportPoint {
     double k2 = 0.0;
     double aic = 0.0;
@@ -116,4 +133,5 @@ struct ReportContent {
     std::vector<ReportPoint> sample;                   // other pairs, for context
     ReportScreen screen;
     ReportGenome genome;
+    std::optional<ReportInteraction> interaction;  // with interaction_alpha
 };

@@ -98,6 +98,12 @@ void write_final_table_head(ResultsFile& file) {
     write_line(file, format_head("Chi-square score", "Pvalue"));
 }
 
+void write_interaction_table_head(ResultsFile& file) {
+    write_line(file, "");
+    write_line(file, "The interaction results:");
+    write_line(file, format_head("LRT statistic", "Pvalue"));
+}
+
 void write_row(ResultsFile& file, const std::string& first, const std::string& second, double a, double b) {
     write_line(file, format_row(first, second, a, b));
 }

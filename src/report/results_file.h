@@ -32,6 +32,9 @@ std::string format_row(const std::string& first, const std::string& second, doub
 
 void write_nondominated_head(ResultsFile& file);
 void write_final_table_head(ResultsFile& file);
+// The third table, of the interaction screen: after a blank line, the two
+// loci, the likelihood-ratio statistic and its p-value.
+void write_interaction_table_head(ResultsFile& file);
 void write_row(ResultsFile& file, const std::string& first, const std::string& second, double a, double b);
 
 // The first write failure so far, if any.

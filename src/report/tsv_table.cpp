@@ -5,10 +5,11 @@
 
 #include "base/atomic_output.h"
 
-std::string tsv_header(bool adjusted) {
+std::string tsv_header(bool adjusted, bool lists) {
     return std::string("locus1\tlocus2\tk2\taic\ton_front\tchisq\tp\tsignificant"
                        "\tn_called\tmaf1\tmaf2\tchrom1\tpos1\tchrom2\tpos2\tp_locus1\tp_locus2\tp_interaction\tfit") +
-           (adjusted ? "\tn_adj\tor_interaction_adj\tse_interaction_adj\tp_interaction_adj\tp_joint_adj\tfit_adj" : "");
+           (adjusted ? "\tn_adj\tor_interaction_adj\tse_interaction_adj\tp_interaction_adj\tp_joint_adj\tfit_adj" : "") +
+           (lists ? "\tlists" : "");
 }
 
 std::string tsv_number(double value) {
@@ -58,13 +59,14 @@ std::string format_tsv_row(const std::string& first_name, const std::string& sec
     return tsv_name(first_name) + '\t' + tsv_name(second_name) + '\t' + tsv_number(row.k2) + '\t' + tsv_number(row.aic) + '\t' +
            (row.on_front ? '1' : '0') + '\t' + tsv_number(row.chi_square) + '\t' + tsv_number(row.p_value) + '\t' +
            (row.significant ? '1' : '0') + '\t' + facts_fields(row.facts) +
-           (row.facts.adjusted ? adjusted_fields(*row.facts.adjusted) : std::string());
+           (row.facts.adjusted ? adjusted_fields(*row.facts.adjusted) : std::string()) +
+           (row.lists.empty() ? std::string() : '\t' + row.lists);
 }
 
 bool finish_tsv_table(const std::string& path, const std::vector<std::string>& locus_names,
-                      const std::vector<TsvRow>& rows, AtomicOutput& output, bool adjusted) {
+                      const std::vector<TsvRow>& rows, AtomicOutput& output, bool adjusted, bool lists) {
     if (open_atomic_output(output, path, "tsv file")) {
-        write_atomic_output(output, tsv_header(adjusted) + '\n');
+        write_atomic_output(output, tsv_header(adjusted, lists) + '\n');
         for (const TsvRow& row : rows)
             if (!write_atomic_output(output, format_tsv_row(locus_names[row.first], locus_names[row.second], row) +
                                                  '\n'))
@@ -76,9 +78,9 @@ bool finish_tsv_table(const std::string& path, const std::vector<std::string>& l
 }
 
 Failure write_tsv_table(const std::string& path, const std::vector<std::string>& locus_names,
-                        const std::vector<TsvRow>& rows, bool adjusted) {
+                        const std::vector<TsvRow>& rows, bool adjusted, bool lists) {
     AtomicOutput output;
-    if (finish_tsv_table(path, locus_names, rows, output, adjusted) && place_atomic_output(output)) return std::nullopt;
+    if (finish_tsv_table(path, locus_names, rows, output, adjusted, lists) && place_atomic_output(output)) return std::nullopt;
     abandon_atomic_output(output);
     return output.failure;
 }

@@ -20,6 +20,7 @@ struct TsvRow {
     double p_value;
     bool significant;  // passes the Bonferroni-corrected screen
     PairFollowUp facts = {};  // what drives the pair (stats/pair_follow_up.h)
+    std::string lists = {};   // "" without an interaction screen, else e.g. "front,interaction"
 };
 
 // "locus1\tlocus2\tk2\taic\ton_front\tchisq\tp\tsignificant", then the
@@ -29,7 +30,10 @@ struct TsvRow {
 // With `adjusted` (a run with covariates), the adjusted fits follow:
 // "\tn_adj\tor_interaction_adj\tse_interaction_adj\tp_interaction_adj\t
 // p_joint_adj\tfit_adj" (stats/adjusted_follow_up.h).
-std::string tsv_header(bool adjusted = false);
+// With `lists` (a run with an interaction screen), "\tlists" ends it: the
+// lists a row is on, comma-separated, of "front", "screen" (passes the
+// chi-square screen) and "interaction" (passes the interaction screen).
+std::string tsv_header(bool adjusted = false, bool lists = false);
 
 // 17 significant digits in general notation; "nan", "inf" and "-inf" for the
 // values that are not finite (a NaN is "nan" whatever its sign bit).
@@ -51,11 +55,12 @@ std::string format_tsv_row(const std::string& first_name, const std::string& sec
 // disk, for a run that puts its files in place together; false (with
 // `output.failure` set, nothing left behind) when it cannot.
 bool finish_tsv_table(const std::string& path, const std::vector<std::string>& locus_names,
-                      const std::vector<TsvRow>& rows, AtomicOutput& output, bool adjusted = false);
+                      const std::vector<TsvRow>& rows, AtomicOutput& output, bool adjusted = false,
+                      bool lists = false);
 
 // Writes the header and the rows, with their names from `locus_names`, to
 // `path` in place of any earlier file. The failure ("Cannot write the tsv
 // file ...", of kind io) when it cannot; an earlier file is then left as it
 // was.
 Failure write_tsv_table(const std::string& path, const std::vector<std::string>& locus_names,
-                        const std::vector<TsvRow>& rows, bool adjusted = false);
+                        const std::vector<TsvRow>& rows, bool adjusted = false, bool lists = false);

@@ -52,6 +52,7 @@ Failure make_scan_plan(const Parameters& settings, RunPlan& plan, const SettingP
     // Nothing, or keep, keeps (the rows' checks refused every other value).
     plan.aic_missing = settings.aic_missing == "drop" ? AicMissing::drop : AicMissing::keep;
     plan.drop_nan_aic = settings.aic_nan == "drop";
+    plan.failed_fits_off = settings.failed_fits == "drop";
     plan.firth = settings.firth == "always" ? FirthUse::always : settings.firth == "no" ? FirthUse::no
                                                                                        : FirthUse::fallback;
     plan.data.dosage.field = settings.dosage == "DS" ? DosageField::ds

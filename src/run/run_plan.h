@@ -20,6 +20,7 @@ struct RunPlan {
     int threads = 1;                            // the threads setting with 0 resolved
     AicMissing aic_missing = AicMissing::keep;  // how the AIC meets a missing call
     bool drop_nan_aic = false;                  // pairs whose AIC is not a number leave the front
+    bool failed_fits_off = false;               // pairs whose fit failed leave the front (failed_fits drop)
     FirthUse firth = FirthUse::fallback;        // when the follow-up tests take Firth's fits
     std::vector<std::string> data_files;        // infile, a fileset's .bim and .fam, the phenotype and covariate files
     DataSettings data;                          // what the loader is asked beyond the path

@@ -24,6 +24,7 @@
 #include "run/phases/output_locks.h"
 #include "run/settings/parameters.h"
 #include "run/run_phases.h"
+#include "search/interaction_screen.h"
 #include "search/screen_record.h"
 #include "search/block_scoring.h"
 #include "search/pair_space.h"
@@ -71,6 +72,10 @@ struct RunState {
     // results and screen
     ResultsFile results;
     ScreenRecord screen;
+    // The interaction screen, when interaction_alpha asks for it, and the
+    // covariates' fits that it and the follow-ups share.
+    std::optional<InteractionScreen> interaction;
+    std::optional<AdjustedFitContext> adjusted_context;
     ReportChoice report_choice;  // the pairs the page shows, when a report is asked for
 
     // the facts of every pair an output shows

@@ -54,8 +54,16 @@ void fit_waiting_pairs(const BlockScoring& scoring, BlockWorkspace& workspace, N
     const size_t waiting = workspace.pairs.size();
     if (waiting == 0) return;
     workspace.aic.resize(waiting);
-    aic_scores(scoring.data, workspace.pairs.data(), static_cast<int>(waiting), workspace.aic.data(),
-               scoring.aic_missing);
+    if (scoring.failed_fits_off) {
+        workspace.endings.resize(waiting);
+        aic_scores_with_endings(scoring.data, workspace.pairs.data(), static_cast<int>(waiting), workspace.aic.data(),
+                                workspace.endings.data(), scoring.aic_missing);
+        for (size_t k = 0; k < waiting; ++k)
+            if (fit_failed(workspace.endings[k])) workspace.aic[k] = std::numeric_limits<double>::quiet_NaN();
+    } else {
+        aic_scores(scoring.data, workspace.pairs.data(), static_cast<int>(waiting), workspace.aic.data(),
+                   scoring.aic_missing);
+    }
     for (size_t k = 0; k < waiting; ++k)
         offer_to_front(front, ScoredPair{workspace.indices[k], workspace.k2[k], workspace.aic[k]});
     counts.exact_fits += static_cast<int64_t>(waiting);

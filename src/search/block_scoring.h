@@ -47,6 +47,7 @@ struct BlockWorkspace {
     std::vector<int64_t> indices;     // their combination indices
     std::vector<double> k2;           // their K2 scores
     std::vector<double> aic;
+    std::vector<AicFitOutcome> endings;  // of their fits, when failed fits are kept off
     FinitenessQueue finiteness;
 };
 
@@ -57,6 +58,11 @@ struct BlockScoring {
     const XLogXTable& x_log_x;  // covers sample_count
     AicMissing aic_missing;
     bool prune;
+    // A pair whose fit failed (fit_failed, aic_score.h) enters the front
+    // with a NaN AIC: it is never compared, so it neither stands against
+    // another pair nor drops one, and it is taken off with the NaNs after
+    // the scan. The thresholds of pruning read only the compared members.
+    bool failed_fits_off = false;
 };
 
 // Scores the pairs first, ..., first + count - 1 into `front`, leaving out

@@ -5,6 +5,7 @@
 
 #include "base/combinations.h"
 #include "stats/aic_kernel.h"
+#include "stats/aic_pass.h"
 #include "stats/fit_diagnosis.h"
 
 std::vector<ScoredPair> take_nan_aic_pairs(std::vector<ScoredPair>& front) {
@@ -14,6 +15,31 @@ std::vector<ScoredPair> take_nan_aic_pairs(std::vector<ScoredPair>& front) {
     front.erase(std::remove_if(front.begin(), front.end(), [](const ScoredPair& m) { return std::isnan(m.aic); }),
                 front.end());
     return taken;
+}
+
+NanAicCauses failed_fit_causes(const GenotypeData& data, const std::vector<ScoredPair>& pairs,
+                               const std::vector<ScoredPair>& front, AicMissing missing) {
+    NanAicCauses causes;
+    for (const ScoredPair& member : pairs) {
+        const LocusPair at = pair_at(data.locus_count, member.index);
+        const AicFitOutcome outcome = aic_fit_outcome(data, Combination{{at.first, at.second}}, missing);
+        const ScoredPair fitted{member.index, member.k2, outcome.aic};
+        if (std::any_of(front.begin(), front.end(), [&](const ScoredPair& m) { return dominates(m, fitted); }))
+            continue;
+        switch (outcome.fault) {
+            case DesignFault::separation: ++causes.separation; break;
+            case DesignFault::constant_locus: ++causes.constant_locus; break;
+            case DesignFault::locus_determines: ++causes.locus_determines; break;
+            case DesignFault::too_few_genotypes: ++causes.too_few_genotypes; break;
+            case DesignFault::none:
+                if (!std::isnan(outcome.aic) && outcome.passes >= AIC_PASS_LIMIT)
+                    ++causes.pass_limit;
+                else
+                    ++causes.diverged;
+                break;
+        }
+    }
+    return causes;
 }
 
 NanAicCauses nan_aic_causes(const GenotypeData& data, const std::vector<ScoredPair>& pairs, AicMissing missing) {

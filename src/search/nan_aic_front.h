@@ -28,11 +28,22 @@ struct NanAicCauses {
     int64_t locus_determines = 0;   // one locus fixes the other (complete LD)
     int64_t too_few_genotypes = 0;  // other dependence of the design's columns
     int64_t diverged = 0;           // none of these: the passes ran off on a nearly singular design
+    int64_t pass_limit = 0;         // none of these, a finite fit that ran out of passes (failed fits only)
     int64_t total() const {
-        return separation + constant_locus + locus_determines + too_few_genotypes + diverged;
+        return separation + constant_locus + locus_determines + too_few_genotypes + diverged + pass_limit;
     }
 };
 
 // Counts the causes over the members of `pairs` whose AIC is not a number;
 // the others are skipped.
 NanAicCauses nan_aic_causes(const GenotypeData& data, const std::vector<ScoredPair>& pairs, AicMissing missing);
+
+// The causes of the failed fits of `pairs` (failed_fits drop gives them a
+// NaN AIC, block_scoring.h) that no member of `front` dominates with the
+// AIC the fit returned: the pairs whose fits were left out are all
+// dominated, so these are the same on any number of threads or processes
+// and across a resumed scan. The fit is run again for its AIC and its
+// ending, which tell the pass limit from a fit that ran off; the design's
+// fault comes from the cells.
+NanAicCauses failed_fit_causes(const GenotypeData& data, const std::vector<ScoredPair>& pairs,
+                               const std::vector<ScoredPair>& front, AicMissing missing);

@@ -112,7 +112,8 @@ NondominatedFront score_pairs(const GenotypeData& data, const LogFactorialTable&
     // without missing calls.
     const LocusMargins margins = make_locus_margins(data);
     const XLogXTable x_log_x = options.prune_fits ? make_x_log_x_table(data.sample_count) : XLogXTable{};
-    const BlockScoring scoring{data, log_factorials, margins, x_log_x, options.aic_missing, options.prune_fits};
+    const BlockScoring scoring{data, log_factorials, margins, x_log_x, options.aic_missing, options.prune_fits,
+                               options.failed_fits_off};
 
     // The seed blocks first, then the others in order. Without pruning the
     // whole share is one wave.

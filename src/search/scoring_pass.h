@@ -36,6 +36,8 @@ struct ScanOptions {
     // When given, the ranges are positions of this space (search/pair_space.h),
     // not combination indices; it must outlive the scan.
     const PairSpace* space = nullptr;
+    // Keep every pair whose fit failed off the front (BlockScoring).
+    bool failed_fits_off = false;
 };
 
 // Scores the pairs of `range` and returns the front of those pairs. The

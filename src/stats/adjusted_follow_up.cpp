@@ -39,6 +39,7 @@ AdjustedFit failure_of(const SampleLogisticFit& a, const SampleLogisticFit& b, c
 void undefined(AdjustedFollowUp& result, AdjustedFit fit) {
     result.fit = fit;
     result.odds_ratio = result.standard_error = result.p_interaction = result.p_joint = std::nan("");
+    result.statistic_interaction = std::nan("");
 }
 
 double chi_square_p(double statistic, double df) { return gsl_cdf_chisq_Q(statistic > 0 ? statistic : 0.0, df); }
@@ -57,8 +58,8 @@ bool firth_follow_up(const Eigen::MatrixXd& x, const Eigen::VectorXd& y, int cov
     result.fit = AdjustedFit::firth;
     result.odds_ratio = std::exp(full.coefficients[product]);
     result.standard_error = full.standard_errors[product];
-    result.p_interaction =
-        chi_square_p(2.0 * (full.penalized_log_likelihood - main_effects.penalized_log_likelihood), 1.0);
+    result.statistic_interaction = 2.0 * (full.penalized_log_likelihood - main_effects.penalized_log_likelihood);
+    result.p_interaction = chi_square_p(result.statistic_interaction, 1.0);
     result.p_joint = chi_square_p(2.0 * (full.penalized_log_likelihood - covariates_alone.penalized_log_likelihood), 3.0);
     return true;
 }
@@ -152,7 +153,8 @@ AdjustedFollowUp adjusted_follow_up(const AdjustedFitContext& context, int first
     result.fit = AdjustedFit::converged;
     result.odds_ratio = std::exp(full.coefficients[c + 3]);
     result.standard_error = full.standard_errors[c + 3];
-    result.p_interaction = chi_square_p(main_effects.deviance - full.deviance, 1.0);
+    result.statistic_interaction = main_effects.deviance - full.deviance;
+    result.p_interaction = chi_square_p(result.statistic_interaction, 1.0);
     result.p_joint = chi_square_p(covariates_alone.deviance - full.deviance, 3.0);
     return result;
 }

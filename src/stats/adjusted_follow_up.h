@@ -35,6 +35,7 @@ struct AdjustedFollowUp {
     double odds_ratio = 0.0;      // of the product term; NaN where there is no estimate
     double standard_error = 0.0;  // of its log
     double p_interaction = 0.0;   // 1-df test of the product term
+    double statistic_interaction = 0.0;  // its likelihood-ratio statistic
     double p_joint = 0.0;         // 3-df test of g1, g2 and g1*g2
     AdjustedFit fit = AdjustedFit::singular;
 };

@@ -46,6 +46,7 @@
 
 #include "stats/aic_kernel.h"
 #include "stats/aic_pass.h"
+#include "stats/fit_diagnosis.h"
 #include "stats/inverse4.h"
 
 namespace {
@@ -227,6 +228,7 @@ void fit_pairs(const GenotypeData& data, const Combination* pairs, int count, do
         if (endings) {
             endings[fit.index].passes = fit.passes;
             endings[fit.index].converged = !(fit.change > AIC_CONVERGENCE_THRESHOLD) && fit.change == fit.change;
+            endings[fit.index].fault = diagnose_design(fit.counts);
         }
         done.buffer = fit.buffer;
         done.index = fit.index;
@@ -288,6 +290,12 @@ void fit_pairs(const GenotypeData& data, const Combination* pairs, int count, do
 
 void aic_scores(const GenotypeData& data, const Combination* pairs, int count, double* out, AicMissing missing) {
     fit_pairs(data, pairs, count, out, missing, nullptr);
+}
+
+void aic_scores_with_endings(const GenotypeData& data, const Combination* pairs, int count, double* out,
+                             AicFitOutcome* endings, AicMissing missing) {
+    fit_pairs(data, pairs, count, out, missing, endings);
+    for (int k = 0; k < count; ++k) endings[k].aic = out[k];
 }
 
 AicFitOutcome aic_fit_outcome(const GenotypeData& data, Combination pair, AicMissing missing) {

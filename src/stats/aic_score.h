@@ -1,6 +1,7 @@
 #pragma once
 #include "data/genotype_data.h"
 #include "stats/contingency_table.h"
+#include "stats/fit_diagnosis.h"
 
 // How the logistic model meets a missing call (the `aic_missing` setting).
 enum class AicMissing {
@@ -28,7 +29,19 @@ struct AicFitOutcome {
     double aic = 0.0;
     int passes = 0;
     bool converged = false;
+    DesignFault fault = DesignFault::none;  // of the design on the samples fitted
 };
+
+// Whether the fit did not reach a maximum: a singular design or separated
+// classes (which have none), the pass limit, or a change or AIC that is not
+// a number. Its AIC, finite or not, is then no score of the model.
+inline bool fit_failed(const AicFitOutcome& outcome) {
+    return outcome.fault != DesignFault::none || !outcome.converged || outcome.aic != outcome.aic;
+}
+
+// aic_scores with each fit's ending in endings[i]; the AICs are the same bits.
+void aic_scores_with_endings(const GenotypeData& data, const Combination* pairs, int count, double* out,
+                             AicFitOutcome* endings, AicMissing missing = AicMissing::keep);
 
 // aic_score with its ending.
 AicFitOutcome aic_fit_outcome(const GenotypeData& data, Combination pair, AicMissing missing = AicMissing::keep);

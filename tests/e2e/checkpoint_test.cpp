@@ -88,6 +88,45 @@ TEST(Checkpoint, AMatchingCheckpointIsResumed) {
              dir);
 }
 
+// failed_fits drop resumed: the checkpoint's front holds the failed fits of
+// the pairs scored before as NaNs, which the resumed scan never compares,
+// so the results are those of the literal oracle that removes every failed
+// pair before its selection (tests/reference/).
+TEST(Checkpoint, FailedFitsKeptOffAcrossAResumedScan) {
+    ScratchDir dir;
+    generate(dir, "--loci 16 --samples 30 --seed 6 --rare 2,5,9 --missing 0.1 --cases 10 --controls 20");
+    const std::string params = "dim_epi 2\nalpha 100\ninfile data.csv\noutfile results.txt\nfailed_fits drop\n";
+    const RunOutcome oracle =
+        run_case(RunCase("the oracle").run_by(EPIFRONT_REFERENCE_BIN).file("parameters.txt", params), dir);
+    ASSERT_EQ(oracle.exit_status, 0) << oracle.console;
+    ASSERT_NE(oracle.results, uninterrupted_results(dir, "100"));
+
+    GenotypeData data;
+    std::string error;
+    ASSERT_TRUE(succeeded(load_genotype_data(dir.file("data.csv"), data), error)) << error;
+    Parameters saved;
+    saved.alpha = 100;
+    saved.failed_fits = "drop";
+    Checkpoint c;
+    c.identity = checkpoint_identity(data, saved);
+    c.combinations = binomial_coefficient(data.locus_count, 2);
+    const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
+    ScanRecord record;
+    ScanOptions options{2, nullptr, AicMissing::keep, &record};
+    options.failed_fits_off = true;
+    score_pairs(data, log_factorials, std::vector<ScoringRange>{{0, 40}, {60, 90}}, options);
+    record.copy_into(c.scored, c.front);
+    ASSERT_FALSE(c.front.nan_members.empty());
+    for (const char* threads : {"1", "3"})
+        run_case(RunCase(std::string("resumed on threads ") + threads)
+                     .file("scan.ckpt", encode_checkpoint(c))
+                     .file("parameters.txt", params + "checkpoint scan.ckpt\nthreads " + threads + "\n")
+                     .console_has("Resuming from the checkpoint \"scan.ckpt\": 70 of 120 pairs already scored\n")
+                     .errors_has("Kept off the front (failed_fits drop): ")
+                     .leaves("results.txt", oracle.results),
+                 dir);
+}
+
 // Each refusal: one line after loading (or before it, for a path that cannot
 // be used), exit status 1, no scan, the earlier results and the checkpoint
 // exactly as they were.
@@ -136,6 +175,15 @@ TEST(Checkpoint, ACheckpointOfAnotherRunOrADamagedOneIsRefused) {
              d.write("scan.ckpt", encode_checkpoint(c));
          },
          "scan.ckpt", "The checkpoint \"scan.ckpt\" was made with aic_nan drop, this run has aic_nan keep"},
+        // failed_fits enters the identity only as drop, so that checkpoints
+        // made before it existed resume a run that keeps failed fits.
+        {"failed fits kept off the front",
+         [](const ScratchDir& d) {
+             Checkpoint c = checkpoint_of(d.file("data.csv"), "0.05", {{0, 20}});
+             c.identity.settings.emplace_back("failed_fits", "drop");
+             d.write("scan.ckpt", encode_checkpoint(c));
+         },
+         "scan.ckpt", "The checkpoint \"scan.ckpt\" was made with failed_fits drop, which this run does not know"},
         {"truncated",
          [](const ScratchDir& d) {
              const std::string whole = encode_checkpoint(checkpoint_of(d.file("data.csv"), "0.05", {{0, 20}}));

@@ -118,6 +118,36 @@ TEST(Differential, CompleteCaseAicMatchesTheOracle) {
     EXPECT_GT(2 * differs, cases);
 }
 
+// failed_fits drop against the oracle's literal fit of every pair, which
+// removes the pairs whose fit failed before its selection: the front and the
+// screen are those of the other pairs, whatever prunes the engine's fits,
+// on any number of threads. The cases hold separated, singular and NaN fits
+// (rare genotypes, constant loci, few samples); most of them change.
+TEST(Differential, FailedFitsKeptOffAsTheOracleRemovesThemBeforehand) {
+    int cases = 0, differs = 0;
+    for (const DataCase& c : CASES) {
+        const std::string& args = c.generator_args;
+        if (args.find("--rare") == std::string::npos && args.find("--constant") == std::string::npos &&
+            args.find("separation") == std::string::npos && args.find("--samples 30 ") == std::string::npos)
+            continue;
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        run_generator(dir, args);
+        const std::string plain = "dim_epi 2\nalpha " + c.alpha + "\ninfile data.csv\noutfile results.txt\n";
+        for (const char* missing : {"aic_missing keep\n", "aic_missing drop\n"}) {
+            const std::string params = plain + missing + "failed_fits drop\n";
+            const RunOutcome oracle = oracle_run(dir, params);
+            ASSERT_EQ(oracle.exit_status, 0) << oracle.console;
+            const RunOutcome kept = oracle_run(dir, plain + missing);
+            differs += kept.results != oracle.results;
+            for (const char* threads : {"1", "3", "0"}) run_case(engine_like(oracle, params, threads), dir);
+            ++cases;
+        }
+    }
+    EXPECT_GE(cases, 8);
+    EXPECT_GT(2 * differs, cases);
+}
+
 // keep is the default written out; any other value stops the run before
 // loading, in both programs alike.
 TEST(Differential, AicMissingValues) {

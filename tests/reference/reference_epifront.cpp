@@ -48,6 +48,7 @@ struct Parameters {
     std::string aic_missing;          // "", "keep" or "drop"
     bool aic_complete_cases = false;  // aic_missing drop
     std::string aic_nan;              // "", "keep" or "drop"
+    std::string failed_fits;          // "", "keep" or "drop"
 };
 
 struct GenotypeData {
@@ -171,6 +172,10 @@ void read_parameters(const char* path) {
         if (std::strncmp(str.c_str(), "aic_nan", 7) == 0 &&
             !(str.size() > 7 && (std::isalpha(static_cast<unsigned char>(str[7])) || str[7] == '_'))) {
             parameters.aic_nan = read_path_value(str, 7);
+        }
+        if (std::strncmp(str.c_str(), "failed_fits", 11) == 0 &&
+            !(str.size() > 11 && (std::isalpha(static_cast<unsigned char>(str[11])) || str[11] == '_'))) {
+            parameters.failed_fits = read_path_value(str, 11);
         }
         // The table for programs is the engine's; the oracle writes the
         // results file only.
@@ -378,6 +383,14 @@ double k2_score(const int32_t* combination, int32_t k) {
 // Logistic-regression AIC
 // ---------------------------------------------------------------------------
 
+// Whether each pair's fit failed, for failed_fits drop: the design's columns
+// dependent on the rows fitted (a rank below 4), or the passes ended without
+// the change falling to the threshold (the pass limit, or a change that is
+// not a number), or an AIC that is not a number. Separated classes have no
+// maximum: their coefficients run off by about one a pass, so they end on
+// the pass limit.
+bool last_fit_failed = false;
+
 double aic_score(const int32_t* combination, int32_t dim_epi) {
     int32_t n = genotype_data.sample_count;
     const int32_t q = dim_epi + 2;  // theta_size
@@ -451,6 +464,13 @@ double aic_score(const int32_t* combination, int32_t dim_epi) {
         deviance = std::log(d) * (-2.0) + deviance;
     }
     const double result = static_cast<double>(2 * q) + deviance;
+    {
+        Eigen::MatrixXd design(n, q);
+        for (int32_t s = 0; s < n; ++s)
+            for (int32_t j = 0; j < q; ++j) design(s, j) = static_cast<double>(x[s][j]);
+        const bool full_rank = n >= q && Eigen::FullPivLU<Eigen::MatrixXd>(design).rank() == q;
+        last_fit_failed = !full_rank || !(change <= 0.001) || std::isnan(result);
+    }
 
     for (int32_t s = 0; s < n; ++s) delete[] x[s];
     delete[] x;
@@ -549,7 +569,10 @@ void enumerate_combinations(int32_t n, int32_t k, int32_t** table) {
 // Scoring pass
 // ---------------------------------------------------------------------------
 
+std::vector<char> fit_failed;
+
 void scoring_pass(int32_t** combinations, double** objectives, int64_t count, int32_t dim_epi) {
+    fit_failed.assign(static_cast<size_t>(count), 0);
     std::cout << std::endl;
     std::cout << "Computing K2 score and AIC score..." << std::endl;
     for (int64_t i = 0; i < count; ++i) {
@@ -557,6 +580,7 @@ void scoring_pass(int32_t** combinations, double** objectives, int64_t count, in
             std::cout << i + 1 << "th/ " << count << " combinations;" << std::endl;
         objectives[i][0] = k2_score(combinations[i], dim_epi);
         objectives[i][1] = aic_score(combinations[i], dim_epi);
+        fit_failed[i] = last_fit_failed;
     }
 }
 
@@ -772,11 +796,13 @@ int main(int argc, char** argv) {
     // aic_nan drop: the pairs whose AIC is not a number are removed from the
     // tables before the selection, the others keep their order. The
     // Bonferroni divisor stays the number of all pairs.
+    // failed_fits drop removes the pairs whose fit failed in the same way.
     int64_t selected = count;
-    if (parameters.aic_nan == "drop") {
+    if (parameters.aic_nan == "drop" || parameters.failed_fits == "drop") {
         selected = 0;
         for (int64_t i = 0; i < count; ++i) {
             if (std::isnan(objectives[i][1])) continue;
+            if (parameters.failed_fits == "drop" && fit_failed[static_cast<size_t>(i)]) continue;
             std::swap(objectives[selected], objectives[i]);
             std::swap(combinations[selected], combinations[i]);
             selected += 1;

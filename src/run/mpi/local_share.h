@@ -21,11 +21,12 @@ public:
     // object; with a space, the share is positions of it.
     LocalShare(const GenotypeData& data, const LogFactorialTable& log_factorials,
                const std::vector<ScoringRange>& share, int threads, AicMissing aic_missing, ScanRecord* record,
-               const PairSpace* space = nullptr)
-        : thread_([this, &data, &log_factorials, &share, threads, aic_missing, record, space] {
+               const PairSpace* space = nullptr, bool failed_fits_off = false)
+        : thread_([this, &data, &log_factorials, &share, threads, aic_missing, record, space, failed_fits_off] {
               try {
                   ScanOptions options{threads, [this](int64_t scored) { scored_.store(scored); }, aic_missing, record};
                   options.space = space;
+                  options.failed_fits_off = failed_fits_off;
                   front_ = score_pairs(data, log_factorials, share, options);
               } catch (const std::bad_alloc&) {
                   failure_ = Error{ErrorKind::out_of_memory, "Out of memory while scoring"};

@@ -305,7 +305,7 @@ NondominatedFront Coordinator::scan(const GenotypeData& data, const LogFactorial
     // This thread listens to the others and prints progress as it comes.
     NondominatedFront front;
     LocalShare own(data, log_factorials, shares[0], options.threads, options.aic_missing, options.record,
-                   options.space);
+                   options.space, options.failed_fits_off);
 
     std::vector<int64_t> scored(static_cast<size_t>(size_), 0);
     std::vector<char> expecting(static_cast<size_t>(size_), 1);

@@ -185,7 +185,7 @@ Failure scan_share(MPI_Comm comm, const RunPlan& plan, const RunState& state,
                    const std::vector<ScoringRange>& share, int64_t handing_interval_ms) {
     ScanRecord record;
     LocalShare local(state.data, state.log_factorials, share, plan.threads, plan.aic_missing, &record,
-                     state.space ? &*state.space : nullptr);
+                     state.space ? &*state.space : nullptr, plan.failed_fits_off);
     int64_t sent = 0;
     Clock::time_point last_sent = Clock::now(), last_handed = Clock::now();
     while (!local.finished()) {

@@ -29,6 +29,19 @@ std::vector<std::string> closing_summary(const RunSummary& summary) {
             if (cause.first > 0) why += (why.empty() ? ": " : ", ") + std::to_string(cause.first) + " " + cause.second;
         lines.push_back(line + why);
     }
+    if (summary.failed_fits_dropped) {
+        const NanAicCauses& c = summary.kept_off;
+        const int64_t singular = c.constant_locus + c.locus_determines + c.too_few_genotypes;
+        const std::pair<int64_t, const char*> causes[] = {{c.separation, "separated classes"},
+                                                          {singular, "a singular design"},
+                                                          {c.pass_limit, "the pass limit"},
+                                                          {c.diverged, "a fit that ran off"}};
+        std::string why;
+        for (const auto& cause : causes)
+            if (cause.first > 0) why += (why.empty() ? ": " : ", ") + std::to_string(cause.first) + " " + cause.second;
+        lines.push_back("Kept off the front (failed_fits drop): " + pairs(c.total()) +
+                        " whose fit failed and that no pair of the front dominates" + why);
+    }
     lines.push_back("Loci on the front: " + std::to_string(summary.front_loci));
     std::ostringstream cutoff;
     cutoff << "Bonferroni cutoff: alpha / pairs = " << summary.alpha << " / " << summary.pairs_scored << " = "
@@ -36,6 +49,12 @@ std::vector<std::string> closing_summary(const RunSummary& summary) {
     lines.push_back(cutoff.str());
     lines.push_back("Passed the screen: " + pairs(summary.pairs_passed) + " of " + std::to_string(summary.pairs_tested) +
                     " tested");
+    if (summary.interaction_screened) {
+        std::ostringstream line;
+        line << "Passed the interaction screen: " << pairs(summary.interaction_passed) << " of "
+             << summary.pairs_tested << " tested, below " << summary.interaction_cutoff;
+        lines.push_back(line.str());
+    }
     lines.push_back("Results: " + summary.results_path);
     if (!summary.tsv_path.empty()) lines.push_back("Table for programs: " + summary.tsv_path);
     if (!summary.report_path.empty()) lines.push_back("Report: " + summary.report_path);

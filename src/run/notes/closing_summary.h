@@ -19,12 +19,16 @@ struct RunSummary {
     int64_t front_pairs = 0;
     int64_t front_nan_aic = 0;   // front pairs whose AIC is not a number
     bool nan_aic_dropped = false;   // aic_nan drop
-    NanAicCauses kept_off;          // the pairs it kept off the front, by cause
+    bool failed_fits_dropped = false;  // failed_fits drop
+    NanAicCauses kept_off;          // the pairs either kept off the front, by cause
     int64_t front_loci = 0;      // distinct loci of the front's pairs
     double alpha = 0.0;
     double cutoff = 0.0;         // alpha / C
     int64_t pairs_tested = 0;    // pairs of the front's loci
     int64_t pairs_passed = 0;
+    bool interaction_screened = false;  // interaction_alpha
+    double interaction_cutoff = 0.0;    // interaction_alpha / pairs tested
+    int64_t interaction_passed = 0;
     std::string results_path;
     std::string tsv_path;        // empty when no table was asked for
     std::string report_path;     // empty when no report was asked for

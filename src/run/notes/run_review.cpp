@@ -17,6 +17,13 @@ std::vector<std::string> review_run(const GenotypeData& data, const std::vector<
     summary.class_source = class_source_text(data, plan.data.format, plan.settings);
     summary.cases = data.class_totals[1];
     summary.controls = data.class_totals[0];
+    summary.failed_fits_dropped = plan.failed_fits_off;
+    if (plan.failed_fits_off) {
+        // Every pair whose AIC is not a number failed its fit, so the front
+        // holds none, and what was kept off is said by the failure's cause.
+        summary.kept_off = failed_fit_causes(data, kept_off, front, plan.aic_missing);
+        return missing_call_notes(missing_call_counts(data, front), plan.settings);
+    }
     summary.nan_aic_dropped = plan.drop_nan_aic;
     const std::vector<ScoredPair>& undefined = plan.drop_nan_aic ? kept_off : front;
     const NanAicCauses causes = nan_aic_causes(data, undefined, plan.aic_missing);

@@ -22,6 +22,11 @@ RunSummary summarize(const RunPlan& plan, const RunState& state) {
     summary.cutoff = state.screen.threshold;
     summary.pairs_tested = state.screen.tested;
     summary.pairs_passed = state.screen.passed_count;
+    if (state.interaction) {
+        summary.interaction_screened = true;
+        summary.interaction_cutoff = state.interaction->threshold;
+        summary.interaction_passed = static_cast<int64_t>(state.interaction->passed.size());
+    }
     summary.results_path = plan.settings.outfile;
     summary.tsv_path = plan.settings.tsv;
     summary.report_path = plan.settings.report;

@@ -19,7 +19,7 @@ Failure put_outputs_in_place(ResultsFile& results, const std::optional<TsvOutput
     if (const Failure failure = finish_results_file(results)) return fail(failure);
     interrupt_point("results");
     if (tsv) {
-        if (!finish_tsv_table(tsv->path, *tsv->locus_names, *tsv->rows, tsv_output, tsv->adjusted)) return fail(tsv_output.failure);
+        if (!finish_tsv_table(tsv->path, *tsv->locus_names, *tsv->rows, tsv_output, tsv->adjusted, tsv->lists)) return fail(tsv_output.failure);
         finished.push_back(&tsv_output);
     }
     if (report) {

@@ -20,6 +20,7 @@ struct TsvOutput {
     const std::vector<std::string>* locus_names = nullptr;
     const std::vector<TsvRow>* rows = nullptr;
     bool adjusted = false;  // the run has covariates: the adjusted columns follow
+    bool lists = false;     // the run has an interaction screen: the column of each row's lists follows
 };
 struct ReportOutput {
     std::string path;

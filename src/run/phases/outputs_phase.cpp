@@ -8,7 +8,8 @@ Failure outputs_phase(const RunPlan& plan, RunState& state) {
     return put_outputs_in_place(
         state.results,
         !settings.tsv.empty() ? std::optional<TsvOutput>(TsvOutput{settings.tsv, &state.data.locus_names, &state.tsv_rows,
-                                                                    state.covariates.has_value()})
+                                                                    state.covariates.has_value(),
+                                                                    state.interaction.has_value()})
                  : std::nullopt,
         state.page ? std::optional<ReportOutput>(ReportOutput{settings.report, &*state.page}) : std::nullopt,
         !settings.log.empty(), outputs_asked(settings));

@@ -6,6 +6,7 @@
 #include "base/clock.h"
 #include "base/wall_time.h"
 #include "report/report_gathering.h"
+#include "report/shown_pairs.h"
 #include "run/phases/pair_space_phase.h"
 #include "run/settings/settings_table.h"
 
@@ -60,6 +61,19 @@ Failure report_phase(const RunPlan& plan, RunState& state) {
     if (plan.settings.report.empty()) return std::nullopt;
     state.page = gather_report_content(report_run_of(plan, state), state.data, state.log_factorials, state.front,
                                        state.screen, state.report_choice, state.follow_ups, plan.aic_missing);
+    if (state.interaction) {
+        ReportInteraction interaction;
+        interaction.passed = static_cast<int64_t>(state.interaction->passed.size());
+        interaction.tested = state.interaction->tested;
+        interaction.threshold = state.interaction->threshold;
+        for (const InteractionPair& pair : state.interaction->passed) {
+            if (interaction.shown.size() >= MAX_SHOWN_PAIRS) break;
+            interaction.shown.push_back(ReportInteractionPair{state.data.locus_names[pair.first],
+                                                              state.data.locus_names[pair.second], pair.statistic,
+                                                              pair.p_value});
+        }
+        state.page->interaction = interaction;
+    }
     state.page->run.wall_seconds = static_cast<double>(monotonic_milliseconds() - state.start_ms) / 1000.0;
     return std::nullopt;
 }

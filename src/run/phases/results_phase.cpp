@@ -48,6 +48,41 @@ void screen_front_loci(const RunPlan& plan, RunState& state) {
     live.end();
 }
 
+// The interaction screen of the same pairs, its table written after the
+// screen's, its pairs scored when the table for programs lists them.
+void screen_interactions(const RunPlan& plan, RunState& state) {
+    const GenotypeData& data = state.data;
+    LiveProgress& live = *state.live;
+    if (state.covariates && !state.adjusted_context)
+        state.adjusted_context = make_adjusted_fit_context(data, *state.covariates);
+    InteractionScreenOptions options;
+    options.alpha = *plan.settings.interaction_alpha;
+    options.firth = plan.firth;
+    options.space = state.space ? &*state.space : nullptr;
+    options.adjusted = state.adjusted_context ? &*state.adjusted_context : nullptr;
+    options.threads = plan.threads;
+    options.on_tested = [&](int64_t tested, int64_t of) {
+        if (tested == 0) live.begin("Interaction screen", "tested", of, 0);
+        live.set_done(tested);
+    };
+    state.interaction = interaction_screen(data, state.screen.loci, options);
+    live.end();
+    write_interaction_table_head(state.results);
+    for (const InteractionPair& pair : state.interaction->passed)
+        write_row(state.results, data.locus_names[pair.first], data.locus_names[pair.second], pair.statistic,
+                  pair.p_value);
+    if (plan.settings.tsv.empty()) return;
+    std::vector<int64_t> indices;
+    for (const InteractionPair& pair : state.interaction->passed)
+        indices.push_back(pair_index(data.locus_count, pair.first, pair.second));
+    const std::vector<ScoredPair> scores =
+        score_listed_pairs(data, state.log_factorials, indices, plan.threads, plan.aic_missing);
+    for (size_t k = 0; k < scores.size(); ++k) {
+        state.interaction->passed[k].k2 = scores[k].k2;
+        state.interaction->passed[k].aic = scores[k].aic;
+    }
+}
+
 // A write that failed ends the run here, with nothing replaced and the
 // results file's temporary removed.
 Failure results_file_ending(const RunPlan& plan, ResultsFile& results) {
@@ -67,6 +102,12 @@ Failure results_phase(const RunPlan& plan, RunState& state) {
     interrupt_point("post-processing");
     screen_front_loci(plan, state);
     if (Failure failure = results_file_ending(plan, state.results)) return failure;
+    if (plan.settings.interaction_alpha) {
+        print_line("Interaction screen...");
+        interrupt_point("interaction screen");
+        screen_interactions(plan, state);
+        if (Failure failure = results_file_ending(plan, state.results)) return failure;
+    }
     // The pairs the page shows, chosen once for the scores and the facts
     // that they need and for the page itself.
     if (!plan.settings.report.empty())

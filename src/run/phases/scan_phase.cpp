@@ -63,6 +63,7 @@ Failure scan_phase(const RunPlan& plan, RunState& state) {
     // The other processes of a job keep their own counts.
     if (!state.distributed) options.counts = &state.counts;
     if (state.space) options.space = &*state.space;
+    options.failed_fits_off = plan.failed_fits_off;
     NondominatedFront front = scan_pairs(state.data, state.log_factorials, gaps, options, state.distributed);
     copy_to_run_log(log_progress.end_line(seconds_here()));
     merge_fronts(front, start.front);
@@ -78,7 +79,7 @@ Failure scan_phase(const RunPlan& plan, RunState& state) {
     }
     live.end();
     state.front = sorted_members(front);
-    if (plan.drop_nan_aic) state.nan_kept_off = take_nan_aic_pairs(state.front);
+    if (plan.drop_nan_aic || plan.failed_fits_off) state.nan_kept_off = take_nan_aic_pairs(state.front);
     print_line("Nondominated sorting...");
     return std::nullopt;
 }

@@ -36,6 +36,8 @@ struct Parameters {
     // Empty or "keep": a pair whose AIC is not a number is on the front like
     // any pair that nothing dominates; "drop": it is kept off the front.
     std::string aic_nan;
+    std::string failed_fits;
+    std::optional<double> interaction_alpha;  // the interaction screen's level; none: no such screen
 
     std::string log;     // log of the run (command line, settings, console); empty: none
 

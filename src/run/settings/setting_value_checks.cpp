@@ -112,6 +112,14 @@ Failure refuse_negative_gap(const std::string& value_part, const std::string& pl
     return std::nullopt;
 }
 
+Failure refuse_negative_interaction_alpha(const std::string& value_part, const std::string& place) {
+    const std::string text = written_value_text(value_part);
+    if (text.size() > 1 && text[0] == '-' && (is_digit(text[1]) || text[1] == '.'))
+        return Error{ErrorKind::malformed_input, "The interaction_alpha value " + text + " on " + place +
+                                                     " is negative: write a level such as interaction_alpha 0.05"};
+    return std::nullopt;
+}
+
 Failure refuse_maf_text(const std::string& value_part, const std::string& place) {
     return refuse_filter_text("maf", 0.5, "0.05", "a minor-allele frequency is at most 0.5", value_part, place);
 }
@@ -126,6 +134,10 @@ Failure refuse_unknown_aic_missing(const Parameters& params, const SettingPlaces
 
 Failure refuse_unknown_aic_nan(const Parameters& params, const SettingPlaces& places) {
     return refuse_unknown_mode("aic_nan", params.aic_nan, places);
+}
+
+Failure refuse_unknown_failed_fits(const Parameters& params, const SettingPlaces& places) {
+    return refuse_unknown_mode("failed_fits", params.failed_fits, places);
 }
 
 Failure refuse_unknown_firth(const Parameters& params, const SettingPlaces& places) {

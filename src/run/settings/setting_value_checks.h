@@ -38,6 +38,8 @@ Failure refuse_hard_call_threshold_text(const std::string& value_part, const std
 // in the same words; the method's run names parameters.txt, as it always did.
 Failure refuse_unknown_aic_missing(const Parameters& params, const SettingPlaces& places);
 Failure refuse_unknown_aic_nan(const Parameters& params, const SettingPlaces& places);
+Failure refuse_negative_interaction_alpha(const std::string& value_part, const std::string& place);
+Failure refuse_unknown_failed_fits(const Parameters& params, const SettingPlaces& places);
 Failure refuse_unknown_firth(const Parameters& params, const SettingPlaces& places);
 // covariate_names without a covariates file to take them from.
 Failure refuse_covariate_names_alone(const Parameters& params, const SettingPlaces& places);

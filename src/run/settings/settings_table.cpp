@@ -95,6 +95,21 @@ const std::vector<SettingRow>& rows() {
         {"pheno_coding", KeyMatch::word, &P::phenotype_coding, "12", "12", "12",
          "how the .fam's or the phenotype file's case/control codes read:\n12 (1 control, 2 case; 0 and -9 missing) or 01, as PLINK's --1\n(0 control, 1 case; -9 missing)",
          false, false, {nullptr, refuse_unknown_phenotype_coding}},
+        // A setting of its own rather than a value of aic_nan: a failed fit
+        // need not have a NaN AIC (separation and the pass limit mostly end
+        // finite), and with drop every pair whose AIC is not a number is
+        // such a pair, so the two compose. It changes the front, so a
+        // checkpoint of drop says so (run/checkpoint/checkpoint_file.cpp);
+        // not by row, so that a checkpoint made before the setting existed
+        // still resumes a run that keeps them.
+        {"failed_fits", KeyMatch::word, &P::failed_fits, nullptr, "keep", "keep",
+         "keep: a pair whose AIC fit did not converge (separation,\na singular design, the pass limit) is on the front as\nits scores say; drop: it is kept off the front and the\nscreen, and prunes nothing",
+         false, false, {nullptr, refuse_unknown_failed_fits}},
+        // Not in the fingerprint: the screen runs after the scan, so a
+        // checkpoint serves any level.
+        {"interaction_alpha", KeyMatch::word, &P::interaction_alpha, nullptr, "none", nullptr,
+         "also test the product term (1-df likelihood-ratio test) of\nevery pair of the front's loci and list the pairs below\nthis level divided by the pairs tested",
+         false, false, {refuse_negative_interaction_alpha, nullptr}},
     };
     return table;
 }

@@ -217,6 +217,19 @@ TEST(MpiRun, PairsWhoseAicIsNotANumberKeptOffAsByOneProcess) {
     expect_jobs_as_one_process(alone, expected_table, "", dir);
 }
 
+// failed_fits drop: the failed fits of every rank reach rank 0 as NaNs and
+// leave the merged front, as one process leaves them off its own.
+TEST(MpiRun, FailedFitsKeptOffAsByOneProcess) {
+    ScratchDir dir;
+    generate(dir, "--loci 30 --samples 8 --seed 1 --rare 1,2,14 --duplicate 3:20 --missing 0.1");
+    const std::string with_drop = settings("1e6", "2") + "failed_fits drop\ntsv results.tsv\n";
+    const RunOutcome alone = run_case(RunCase("one process").file("parameters.txt", with_drop), dir);
+    ASSERT_EQ(alone.exit_status, 0) << alone.console;
+    ASSERT_NE(alone.errors.find("Kept off the front (failed_fits drop): "), std::string::npos) << alone.errors;
+    const std::string expected_table = dir.read("results.tsv");
+    expect_jobs_as_one_process(alone, expected_table, "", dir);
+}
+
 // Runs that rank 0 ends before its scan (a refused order, a results file
 // that cannot be written, a data file that cannot be read) end the same way,
 // with the same exit status, and the other ranks go with them.

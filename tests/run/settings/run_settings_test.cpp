@@ -74,6 +74,7 @@ TEST(RunSettings, AFlagsNumberIsReadWholeUnlessItsRowsCheckRefusesIt) {
         {"mpi_silence", {"0.25", "-0.5", "1e-3x", "abc"}, {"3", "=7"}},
         {"gap", {"1e-3x", "abc"}, {"3", "0.25", "=7", "-0.5"}},
         {"hard_call_threshold", {}, {"3", "0.25", "-0.5", "1e-3x", "abc", "=7"}},
+        {"interaction_alpha", {"1e-3x", "abc"}, {"3", "0.25", "=7", "-0.5"}},
     };
     for (const auto& c : cases) {
         for (const std::string& value : c.refused) {
