@@ -46,10 +46,13 @@ std::string format_live_progress(const char* phase, const LiveProgressReading& r
         line += percent;
     }
     const int64_t done_here = reading.done - reading.done_at_start;
-    const double rate = reading.elapsed_seconds > 0 ? static_cast<double>(done_here) / reading.elapsed_seconds : 0.0;
-    line += ", " + (done_here > 0 ? with_thousands(static_cast<int64_t>(rate)) : std::string("?")) + " pairs/s";
+    // No rate yet without pairs done here or before any time has passed (a
+    // fast scan's tenth can come within the clock's first reading).
+    const bool known = done_here > 0 && reading.elapsed_seconds > 0;
+    const double rate = known ? static_cast<double>(done_here) / reading.elapsed_seconds : 0.0;
+    line += ", " + (known ? with_thousands(static_cast<int64_t>(rate)) : std::string("?")) + " pairs/s";
     line += ", " + clock_text(reading.elapsed_seconds) + " elapsed, ";
-    line += done_here > 0 ? clock_text(static_cast<double>(reading.total - reading.done) / rate) : std::string("?:??:??");
+    line += known ? clock_text(static_cast<double>(reading.total - reading.done) / rate) : std::string("?:??:??");
     return line + " left";
 }
 

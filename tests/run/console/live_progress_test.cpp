@@ -27,6 +27,9 @@ TEST(LiveProgressLine, ShowsCountPercentRateElapsedAndTimeLeft) {
          "Post processing: 66 of 66 pairs tested (100.0%), 66 pairs/s, 0:00:01 elapsed, 0:00:00 left"},
         {"Post processing", {"tested", 0, 0, 0, 0.0},
          "Post processing: 0 of 0 pairs tested, ? pairs/s, 0:00:00 elapsed, ?:??:?? left"},
+        // Pairs done before the clock has moved: no rate, no time left.
+        {"Scoring", {"scored", 500, 1000, 0, 0.0},
+         "Scoring: 500 of 1,000 pairs scored (50.0%), ? pairs/s, 0:00:00 elapsed, ?:??:?? left"},
     };
     for (const Case& c : cases) EXPECT_EQ(format_live_progress(c.phase, c.reading), c.line);
 }
