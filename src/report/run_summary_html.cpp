@@ -80,9 +80,9 @@ std::string render_run_summary(const ReportRun& run) {
                                             " (\u03b1 divided by the number of pairs)");
     if (run.fits_done && run.fits_skipped) {
         const int64_t fits = *run.fits_done + *run.fits_skipped;
-        html += row("Fits skipped by pruning", percent(*run.fits_skipped, fits) + " (" +
-                                                   with_thousands(*run.fits_skipped) + " of " + with_thousands(fits) +
-                                                   " logistic fits)");
+        html += row("Fits skipped by the bound", percent(*run.fits_skipped, fits) + " (" +
+                                                     with_thousands(*run.fits_skipped) + " of " +
+                                                     with_thousands(fits) + " logistic fits)");
     }
     html += row("Threads", std::to_string(run.threads) +
                                (run.processes > 1 ? " per process, " + std::to_string(run.processes) + " processes"

@@ -109,7 +109,7 @@ TEST(HtmlReport, RunSummaryShowsWhatProducedTheResults) {
         EXPECT_NE(html.find(fact), std::string::npos) << fact << "\n" << html;
     // The share of skipped fits is shown only when the scan counted them,
     // the loci that the filters left out only when they left some out.
-    EXPECT_EQ(html.find("pruning"), std::string::npos);
+    EXPECT_EQ(html.find("Fits skipped"), std::string::npos);
     EXPECT_NE(html.find("<th scope=\"row\">Loci</th><td>4</td>"), std::string::npos);
     run.loci_read = 9;
     run.load_lines = {"Loci left out: 5 with a minor-allele frequency below 0.05"};
@@ -119,7 +119,9 @@ TEST(HtmlReport, RunSummaryShowsWhatProducedTheResults) {
     run.fits_skipped = 250;
     run.processes = 3;
     const std::string pruned = render_run_summary(run);
-    EXPECT_NE(pruned.find("Fits skipped by pruning</th><td>25 % (250 of 1,000 logistic fits)"), std::string::npos);
+    EXPECT_NE(pruned.find("Fits skipped by the bound</th><td>25 % (250 of 1,000 logistic fits)"), std::string::npos);
+    // Not "pruning": a geneticist reads that as pruning loci in LD.
+    EXPECT_EQ(pruned.find("pruning"), std::string::npos);
     EXPECT_NE(pruned.find("4 per process, 3 processes"), std::string::npos);
 }
 
