@@ -2,7 +2,8 @@
 // holds the rows of both tables of the results file that the page shows,
 // escaped as they should be, and every front pair it lists is drawn; no two
 // texts of a drawing cover each other, as the browser lays them out; its
-// screenshot is not blank. Skipped when chromium is not installed
+// screenshot is not blank; no number of a table is broken across lines in a
+// narrow window. Skipped when chromium is not installed
 // (scripts/install-report-deps.sh installs it).
 #include <gtest/gtest.h>
 
@@ -109,6 +110,42 @@ std::string text_overlaps(const std::string& chromium, const ScratchDir& dir, co
     dir.write("probe.html", html);
     const ProgramRun dom =
         run_chromium(chromium, dir, "profile-probe", "--dump-dom 'file://" + dir.file("probe.html") + "'");
+    const size_t at = dom.console.find("<pre id=\"probe\">");
+    if (at == std::string::npos) return "no probe output";
+    return dom.console.substr(at + 16, dom.console.find("</pre>", at) - at - 16);
+}
+
+// Appended to a copy of a page: the browser lays out every number of the
+// tables (td.num, span.num) and writes each one whose text it put on more
+// than one line, and the number of them measured.
+const char* const WRAP_PROBE = R"(<script>
+const lines = [];
+let measured = 0;
+for (const element of document.querySelectorAll('td.num, span.num')) {
+  if (!element.textContent) continue;
+  const range = document.createRange();
+  range.selectNodeContents(element);
+  const tops = new Set([...range.getClientRects()].filter(r => r.width > 0).map(r => Math.round(r.top)));
+  ++measured;
+  if (tops.size > 1) lines.push('WRAPPED [' + element.textContent + '] on ' + tops.size + ' lines');
+}
+lines.push('MEASURED ' + measured);
+const pre = document.createElement('pre');
+pre.id = 'probe';
+pre.textContent = lines.join('\n');
+document.body.appendChild(pre);
+</script>)";
+
+// Loads `html` with `script` appended in a window `width` pixels wide and
+// returns what the script wrote into the page.
+std::string probe_page(const std::string& chromium, const ScratchDir& dir, std::string html, const char* script,
+                       int width) {
+    const size_t end = html.rfind("</body>");
+    html.insert(end == std::string::npos ? html.size() : end, script);
+    dir.write("probe.html", html);
+    const ProgramRun dom = run_chromium(chromium, dir, "profile-probe",
+                                        "--window-size=" + std::to_string(width) + ",1200 --dump-dom 'file://" +
+                                            dir.file("probe.html") + "'");
     const size_t at = dom.console.find("<pre id=\"probe\">");
     if (at == std::string::npos) return "no probe output";
     return dom.console.substr(at + 16, dom.console.find("</pre>", at) - at - 16);
@@ -262,6 +299,25 @@ TEST(ReportBrowser, DrawingsOfFarOffScoresAndUnusualNamesKeepTheirTextsApart) {
         EXPECT_EQ(dom.console.find("<b>"), std::string::npos) << c.what;
         EXPECT_NE(dom.console.find("no association (intercept only)"), std::string::npos) << c.what;
     }
+}
+
+// A narrow window squeezes the front table of 19 columns: its numbers, and
+// those of the run's facts, keep to one line each. The same page without the
+// rule that keeps them whole breaks some, so the probe sees a break.
+TEST(ReportBrowser, NumbersOfTheTablesKeepToOneLineInANarrowWindow) {
+    const std::string chromium = chromium_binary();
+    if (chromium.empty()) GTEST_SKIP() << "chromium is not installed; scripts/install-report-deps.sh installs it";
+    ScratchDir dir;
+    const std::string page = render_report(report_with_exponent_numbers());
+    const std::string probe = probe_page(chromium, dir, page, WRAP_PROBE, 420);
+    EXPECT_EQ(probe.find("WRAPPED"), std::string::npos) << probe;
+    EXPECT_GT(measured_texts(probe), 40u) << probe;
+
+    const std::string rule = "td.num, span.num { white-space: nowrap; }";
+    ASSERT_NE(page.find(rule), std::string::npos);
+    std::string unruled = page;
+    unruled.erase(unruled.find(rule), rule.size());
+    EXPECT_NE(probe_page(chromium, dir, unruled, WRAP_PROBE, 420).find("WRAPPED"), std::string::npos);
 }
 
 }  // namespace
