@@ -74,6 +74,7 @@ TEST(ReportRun, TheGenomeViewComesWithAMap) {
     run_case(with_data(RunCase("a PLINK fileset"), DataCase{"", "", "0.05"}, "report report.html\n")
                  .file_has("report.html", "<svg class=\"genome-view\"")
                  .file_has("report.html", "text-anchor=\"middle\">X</text>")
+                 .file_has("report.html", "chromosome, position (widths by base pairs)</text>")
                  .file_has("report.html", "Each screened pair (21, every pair of the front's 7 loci)")
                  // rs18 x rs64 (the 18th and 64th locus), which passes the
                  // screen, named with the places write_mapped_example gives them.
