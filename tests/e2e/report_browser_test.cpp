@@ -1,7 +1,8 @@
 // The report in a real browser: headless Chromium loads each page, its DOM
 // holds the rows of both tables of the results file that the page shows,
 // escaped as they should be, and every front pair it lists is drawn; no two
-// texts of a drawing cover each other, as the browser lays them out; its
+// texts of a drawing cover each other, nor a text a marker of the objective
+// space, as the browser lays them out; its
 // screenshot is not blank; no number of a table is broken across lines in a
 // narrow window. Skipped when chromium is not installed
 // (scripts/install-report-deps.sh installs it).
@@ -78,7 +79,8 @@ std::string dom_text(const std::string& text) {
 
 // Appended to a copy of a page: the browser measures every text of the
 // drawings as it lays them out and writes each pair of boxes that overlap by
-// more than half a unit, and the number of texts measured, into the page.
+// more than half a unit, each text of the objective space over a pair's
+// marker, and the number of texts measured, into the page.
 const char* const OVERLAP_PROBE = R"(<script>
 const lines = [];
 let measured = 0;
@@ -93,6 +95,20 @@ for (const svg of document.querySelectorAll('svg.objective-space, svg.genome-vie
           Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) > 0.5)
         lines.push('OVERLAP [' + boxes[i][1] + '] [' + boxes[j][1] + ']');
     }
+}
+// No text of the objective space covers a marker of a pair.
+for (const svg of document.querySelectorAll('svg.objective-space')) {
+  const marks = [...svg.querySelectorAll('circle.front-point, path.sig-point')].map(m => m.getBoundingClientRect());
+  for (const t of svg.querySelectorAll('text')) {
+    const a = t.getBoundingClientRect();
+    if (a.width == 0) continue;
+    for (const b of marks)
+      if (Math.min(a.right, b.right) - Math.max(a.left, b.left) > 0.5 &&
+          Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) > 0.5) {
+        lines.push('OVERLAP of a marker [' + t.textContent + ']');
+        break;
+      }
+  }
 }
 lines.push('MEASURED ' + measured);
 const pre = document.createElement('pre');
