@@ -29,8 +29,10 @@ std::string colour_of(double fraction) { return scale_colour(0.15 + 0.85 * fract
 
 struct Placement {
     std::vector<int> chromosome_of;  // per locus: index into the spans
+    std::vector<int64_t> rank;       // per locus: how many loci of its chromosome come before it in the file
     std::vector<ChromosomeSpan> spans;
     std::vector<double> starts;
+    bool by_base_pairs = false;
 };
 
 Placement placement_of(const ReportGenome& genome) {
@@ -38,21 +40,29 @@ Placement placement_of(const ReportGenome& genome) {
     placement.spans = chromosome_spans(genome);
     std::unordered_map<std::string, int> index;
     for (size_t k = 0; k < placement.spans.size(); ++k) index[placement.spans[k].name] = static_cast<int>(k);
-    for (const std::string& name : genome.chromosomes) placement.chromosome_of.push_back(index[name]);
+    std::vector<int64_t> seen(placement.spans.size(), 0);
+    for (const std::string& name : genome.chromosomes) {
+        const int c = index[name];
+        placement.chromosome_of.push_back(c);
+        placement.rank.push_back(seen[static_cast<size_t>(c)]++);
+    }
     placement.starts = chromosome_starts(placement.spans, SIDE);
+    placement.by_base_pairs = positions_known(placement.spans);
     return placement;
 }
 
-// Distance of a locus from the start of the axis, in drawing units.
+// Distance of a locus from the start of the axis, in drawing units: by its
+// base pair, or by its order in the file on a chromosome without positions.
 double along(const Placement& placement, const ReportGenome& genome, int locus) {
     const int c = placement.chromosome_of[static_cast<size_t>(locus)];
     const ChromosomeSpan& span = placement.spans[static_cast<size_t>(c)];
     const double start = placement.starts[static_cast<size_t>(c)];
     const double width = placement.starts[static_cast<size_t>(c) + 1] - start;
-    const double extent = static_cast<double>(span.last_position - span.first_position);
+    const int64_t position = genome.positions[static_cast<size_t>(locus)];
     const double share =
-        extent > 0 ? static_cast<double>(genome.positions[static_cast<size_t>(locus)] - span.first_position) / extent
-                   : 0.5;
+        placement.by_base_pairs && span.last_position > 0
+            ? static_cast<double>(std::max<int64_t>(position, 0)) / static_cast<double>(span.last_position)
+            : (static_cast<double>(placement.rank[static_cast<size_t>(locus)]) + 0.5) / static_cast<double>(span.loci);
     return start + width * (0.03 + 0.94 * share);
 }
 
@@ -62,7 +72,7 @@ double y_of(const Placement& p, const ReportGenome& g, int locus) { return PLANE
 double minus_log10(double p) { return -std::log10(p); }
 
 std::string locus_place(const ReportGenome& genome, int locus) {
-    return genome.chromosomes[static_cast<size_t>(locus)] + ":" +
+    return chromosome_display_name(genome.chromosomes[static_cast<size_t>(locus)]) + ":" +
            std::to_string(genome.positions[static_cast<size_t>(locus)]);
 }
 
@@ -97,7 +107,7 @@ size_t draw_plane(std::string& svg, const Placement& placement) {
     if (!lines.empty()) svg += "<path class=\"chromosome-line\" d=\"" + lines + "\"/>";
     size_t skipped = 0;
     for (size_t k = 0; k < placement.spans.size(); ++k) {
-        const std::string& name = placement.spans[k].name;
+        const std::string name = chromosome_display_name(placement.spans[k].name);
         const double width = placement.starts[k + 1] - placement.starts[k];
         const double centre = placement.starts[k] + width / 2;
         const double text = text_width(name, NAME_FONT);
@@ -112,7 +122,10 @@ size_t draw_plane(std::string& svg, const Placement& placement) {
         if (!fits_along || !fits_up) ++skipped;
     }
     svg += "<text class=\"axis-title\" x=\"" + svg_number(PLANE_LEFT + SIDE / 2) + "\" y=\"" +
-           svg_number(HEIGHT - 12) + "\" text-anchor=\"middle\">first locus of the pair: chromosome, position</text>";
+           svg_number(HEIGHT - 12) + "\" text-anchor=\"middle\">first locus of the pair: " +
+           (placement.by_base_pairs ? "chromosome, position (widths by base pairs)"
+                                    : "chromosome, order in the data file (no positions)") +
+           "</text>";
     svg += "<text class=\"axis-title\" transform=\"translate(16 " + svg_number(PLANE_TOP + SIDE / 2) +
            ") rotate(-90)\" text-anchor=\"middle\">second locus</text>";
     return skipped;
@@ -207,33 +220,61 @@ std::vector<ChromosomeSpan> chromosome_spans(const ReportGenome& genome) {
         const auto found = index.find(name);
         if (found == index.end()) {
             index.emplace(name, spans.size());
-            spans.push_back({name, position, position});
+            spans.push_back({name, position, position, 1});
         } else {
             ChromosomeSpan& span = spans[found->second];
             span.first_position = std::min(span.first_position, position);
             span.last_position = std::max(span.last_position, position);
+            ++span.loci;
         }
     }
     return spans;
 }
 
+bool positions_known(const std::vector<ChromosomeSpan>& spans) {
+    return std::any_of(spans.begin(), spans.end(), [](const ChromosomeSpan& s) { return s.last_position > 0; });
+}
+
 std::vector<double> chromosome_starts(const std::vector<ChromosomeSpan>& spans, double length) {
     std::vector<double> starts{0.0};
     if (spans.empty()) return starts;
+    // A genome's chromosomes start at base pair 1, wherever its first locus
+    // lies: the width of each is its length up to its last locus.
+    const bool by_base_pairs = positions_known(spans);
+    auto extent = [&](const ChromosomeSpan& s) {
+        return by_base_pairs ? static_cast<double>(std::max<int64_t>(s.last_position, 0)) : static_cast<double>(s.loci);
+    };
     double total = 0.0;
-    for (const ChromosomeSpan& s : spans) total += static_cast<double>(s.last_position - s.first_position);
+    for (const ChromosomeSpan& s : spans) total += extent(s);
     // Widths with a floor of a hundredth of the axis, scaled to fill it.
     const double floor = std::max(total, 1.0) / 100.0;
     std::vector<double> widths;
     double sum = 0.0;
     for (const ChromosomeSpan& s : spans) {
-        widths.push_back(std::max(static_cast<double>(s.last_position - s.first_position), floor));
+        widths.push_back(std::max(extent(s), floor));
         sum += widths.back();
     }
     for (const double w : widths) starts.push_back(starts.back() + w / sum * length);
     starts.back() = length;
     return starts;
 }
+
+std::string chromosome_display_name(const std::string& name) {
+    if (name == "23") return "X";
+    if (name == "24") return "Y";
+    if (name == "25") return "XY";
+    if (name == "26") return "MT";
+    return name;
+}
+
+namespace {
+
+bool any_plink_code(const std::vector<ChromosomeSpan>& spans) {
+    return std::any_of(spans.begin(), spans.end(),
+                       [](const ChromosomeSpan& s) { return chromosome_display_name(s.name) != s.name; });
+}
+
+}  // namespace
 
 std::string render_genome_view(const ReportContent& content, const std::vector<size_t>& shown_front) {
     const ReportGenome& genome = content.genome;
@@ -277,8 +318,18 @@ std::string render_genome_view(const ReportContent& content, const std::vector<s
                           with_thousands(static_cast<int64_t>(screened)) + ", every pair of the front's " +
                           with_thousands(static_cast<int64_t>(content.screen.loci.size())) +
                           " loci) lies at the places of its two loci, chromosome by chromosome in the order of the "
-                          "data file: the first locus along, the second up; its colour is \u2212log10 of its "
-                          "chi-square p-value (where pairs fall on one square, the strongest gives the colour). "
+                          "data file: the first locus along, the second up. " +
+                          (placement.by_base_pairs
+                               ? std::string("Each chromosome is as wide as its base pairs up to its last locus "
+                                             "(a hundredth of the axis at least), and its loci lie at their "
+                                             "positions. ")
+                               : std::string("The data file gives no positions, so each chromosome is as wide as its "
+                                             "number of loci, which lie in their order in the file. ")) +
+                          (any_plink_code(placement.spans)
+                               ? std::string("PLINK's chromosome codes 23, 24, 25 and 26 are named X, Y, XY and MT. ")
+                               : std::string()) +
+                          "A pair's colour is \u2212log10 of its chi-square p-value (where pairs fall on one "
+                          "square, the strongest gives the colour). "
                           "The front's pairs are circled, the pairs that pass the screen outlined in red; pointing "
                           "at one names it. Pairs near the diagonal join neighbouring loci, often in linkage "
                           "disequilibrium; a line across the plane is a locus that takes part in many pairs.</p>";

@@ -13,7 +13,9 @@
 namespace {
 
 // System fonts only; the drawings scale to the width of the page, and print
-// one to a page side without their backgrounds.
+// one to a page side without their backgrounds. A number never breaks across
+// lines: a browser breaks "9.5e-07" after its hyphen when a table is
+// squeezed.
 const char* const STYLE = R"(
 :root { color-scheme: light; }
 body { font: 15px/1.45 system-ui, -apple-system, "Segoe UI", Roboto, "Noto Sans", "DejaVu Sans", sans-serif;
@@ -34,6 +36,7 @@ caption { text-align: left; font-weight: 600; padding: 0.3em 0; }
 th, td { padding: 0.2em 0.7em; border-bottom: 1px solid #e2e2e2; text-align: left; vertical-align: top; }
 thead th { border-bottom: 2px solid #999; }
 td.num { text-align: right; font-variant-numeric: tabular-nums; }
+td.num, span.num { white-space: nowrap; }
 tr.significant td { background: #fdecea; }
 table.facts th { font-weight: 600; white-space: nowrap; padding-right: 1.5em; }
 .tables { display: flex; flex-wrap: wrap; gap: 0 2.5em; align-items: flex-start; }

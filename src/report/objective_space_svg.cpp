@@ -18,7 +18,7 @@ constexpr double FRAME_LEFT = 96;
 constexpr double FRAME_RIGHT = WIDTH - 16;
 constexpr double FRAME_TOP = 14;
 constexpr double FRAME_BOTTOM = HEIGHT - 52;
-constexpr double BAND = 34;  // width of a band for values beyond the axis
+constexpr double BAND = 40;  // width of a band for values beyond the axis: its points on the centre line, its texts beside them
 constexpr double LABEL_FONT = 11;
 constexpr double LABEL_HEIGHT = 15;  // a line of LABEL_FONT text, with room
 constexpr double REST_CELL = 3;      // front pairs without names: one dot per cell
@@ -139,7 +139,9 @@ void draw_bands(std::string& svg, const Axis& x, const Axis& y) {
         if (!x.present[band]) continue;
         // Read upwards from the foot of the span: the band's bound, then its
         // count.
-        svg += "<text class=\"tick band-label\" transform=\"translate(" + svg_number(x.centre[band] + 4) + " " +
+        // The baseline near the band's right edge: the glyphs, which rise to
+        // its left, keep clear of the points on the centre line.
+        svg += "<text class=\"tick band-label\" transform=\"translate(" + svg_number(x.centre[band] + BAND / 2 - 3) + " " +
                svg_number(y.start - 6) + ") rotate(-90)\">K2 " + html_escape(band_title(x, band)) +
                "<tspan class=\"band-count\">: " + band_count(x, band) + "</tspan></text>";
     }
@@ -148,7 +150,8 @@ void draw_bands(std::string& svg, const Axis& x, const Axis& y) {
         const double c = y.centre[band];
         svg += "<text class=\"tick band-label\" x=\"" + svg_number(FRAME_LEFT - 6) + "\" y=\"" + svg_number(c + 4) +
                "\" text-anchor=\"end\">" + html_escape(band_title(y, band)) + "</text>";
-        svg += "<text class=\"tick band-count\" x=\"" + svg_number(x.end - 6) + "\" y=\"" + svg_number(c - 6) +
+        // Above the points on the centre line, below the band's top edge.
+        svg += "<text class=\"tick band-count\" x=\"" + svg_number(x.end - 6) + "\" y=\"" + svg_number(c - 10.5) +
                "\" text-anchor=\"end\">" + band_count(y, band) + "</text>";
     }
 }
@@ -180,10 +183,15 @@ void draw_axes(std::string& svg, const Axis& x, const Axis& y) {
 // Points as zero-length round-capped strokes of one path, one per cell of
 // `cell` drawing units: many thousands of points cost a few hundred
 // kilobytes at most, however many there are.
-void draw_dots(std::string& svg, const char* css_class, const std::vector<std::pair<double, double>>& points,
-               double cell) {
+std::set<std::pair<long, long>> dot_cells(const std::vector<std::pair<double, double>>& points, double cell) {
     std::set<std::pair<long, long>> cells;
     for (const auto& p : points) cells.insert({std::lround(p.first / cell), std::lround(p.second / cell)});
+    return cells;
+}
+
+void draw_dots(std::string& svg, const char* css_class, const std::vector<std::pair<double, double>>& points,
+               double cell) {
+    const std::set<std::pair<long, long>> cells = dot_cells(points, cell);
     if (cells.empty()) return;
     svg += std::string("<path class=\"") + css_class + "\" d=\"";
     for (const auto& c : cells)
@@ -232,6 +240,15 @@ void draw_significant_off_front(std::string& svg, const std::vector<ReportSignif
     }
 }
 
+// The marker of a shown front pair: its radius, and half the widest stroke
+// the page gives it (.front-point, .significant, .unfit), which it covers too.
+double front_point_radius(const ReportPair& p) { return p.significant ? 5.5 : 4.0; }
+double front_point_reach(const ReportPair& p) { return front_point_radius(p) + 1.2; }
+constexpr double SIG_POINT_REACH = 7;   // the diamond's half diagonal, 6, and half its stroke
+constexpr double REST_DOT_REACH = 1.5;  // half the stroke of .front-rest
+
+LabelBox marker_box(double x, double y, double reach) { return {x - reach, y - reach, 2 * reach, 2 * reach}; }
+
 void draw_front_points(std::string& svg, const std::vector<ReportPair>& front, const std::vector<size_t>& shown,
                        const Axis& x, const Axis& y) {
     for (const size_t k : shown) {
@@ -239,7 +256,7 @@ void draw_front_points(std::string& svg, const std::vector<ReportPair>& front, c
         const std::string fit = fit_failed(p) ? std::string(", fit: ") + fit_description(p.facts->fit) : "";
         svg += "<circle class=\"" + std::string(p.significant ? "front-point significant" : "front-point") +
                (fit_failed(p) ? " unfit" : "") + "\" cx=\"" + svg_number(place(x, p.k2)) + "\" cy=\"" +
-               svg_number(place(y, p.aic)) + "\" r=\"" + (p.significant ? "5.5" : "4") + "\">" +
+               svg_number(place(y, p.aic)) + "\" r=\"" + svg_number(front_point_radius(p)) + "\">" +
                pair_tooltip(p.first, p.second, p.k2, p.aic, fit) + "</circle>";
     }
 }
@@ -257,23 +274,53 @@ size_t best_by(const std::vector<ReportPair>& front, double ReportPair::*score) 
 struct Labels {
     size_t drawn = 0;
     std::vector<size_t> unplaced_best;  // a best pair inside the spans that found no free spot
+    bool null_line_unnamed = false;     // the line of no association is drawn without its text
 };
 
-// The line at the AIC of the model without the pair, labelled at its right
-// end; the label's box, for the point labels to keep clear of.
-std::vector<LabelBox> draw_null_line(std::string& svg, double null_aic, const Axis& x, const Axis& y) {
+// The boxes of every marker drawn (the shown front points, the other front
+// pairs' dots, the pairs that pass the screen off the front), which no text
+// may cover. The cloud of other pairs is a texture of context, not markers.
+std::vector<LabelBox> marker_boxes(const ReportContent& content, const std::vector<size_t>& shown,
+                                   const std::vector<std::pair<double, double>>& rest, const Axis& x, const Axis& y) {
+    std::vector<LabelBox> boxes;
+    for (const size_t k : shown) {
+        const ReportPair& p = content.front[k];
+        boxes.push_back(marker_box(place(x, p.k2), place(y, p.aic), front_point_reach(p)));
+    }
+    for (const ReportSignificantPair& p : content.significant)
+        if (!p.on_front) boxes.push_back(marker_box(place(x, p.k2), place(y, p.aic), SIG_POINT_REACH));
+    for (const auto& cell : dot_cells(rest, REST_CELL))
+        boxes.push_back(marker_box(static_cast<double>(cell.first) * REST_CELL,
+                                   static_cast<double>(cell.second) * REST_CELL, REST_DOT_REACH));
+    return boxes;
+}
+
+// The line at the AIC of the model without the pair, its text at the first
+// of its right end, its left end or its middle, above the line or below it,
+// that covers no marker and stays inside the spans (none: the line goes
+// unnamed, and the caption gives its AIC). Returns the text's box, for the
+// point labels to keep clear of.
+std::vector<LabelBox> draw_null_line(std::string& svg, double null_aic, const Axis& x, const Axis& y,
+                                     const std::vector<LabelBox>& markers, bool& unnamed) {
     if (!std::isfinite(null_aic) || band_of(y, null_aic) != INSIDE) return {};
     const double py = place(y, null_aic);
     svg += "<line class=\"null-line\" x1=\"" + svg_number(x.start) + "\" y1=\"" + svg_number(py) + "\" x2=\"" +
            svg_number(x.end) + "\" y2=\"" + svg_number(py) + "\"/>";
     const std::string text = "no association (intercept only): AIC " + format_number(null_aic);
     const double width = text_width(text, LABEL_FONT);
-    // Above the line, or below it when the top of the span is too near.
-    const bool above = py - 3 - LABEL_HEIGHT >= y.end;
-    const LabelBox box{x.end - 4 - width, above ? py - 3 - LABEL_HEIGHT : py + 3, width, LABEL_HEIGHT};
-    svg += "<text class=\"label null-label\" x=\"" + svg_number(x.end - 4) + "\" y=\"" +
-           svg_number(box.y + box.height - 4) + "\" text-anchor=\"end\">" + html_escape(text) + "</text>";
-    return {box};
+    const double lefts[] = {x.end - 4 - width, x.start + 4, (x.start + x.end - width) / 2};
+    for (const double left : lefts)
+        for (const double top : {py - 3 - LABEL_HEIGHT, py + 3}) {
+            const LabelBox box{left, top, width, LABEL_HEIGHT};
+            if (box.x < x.start || box.x + box.width > x.end || box.y < y.end || box.y + box.height > y.start) continue;
+            if (std::any_of(markers.begin(), markers.end(), [&](const LabelBox& m) { return boxes_overlap(m, box); }))
+                continue;
+            svg += "<text class=\"label null-label\" x=\"" + svg_number(box.x + box.width) + "\" y=\"" +
+                   svg_number(box.y + box.height - 4) + "\" text-anchor=\"end\">" + html_escape(text) + "</text>";
+            return {box};
+        }
+    unnamed = true;
+    return {};
 }
 
 // Names beside at most MAX_FRONT_LABELS of the shown points inside the
@@ -401,7 +448,8 @@ std::string caption(const ReportContent& content, const std::vector<size_t>& sho
     if (std::isfinite(run.null_aic))
         text += "<span class=\"key\">" + swatch("<path class=\"null-line\" d=\"M1 7h12\"/>") +
                 " the AIC of the model without the pair (the intercept alone, over all samples), where a pair with "
-                "no association lies</span> ";
+                "no association lies" +
+                (labels.null_line_unnamed ? ": " + format_number(run.null_aic) : std::string()) + "</span> ";
     if (std::any_of(shown.begin(), shown.end(), [&](size_t k) { return fit_failed(content.front[k]); }))
         text += "<span class=\"key\">" + swatch("<circle class=\"front-point unfit\" cx=\"7\" cy=\"7\" r=\"4\"/>") +
                 " a pair whose logistic fit did not converge (its AIC is not that of a fitted model; the table "
@@ -491,17 +539,23 @@ std::string render_objective_space(const ReportContent& content, const std::vect
     std::vector<std::pair<double, double>> cloud;
     for (const ReportPoint& p : content.sample) cloud.emplace_back(place(x, p.k2), place(y, p.aic));
     draw_dots(svg, "cloud", cloud, 1.0);
-    const std::vector<LabelBox> taken = draw_null_line(svg, content.run.null_aic, x, y);
-    draw_staircase(svg, content.front, staircase_order(content.front, x, y), x, y);
     std::vector<bool> is_shown(content.front.size(), false);
     for (const size_t k : shown) is_shown[k] = true;
     std::vector<std::pair<double, double>> rest;
     for (size_t k = 0; k < content.front.size(); ++k)
         if (!is_shown[k]) rest.emplace_back(place(x, content.front[k].k2), place(y, content.front[k].aic));
+    // No text covers a marker: the point labels keep clear of them and of
+    // the null line's text, which keeps clear of them too.
+    std::vector<LabelBox> taken = marker_boxes(content, shown, rest, x, y);
+    bool null_line_unnamed = false;
+    for (const LabelBox& box : draw_null_line(svg, content.run.null_aic, x, y, taken, null_line_unnamed))
+        taken.push_back(box);
+    draw_staircase(svg, content.front, staircase_order(content.front, x, y), x, y);
     draw_dots(svg, "front-rest", rest, REST_CELL);
     draw_significant_off_front(svg, content.significant, x, y);
     draw_front_points(svg, content.front, shown, x, y);
-    const Labels labels = draw_labels(svg, content.front, shown, x, y, taken);
+    Labels labels = draw_labels(svg, content.front, shown, x, y, taken);
+    labels.null_line_unnamed = null_line_unnamed;
     svg += "</svg>";
     return svg + caption(content, shown, labels, x, y) + "</figure>";
 }

@@ -113,7 +113,8 @@ struct ReportRun {
     // pair with no association lies. NaN when there is no sample of a class.
     double null_aic = NAN;
     double bonferroni_threshold = 0.0;
-    // Logistic fits done and skipped by pruning, when the scan counts them.
+    // Logistic fits done, and left out because the bound of a pair's cells
+    // showed the front beats it, when the scan counts them.
     std::optional<int64_t> fits_done;
     std::optional<int64_t> fits_skipped;
     int threads = 1;

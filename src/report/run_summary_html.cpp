@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "base/text.h"
 #include "report/markup.h"
@@ -21,6 +22,13 @@ std::string percent(int64_t part, int64_t whole) {
     char text[64];
     std::snprintf(text, sizeof text, "%.3g %%", share);
     return text;
+}
+
+// A number kept on one line (the page's span.num); other text as it is.
+std::string unbroken_if_number(const std::string& text) {
+    char* end = nullptr;
+    const bool number = !text.empty() && (std::strtod(text.c_str(), &end), end == text.c_str() + text.size());
+    return number ? "<span class=\"num\">" + html_escape(text) + "</span>" : html_escape(text);
 }
 
 std::string row(const std::string& name, const std::string& value_html) {
@@ -70,19 +78,19 @@ std::string render_run_summary(const ReportRun& run) {
     if (!run.covariates.empty()) html += row("Covariates", html_escape(run.covariates));
     std::string settings;
     for (const auto& setting : run.settings)
-        settings += "<code>" + html_escape(setting.first) + "</code> " + html_escape(setting.second) + "<br>";
+        settings += "<code>" + html_escape(setting.first) + "</code> " + unbroken_if_number(setting.second) + "<br>";
     html += row("Settings", settings);
     html += row("Pairs scored", with_thousands(run.pairs_scored) +
                                     (run.space_description.empty()
                                          ? std::string(" (every pair of loci, both scores)")
                                          : " (" + html_escape(run.space_description) + "; both scores)"));
-    html += row("Bonferroni threshold", "p &lt; " + format_number(run.bonferroni_threshold) +
+    html += row("Bonferroni threshold", "p &lt; <span class=\"num\">" + format_number(run.bonferroni_threshold) + "</span>" +
                                             " (\u03b1 divided by the number of pairs)");
     if (run.fits_done && run.fits_skipped) {
         const int64_t fits = *run.fits_done + *run.fits_skipped;
-        html += row("Fits skipped by pruning", percent(*run.fits_skipped, fits) + " (" +
-                                                   with_thousands(*run.fits_skipped) + " of " + with_thousands(fits) +
-                                                   " logistic fits)");
+        html += row("Fits skipped by the bound", percent(*run.fits_skipped, fits) + " (" +
+                                                     with_thousands(*run.fits_skipped) + " of " +
+                                                     with_thousands(fits) + " logistic fits)");
     }
     html += row("Threads", std::to_string(run.threads) +
                                (run.processes > 1 ? " per process, " + std::to_string(run.processes) + " processes"

@@ -1,8 +1,10 @@
 // The report in a real browser: headless Chromium loads each page, its DOM
 // holds the rows of both tables of the results file that the page shows,
 // escaped as they should be, and every front pair it lists is drawn; no two
-// texts of a drawing cover each other, as the browser lays them out; its
-// screenshot is not blank. Skipped when chromium is not installed
+// texts of a drawing cover each other, nor a text a marker of the objective
+// space, as the browser lays them out; its
+// screenshot is not blank; no number of a table is broken across lines in a
+// narrow window. Skipped when chromium is not installed
 // (scripts/install-report-deps.sh installs it).
 #include <gtest/gtest.h>
 
@@ -77,7 +79,8 @@ std::string dom_text(const std::string& text) {
 
 // Appended to a copy of a page: the browser measures every text of the
 // drawings as it lays them out and writes each pair of boxes that overlap by
-// more than half a unit, and the number of texts measured, into the page.
+// more than half a unit, each text of the objective space over a pair's
+// marker, and the number of texts measured, into the page.
 const char* const OVERLAP_PROBE = R"(<script>
 const lines = [];
 let measured = 0;
@@ -92,6 +95,20 @@ for (const svg of document.querySelectorAll('svg.objective-space, svg.genome-vie
           Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) > 0.5)
         lines.push('OVERLAP [' + boxes[i][1] + '] [' + boxes[j][1] + ']');
     }
+}
+// No text of the objective space covers a marker of a pair.
+for (const svg of document.querySelectorAll('svg.objective-space')) {
+  const marks = [...svg.querySelectorAll('circle.front-point, path.sig-point')].map(m => m.getBoundingClientRect());
+  for (const t of svg.querySelectorAll('text')) {
+    const a = t.getBoundingClientRect();
+    if (a.width == 0) continue;
+    for (const b of marks)
+      if (Math.min(a.right, b.right) - Math.max(a.left, b.left) > 0.5 &&
+          Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) > 0.5) {
+        lines.push('OVERLAP of a marker [' + t.textContent + ']');
+        break;
+      }
+  }
 }
 lines.push('MEASURED ' + measured);
 const pre = document.createElement('pre');
@@ -109,6 +126,42 @@ std::string text_overlaps(const std::string& chromium, const ScratchDir& dir, co
     dir.write("probe.html", html);
     const ProgramRun dom =
         run_chromium(chromium, dir, "profile-probe", "--dump-dom 'file://" + dir.file("probe.html") + "'");
+    const size_t at = dom.console.find("<pre id=\"probe\">");
+    if (at == std::string::npos) return "no probe output";
+    return dom.console.substr(at + 16, dom.console.find("</pre>", at) - at - 16);
+}
+
+// Appended to a copy of a page: the browser lays out every number of the
+// tables (td.num, span.num) and writes each one whose text it put on more
+// than one line, and the number of them measured.
+const char* const WRAP_PROBE = R"(<script>
+const lines = [];
+let measured = 0;
+for (const element of document.querySelectorAll('td.num, span.num')) {
+  if (!element.textContent) continue;
+  const range = document.createRange();
+  range.selectNodeContents(element);
+  const tops = new Set([...range.getClientRects()].filter(r => r.width > 0).map(r => Math.round(r.top)));
+  ++measured;
+  if (tops.size > 1) lines.push('WRAPPED [' + element.textContent + '] on ' + tops.size + ' lines');
+}
+lines.push('MEASURED ' + measured);
+const pre = document.createElement('pre');
+pre.id = 'probe';
+pre.textContent = lines.join('\n');
+document.body.appendChild(pre);
+</script>)";
+
+// Loads `html` with `script` appended in a window `width` pixels wide and
+// returns what the script wrote into the page.
+std::string probe_page(const std::string& chromium, const ScratchDir& dir, std::string html, const char* script,
+                       int width) {
+    const size_t end = html.rfind("</body>");
+    html.insert(end == std::string::npos ? html.size() : end, script);
+    dir.write("probe.html", html);
+    const ProgramRun dom = run_chromium(chromium, dir, "profile-probe",
+                                        "--window-size=" + std::to_string(width) + ",1200 --dump-dom 'file://" +
+                                            dir.file("probe.html") + "'");
     const size_t at = dom.console.find("<pre id=\"probe\">");
     if (at == std::string::npos) return "no probe output";
     return dom.console.substr(at + 16, dom.console.find("</pre>", at) - at - 16);
@@ -262,6 +315,25 @@ TEST(ReportBrowser, DrawingsOfFarOffScoresAndUnusualNamesKeepTheirTextsApart) {
         EXPECT_EQ(dom.console.find("<b>"), std::string::npos) << c.what;
         EXPECT_NE(dom.console.find("no association (intercept only)"), std::string::npos) << c.what;
     }
+}
+
+// A narrow window squeezes the front table of 19 columns: its numbers, and
+// those of the run's facts, keep to one line each. The same page without the
+// rule that keeps them whole breaks some, so the probe sees a break.
+TEST(ReportBrowser, NumbersOfTheTablesKeepToOneLineInANarrowWindow) {
+    const std::string chromium = chromium_binary();
+    if (chromium.empty()) GTEST_SKIP() << "chromium is not installed; scripts/install-report-deps.sh installs it";
+    ScratchDir dir;
+    const std::string page = render_report(report_with_exponent_numbers());
+    const std::string probe = probe_page(chromium, dir, page, WRAP_PROBE, 420);
+    EXPECT_EQ(probe.find("WRAPPED"), std::string::npos) << probe;
+    EXPECT_GT(measured_texts(probe), 40u) << probe;
+
+    const std::string rule = "td.num, span.num { white-space: nowrap; }";
+    ASSERT_NE(page.find(rule), std::string::npos);
+    std::string unruled = page;
+    unruled.erase(unruled.find(rule), rule.size());
+    EXPECT_NE(probe_page(chromium, dir, unruled, WRAP_PROBE, 420).find("WRAPPED"), std::string::npos);
 }
 
 }  // namespace

@@ -74,6 +74,7 @@ TEST(ReportRun, TheGenomeViewComesWithAMap) {
     run_case(with_data(RunCase("a PLINK fileset"), DataCase{"", "", "0.05"}, "report report.html\n")
                  .file_has("report.html", "<svg class=\"genome-view\"")
                  .file_has("report.html", "text-anchor=\"middle\">X</text>")
+                 .file_has("report.html", "chromosome, position (widths by base pairs)</text>")
                  .file_has("report.html", "Each screened pair (21, every pair of the front's 7 loci)")
                  // rs18 x rs64 (the 18th and 64th locus), which passes the
                  // screen, named with the places write_mapped_example gives them.
@@ -194,7 +195,7 @@ TEST(ReportRun, TheFrontTableShowsThePairFactsOfTheTableForPrograms) {
     }
 }
 
-// The share of logistic fits that pruning left out, over every pair of the
+// The share of logistic fits that the bound left out, over every pair of the
 // scan, is on the page of a run that scanned them all itself.
 TEST(ReportRun, ThePageShowsTheShareOfFitsLeftOut) {
     run_case(RunCase("the example")
@@ -202,7 +203,7 @@ TEST(ReportRun, ThePageShowsTheShareOfFitsLeftOut) {
                  .file("parameters.txt", parameter_file("0.05", "data.csv", "report report.html\n"))
                  .checked_also([](const RunOutcome&, const ScratchDir& dir) {
                      const std::string page = dir.read("report.html");
-                     const std::string key = "Fits skipped by pruning</th><td>";
+                     const std::string key = "Fits skipped by the bound</th><td>";
                      const size_t at = page.find(key);
                      ASSERT_NE(at, std::string::npos);
                      EXPECT_NE(page.substr(at, 120).find(" of 4,950 logistic fits)"), std::string::npos)

@@ -24,16 +24,40 @@ TEST(GenomeView, ChromosomesInFileOrderWithTheSpanOfTheirPositions) {
     EXPECT_EQ(spans[1].last_position, 7000);
     EXPECT_EQ(spans[2].name, "X");
     EXPECT_EQ(spans[2].first_position, spans[2].last_position);
+    EXPECT_EQ(spans[0].loci, 3);
+    EXPECT_EQ(spans[1].loci, 2);
+    EXPECT_EQ(spans[2].loci, 1);
+    EXPECT_TRUE(positions_known(spans));
 
     const std::vector<double> starts = chromosome_starts(spans, 600);
     ASSERT_EQ(starts.size(), 4u);
     EXPECT_EQ(starts.front(), 0.0);
     EXPECT_EQ(starts.back(), 600.0);
     for (size_t k = 0; k + 1 < starts.size(); ++k) EXPECT_LT(starts[k], starts[k + 1]);
-    // Widths follow the spans (800 and 4000 base pairs); one locus alone
-    // still gets its hundredth of the whole.
-    EXPECT_NEAR((starts[2] - starts[1]) / (starts[1] - starts[0]), 4000.0 / 800.0, 1e-9);
-    EXPECT_NEAR((starts[3] - starts[2]) / (starts[1] - starts[0]), 48.0 / 800.0, 1e-9);
+    // Widths by base pairs, each from 0 to the chromosome's last locus (900
+    // and 7000); a chromosome of 42 base pairs still gets its hundredth of
+    // the whole (7942 / 100).
+    EXPECT_NEAR((starts[2] - starts[1]) / (starts[1] - starts[0]), 7000.0 / 900.0, 1e-9);
+    EXPECT_NEAR((starts[3] - starts[2]) / (starts[1] - starts[0]), 79.42 / 900.0, 1e-9);
+
+    // Without positions (a .bim of zeros), widths by the number of loci.
+    ReportGenome unplaced = genome;
+    unplaced.positions.assign(genome.positions.size(), 0);
+    const std::vector<ChromosomeSpan> counted = chromosome_spans(unplaced);
+    EXPECT_FALSE(positions_known(counted));
+    const std::vector<double> by_loci = chromosome_starts(counted, 600);
+    ASSERT_EQ(by_loci.size(), 4u);
+    EXPECT_NEAR(by_loci[1], 300.0, 1e-9);
+    EXPECT_NEAR(by_loci[2], 500.0, 1e-9);
+    EXPECT_EQ(by_loci[3], 600.0);
+}
+
+TEST(GenomeView, PlinkCodesOfTheSexChromosomesAndTheMitochondrionByName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"23", "X"}, {"24", "Y"}, {"25", "XY"}, {"26", "MT"}, {"1", "1"},         {"22", "22"},
+        {"27", "27"}, {"X", "X"}, {"MT", "MT"}, {"0", "0"},  {"chr23", "chr23"}, {"023", "023"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(chromosome_display_name(c.first), c.second) << c.first;
 }
 
 // Four loci on two chromosomes and a front of three pairs.
@@ -121,6 +145,48 @@ TEST(GenomeView, ChromosomeBoundariesAreThinnedWhenContigsAreMany) {
     const size_t drawn = boundaries(many);
     EXPECT_GT(drawn, 20u);
     EXPECT_LE(drawn, static_cast<size_t>(560 / 8));
+}
+
+// A genome of PLINK codes: the axes and tooltips name X, Y, XY and MT, the
+// axis says its widths are by base pairs, and loci lie at their base pairs
+// counted from the chromosome's start, not from its first locus.
+TEST(GenomeView, AxesNameTheSexChromosomesAndSayTheyAreByBasePairs) {
+    ReportContent content = mapped_report();
+    content.genome.chromosomes = {"23", "23", "26", "26"};
+    content.genome.positions = {1000000, 2000000, 100, 16000};
+    const std::string figure = render_genome_view(content, select_shown_front(content.front, MAX_SHOWN_PAIRS));
+    const std::string drawing = drawing_of(figure).substr(0, figure.find("<g class=\"legend\""));  // no keys
+    EXPECT_EQ(count_of(drawing, ">X</text>"), 2u);
+    EXPECT_EQ(count_of(drawing, ">MT</text>"), 0u);  // 16 kb of 2 Mb: too narrow for its name
+    EXPECT_EQ(drawing.find(">23</text>"), std::string::npos);
+    EXPECT_EQ(drawing.find(">26</text>"), std::string::npos);
+    EXPECT_NE(drawing.find("(X:1000000 \u00d7 MT:100)"), std::string::npos);
+    EXPECT_NE(drawing.find("chromosome, position (widths by base pairs)</text>"), std::string::npos);
+    EXPECT_NE(figure.find("PLINK's chromosome codes 23, 24, 25 and 26 are named X, Y, XY and MT."), std::string::npos);
+    // Locus 0 at 1 Mb lies half way along X's 2 Mb (within its margins).
+    const std::vector<double> frame = numbers(drawing, "<rect class=\"frame\" x=\"([-0-9.]+)\"");
+    const std::vector<double> side = numbers(drawing, "<rect class=\"frame\"[^>]* width=\"([-0-9.]+)\"");
+    const std::vector<double> starts = chromosome_starts(chromosome_spans(content.genome), side[0]);
+    const std::vector<double> cx = numbers(drawing, "<circle class=\"genome-front\" cx=\"([-0-9.]+)\"");
+    ASSERT_EQ(cx.size(), 3u);
+    EXPECT_NEAR((cx[0] - frame[0]) / starts[1], 0.5, 0.01);
+    EXPECT_EQ(figure.find("no positions"), std::string::npos);
+}
+
+// Without positions the loci of a chromosome are spread in their order in
+// the data file, and the axis says so.
+TEST(GenomeView, WithoutPositionsLociLieInTheirOrder) {
+    ReportContent content = mapped_report();
+    content.genome.positions = {0, 0, 0, 0};
+    const std::string figure = render_genome_view(content, select_shown_front(content.front, MAX_SHOWN_PAIRS));
+    const std::string drawing = drawing_of(figure).substr(0, figure.find("<g class=\"legend\""));  // no keys
+    EXPECT_NE(drawing.find("chromosome, order in the data file (no positions)</text>"), std::string::npos);
+    EXPECT_EQ(drawing.find("widths by base pairs"), std::string::npos);
+    EXPECT_NE(figure.find("The data file gives no positions"), std::string::npos);
+    EXPECT_EQ(figure.find("PLINK's chromosome codes"), std::string::npos);
+    const std::vector<double> cx = numbers(drawing, "<circle class=\"genome-front\" cx=\"([-0-9.]+)\"");
+    ASSERT_EQ(cx.size(), 3u);
+    EXPECT_LT(cx[0], cx[2]);  // loci 0 and 1, the first and second of their chromosome
 }
 
 TEST(GenomeView, WithoutAMapThereIsASentence) {

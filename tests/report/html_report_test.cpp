@@ -104,12 +104,12 @@ TEST(HtmlReport, RunSummaryShowsWhatProducedTheResults) {
     const std::string html = render_run_summary(run);
     for (const char* fact :
          {"epifront 1.0.0", "2026-12-21 12:00:00 UTC", "<code>study/data.csv</code>, 123 kB (123,456 bytes)",
-          "10: 6 cases (class 1), 4 controls (class 0)", "7.5 % (3 of 40 genotype calls)", "<code>alpha</code> 0.05",
-          "p &lt; 0.00833333", "4, one process", "1.250 s", "12 MB (12,000,000 bytes)"})
+          "10: 6 cases (class 1), 4 controls (class 0)", "7.5 % (3 of 40 genotype calls)", "<code>alpha</code> <span class=\"num\">0.05</span>",
+          "p &lt; <span class=\"num\">0.00833333</span>", "4, one process", "1.250 s", "12 MB (12,000,000 bytes)"})
         EXPECT_NE(html.find(fact), std::string::npos) << fact << "\n" << html;
     // The share of skipped fits is shown only when the scan counted them,
     // the loci that the filters left out only when they left some out.
-    EXPECT_EQ(html.find("pruning"), std::string::npos);
+    EXPECT_EQ(html.find("Fits skipped"), std::string::npos);
     EXPECT_NE(html.find("<th scope=\"row\">Loci</th><td>4</td>"), std::string::npos);
     run.loci_read = 9;
     run.load_lines = {"Loci left out: 5 with a minor-allele frequency below 0.05"};
@@ -119,8 +119,57 @@ TEST(HtmlReport, RunSummaryShowsWhatProducedTheResults) {
     run.fits_skipped = 250;
     run.processes = 3;
     const std::string pruned = render_run_summary(run);
-    EXPECT_NE(pruned.find("Fits skipped by pruning</th><td>25 % (250 of 1,000 logistic fits)"), std::string::npos);
+    EXPECT_NE(pruned.find("Fits skipped by the bound</th><td>25 % (250 of 1,000 logistic fits)"), std::string::npos);
+    // Not "pruning": a geneticist reads that as pruning loci in LD.
+    EXPECT_EQ(pruned.find("pruning"), std::string::npos);
     EXPECT_NE(pruned.find("4 per process, 3 processes"), std::string::npos);
+}
+
+// Whether `css` holds a rule for `selector` (one of a rule's comma-separated
+// selectors) that declares `declaration`.
+bool rule_declares(const std::string& css, const std::string& selector, const std::string& declaration) {
+    const std::regex rule("([^{}]*)\\{([^}]*)\\}");
+    for (std::sregex_iterator it(css.begin(), css.end(), rule), end; it != end; ++it) {
+        const std::string selectors = "," + std::regex_replace((*it)[1].str(), std::regex("\\s+"), "") + ",";
+        if (selectors.find("," + selector + ",") != std::string::npos &&
+            (*it)[2].str().find(declaration) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// No number of a table breaks across lines ("9.5256e-" above "07"): every
+// cell that holds a number is a td.num, a number inside other text is a
+// span.num, and the page keeps both on one line.
+TEST(HtmlReport, NumbersOfTheTablesAreNeverBrokenAcrossLines) {
+    const std::string page = render_report(report_with_exponent_numbers());
+    const std::string css = page.substr(page.find("<style>"), page.find("</style>") - page.find("<style>"));
+    EXPECT_TRUE(rule_declares(css, "td.num", "white-space: nowrap")) << css;
+    EXPECT_TRUE(rule_declares(css, "span.num", "white-space: nowrap")) << css;
+
+    // The tables of results, every one of them.
+    std::string results;
+    for (size_t at = page.find("<table class=\"results\""); at != std::string::npos;
+         at = page.find("<table class=\"results\"", at + 1))
+        results += page.substr(at, page.find("</table>", at) - at);
+    const std::regex cell("<td([^>]*)>([^<]*)</td>");
+    const std::regex number("[-+]?[0-9][0-9.,]*(e[-+][0-9]+)?( %)?|NA|nan|-?inf");
+    size_t numeric = 0, with_exponent = 0;
+    for (std::sregex_iterator it(results.begin(), results.end(), cell), end; it != end; ++it) {
+        if (!std::regex_match((*it)[2].str(), number)) continue;
+        ++numeric;
+        if ((*it)[2].str().find("e-") != std::string::npos) ++with_exponent;
+        EXPECT_EQ((*it)[1].str(), " class=\"num\"") << (*it)[0];
+    }
+    // The fixture's p-values, odds ratios and frequencies were all there.
+    EXPECT_GE(with_exponent, 3u * 6u + 2u);
+    EXPECT_GT(numeric, with_exponent);
+    EXPECT_NE(page.find("<td class=\"num\">9.5256e-07</td>"), std::string::npos);
+    // In the run's facts: the threshold and a setting that is a number; a
+    // path is left to wrap as it may.
+    EXPECT_NE(page.find("p &lt; <span class=\"num\">8.3333e-09</span>"), std::string::npos);
+    EXPECT_NE(page.find("<code>alpha</code> <span class=\"num\">5e-08</span>"), std::string::npos);
+    EXPECT_NE(page.find("<code>infile</code> study/data-2-e-07.csv<br>"), std::string::npos);
 }
 
 // The facts of each pair beside its scores; a fit that did not converge is

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <regex>
 
+#include "report/label_layout.h"
 #include "report/markup.h"
 #include "report/report_fixture.h"
+#include "report/shown_pairs.h"
 
 namespace {
 
@@ -215,4 +217,114 @@ TEST(ObjectiveSpace, ManyFrontPointsCarryAFewNames) {
     EXPECT_NE(stacked.find("; and " + std::to_string(250 - MAX_BAND_NAMES) + " more.</p>"), std::string::npos);
 }
 
+// The boxes of what a drawing marks, as its markup draws them: each front
+// circle (its radius and half the widest stroke the page gives one, 2.4),
+// each diamond of a pair that passes off the front (half diagonal 6, stroke
+// 2), each dot of the front pairs drawn without names (stroke 3).
+std::vector<LabelBox> drawn_markers(const std::string& drawing) {
+    std::vector<LabelBox> boxes;
+    auto add = [&](double x, double y, double reach) { boxes.push_back({x - reach, y - reach, 2 * reach, 2 * reach}); };
+    const std::regex circle("<circle class=\"front-point[^\"]*\" cx=\"([-0-9.]+)\" cy=\"([-0-9.]+)\" r=\"([-0-9.]+)\"");
+    for (std::sregex_iterator it(drawing.begin(), drawing.end(), circle), end; it != end; ++it)
+        add(std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]) + 1.2);
+    const std::regex diamond("<path class=\"sig-point\" d=\"M([-0-9.]+) ([-0-9.]+)l6 6");
+    for (std::sregex_iterator it(drawing.begin(), drawing.end(), diamond), end; it != end; ++it)
+        add(std::stod((*it)[1]), std::stod((*it)[2]) + 6, 7);
+    const std::regex rest_path("<path class=\"front-rest\" d=\"([^\"]*)\"");
+    std::smatch path;
+    if (std::regex_search(drawing, path, rest_path)) {
+        const std::string d = path[1];
+        const std::regex dot("M([-0-9.]+) ([-0-9.]+)h0");
+        for (std::sregex_iterator it(d.begin(), d.end(), dot), end; it != end; ++it)
+            add(std::stod((*it)[1]), std::stod((*it)[2]), 1.5);
+    }
+    return boxes;
+}
+
+// The boxes of the drawing's labels of 11-unit text: from 11 above the
+// baseline to 4 below it, as wide as the layout's generous estimate.
+std::vector<LabelBox> drawn_labels(const std::string& drawing) {
+    std::vector<LabelBox> boxes;
+    const std::regex label("<text class=\"label[^\"]*\" x=\"([-0-9.]+)\" y=\"([-0-9.]+)\"( text-anchor=\"end\")?>([^<]*)<");
+    for (std::sregex_iterator it(drawing.begin(), drawing.end(), label), end; it != end; ++it) {
+        const double width = text_width((*it)[4], 11);
+        const double x = std::stod((*it)[1]), baseline = std::stod((*it)[2]);
+        boxes.push_back({(*it)[3].matched ? x - width : x, baseline - 11, width, 15});
+    }
+    return boxes;
+}
+
+// A front of `size` pairs as a scan gives them: a staircase with steps of
+// uneven length, runs of pairs on one spot, every seventh passing the
+// screen, every fifth with a failed fit, a few with a NaN AIC, and pairs
+// that pass off the front close beside it; a cloud above.
+ReportContent generated_front(int size) {
+    ReportContent content = small_report();
+    content.front.clear();
+    content.significant.clear();
+    content.sample.clear();
+    PairFollowUp failed;
+    failed.fit = FitStatus::separation;
+    const auto unfit = std::make_shared<const PairFollowUp>(failed);
+    double k2 = 1000, aic = 600;
+    for (int k = 0; k < size; ++k) {
+        if (k % 4 != 3) k2 += 0.5 + (k * 7919 % 13) * 0.4, aic -= 0.3 + (k * 104729 % 11) * 0.35;
+        const double pair_aic = k % 37 == 36 ? NAN : aic;
+        ReportPair pair{"rs" + std::to_string(1000 + k), "rs" + std::to_string(5000 + 3 * k), k2, pair_aic,
+                        k % 7 == 2, 1e-9 * (k % 7 + 1)};
+        if (k % 5 == 1) pair.facts = unfit;
+        content.front.push_back(pair);
+        if (k % 9 == 4)
+            content.significant.push_back({"rs" + std::to_string(k), "rs" + std::to_string(k + 1), 50.0, 1e-10,
+                                           k2 + 1.5, aic + 1.0, false});
+    }
+    for (int k = 0; k < 2000; ++k) content.sample.push_back({1000 + (k % 97) * (k2 - 1000) / 96.0, aic + (k * 31 % 200)});
+    content.significant_total = static_cast<int64_t>(content.significant.size());
+    content.run.null_aic = aic + 150;
+    content.run.pairs_scored = 1000000;
+    return content;
+}
+
+// No text of the drawing's labels (the pairs' names, the line of no
+// association's) covers a marker, on fronts from one pair to thousands;
+// names are still drawn.
+TEST(ObjectiveSpace, NoLabelCoversAMarker) {
+    for (const int size : {1, 2, 5, 12, 40, 150, 499, 800, 3000}) {
+        const ReportContent content = generated_front(size);
+        const std::vector<size_t> shown = select_shown_front(content.front, MAX_SHOWN_PAIRS);
+        const std::string drawing = drawing_of(render_objective_space(content, shown));
+        const std::vector<LabelBox> markers = drawn_markers(drawing);
+        const std::vector<LabelBox> labels = drawn_labels(drawing);
+        EXPECT_GE(markers.size(), std::min<size_t>(shown.size(), MAX_SHOWN_PAIRS)) << size;
+        EXPECT_GE(labels.size(), size < 3 ? 1u : 3u) << size;
+        for (const LabelBox& label : labels)
+            for (const LabelBox& marker : markers)
+                EXPECT_FALSE(boxes_overlap(label, marker))
+                    << size << " pairs: a label at " << label.x << "," << label.y << " (" << label.width
+                    << " wide) covers a marker at " << marker.x << "," << marker.y;
+    }
+}
+
+// The layout keeps its labels off the boxes it is given to keep clear of:
+// the markers, as render_objective_space passes them.
+TEST(ObjectiveSpace, LabelsKeepClearOfTheBoxesTheyAreGiven) {
+    const LabelBox frame{0, 0, 400, 300};
+    const std::vector<std::pair<double, double>> points = {{100, 100}, {200, 150}};
+    const std::vector<double> widths(points.size(), 60);
+    // Markers on the first two spots of each point: right of it, above and
+    // below its line.
+    std::vector<LabelBox> markers;
+    for (const auto& p : points) {
+        markers.push_back({p.first + 20, p.second - 10, 3, 3});
+        markers.push_back({p.first + 20, p.second + 10, 3, 3});
+    }
+    const std::vector<LabelPlacement> placed = place_labels(points, widths, 13, frame, markers);
+    for (size_t k = 0; k < placed.size(); ++k) {
+        ASSERT_TRUE(placed[k].placed) << k;
+        EXPECT_FALSE(placed[k].right_of_point) << k;
+        for (const LabelBox& m : markers) EXPECT_FALSE(boxes_overlap(placed[k].box, m)) << k;
+    }
+}
+
 }  // namespace
+

@@ -2,6 +2,7 @@
 // Report contents made by hand for the renderer tests.
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,4 +64,34 @@ inline size_t count_of(const std::string& text, const std::string& needle) {
     size_t count = 0;
     for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size())) ++count;
     return count;
+}
+
+// small_report with the facts of every front pair, adjusted fits and a
+// threshold and alpha in exponent form: a page whose cells hold numbers such
+// as 9.5256e-07, which a browser would break after the hyphen.
+inline ReportContent report_with_exponent_numbers() {
+    ReportContent content = small_report();
+    content.run.settings = {{"dim_epi", "2"}, {"alpha", "5e-08"}, {"infile", "study/data-2-e-07.csv"}};
+    content.run.bonferroni_threshold = 8.3333e-09;
+    for (size_t k = 0; k < content.front.size(); ++k) {
+        PairFollowUp facts;
+        facts.n_called = 1234;
+        facts.maf1 = 0.000123;
+        facts.maf2 = 0.5;
+        facts.p_locus1 = 9.5256e-07 / static_cast<double>(k + 1);
+        facts.p_locus2 = 1.2345e-123;
+        facts.p_interaction = 3.25e-11;
+        AdjustedFollowUp adjusted;
+        adjusted.n = 1200;
+        adjusted.odds_ratio = 1.23456e-05;
+        adjusted.standard_error = 0.123456;
+        adjusted.p_interaction = 7.0625e-09;
+        adjusted.p_joint = 4.5e-300;
+        adjusted.fit = AdjustedFit::converged;
+        facts.adjusted = adjusted;
+        content.front[k].facts = std::make_shared<const PairFollowUp>(facts);
+    }
+    content.significant[0].p_value = 9.5256e-07;
+    content.significant[1].p_value = 1.0625e-10;
+    return content;
 }
