@@ -27,6 +27,15 @@ std::vector<std::string> settings_notes(const Parameters& params, const Paramete
              << ", above 1: a number is read from its first digit, so \".05\" reads as 5; write 0.05";
         notes.push_back(line.str());
     }
+    if (params.interaction_alpha && *params.interaction_alpha > 1) {
+        std::ostringstream line;
+        line << NOTE << "interaction_alpha is " << *params.interaction_alpha
+             << ", above 1: a number is read from its first digit, so \".05\" reads as 5; write 0.05";
+        notes.push_back(line.str());
+    } else if (params.interaction_alpha && *params.interaction_alpha == 0) {
+        notes.push_back(NOTE + std::string("interaction_alpha is 0, so the interaction screen passes no pair; "
+                                           "for the usual level, write 0.05"));
+    }
     const struct {
         const char* key;
         const std::string& path;

@@ -90,7 +90,7 @@ const std::vector<SettingRow>& rows() {
          "a VCF's hard calls from dosages (GT unread), by\nhard_call_threshold; DS: the ALT dosage; GP: the genotype\nprobabilities",
          false, false, {nullptr, refuse_unknown_dosage}},
         {"hard_call_threshold", KeyMatch::word, &P::hard_call_threshold, "0.1", nullptr, nullptr,
-         "with dosage, a call when the\ndosage is within this of 0, 1 or 2, otherwise missing (PLINK\n2's --hard-call-threshold)",
+         "with dosage, a call when the dosage is within this of 0, 1\nor 2, otherwise missing (PLINK 2's --hard-call-threshold)",
          false, false, {refuse_hard_call_threshold_text, nullptr}},
         {"pheno_coding", KeyMatch::word, &P::phenotype_coding, "12", "12", "12",
          "how the .fam's or the phenotype file's case/control codes read:\n12 (1 control, 2 case; 0 and -9 missing) or 01, as PLINK's --1\n(0 control, 1 case; -9 missing)",

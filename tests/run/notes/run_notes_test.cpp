@@ -51,6 +51,18 @@ TEST(SettingsNotes, FlagOnlyWhatIsLikelyAMistake) {
         facts.outfile_line = c.outfile_line;
         EXPECT_EQ(settings_notes(params, facts, exists).size(), c.notes) << c.what;
     }
+    // The interaction screen's level is read like alpha: above 1, or 0 (no
+    // pair can pass), it has a note.
+    for (const auto& [level, notes] : std::vector<std::pair<double, size_t>>{{0.05, 0}, {1.0, 0}, {5.0, 1}, {0.0, 1}}) {
+        Parameters params;
+        params.alpha = 0.05;
+        params.infile = "data.csv";
+        params.outfile = "r.txt";
+        params.interaction_alpha = level;
+        ParameterFileContent facts;
+        facts.opened = facts.infile_line = facts.outfile_line = true;
+        EXPECT_EQ(settings_notes(params, facts, exists).size(), notes) << "interaction_alpha " << level;
+    }
     // A parameter file that cannot be read has its own message already.
     Parameters params;
     EXPECT_TRUE(settings_notes(params, ParameterFileContent{}, exists).empty());
