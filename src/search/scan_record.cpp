@@ -6,6 +6,12 @@ void ScanRecord::add_block(ScoringRange block, const NondominatedFront& block_fr
     merge_fronts(front_, block_front);
 }
 
+void ScanRecord::add_tile(const std::vector<TileSegment>& segments, const NondominatedFront& tile_front) {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (const TileSegment& segment : segments) add_scored(scored_, segment.positions);
+    merge_fronts(front_, tile_front);
+}
+
 void ScanRecord::copy_into(ScoredRanges& scored, NondominatedFront& front) const {
     std::lock_guard<std::mutex> guard(lock_);
     for (const ScoringRange& range : scored_.ranges) add_scored(scored, range);

@@ -8,11 +8,14 @@
 
 #include "search/nondominated_front.h"
 #include "search/scored_ranges.h"
+#include "search/share_tiles.h"
 
 class ScanRecord {
 public:
     // A completed block: its pairs and their front.
     void add_block(ScoringRange block, const NondominatedFront& block_front);
+    // A completed tile: its row segments' pairs and their front.
+    void add_tile(const std::vector<TileSegment>& segments, const NondominatedFront& tile_front);
     // Completed blocks of another record (of another process, say), whole.
     void add_scanned(const ScoredRanges& scored, const NondominatedFront& front);
     // Adds what is recorded to `scored` and `front`.
