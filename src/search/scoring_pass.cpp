@@ -30,8 +30,17 @@ constexpr int64_t MIN_TILES = 128;
 // threads. The waves' ends cost one tile's time per thread at most.
 constexpr int64_t SEED_TILES = 8;
 
-// A worker's counts, on a cache line of its own.
-struct alignas(64) WorkerCounts {
+// What a worker writes while it scores, on memory pages of its own. With
+// the workers' states side by side (on one page, cache lines apart), four
+// threads took 15-35% more CPU time a pair than one thread or four
+// processes, most of it on the first load of the queue slot that a pair's
+// joint counts were just written to; a page of its own for each brings the
+// threads to within a few percent of separate processes.
+struct alignas(4096) WorkerState {
+    NondominatedFront front;       // of every tile it scored
+    NondominatedFront tile_front;  // of the tile at hand
+    std::vector<TileSegment> segments;
+    BlockWorkspace workspace;
     ScanCounts counts;
 };
 
@@ -73,11 +82,7 @@ NondominatedFront score_pairs(const GenotypeData& data, const LogFactorialTable&
 
     TileLedger ledger;
     ledger.done.assign(static_cast<size_t>(tile_count), 0);
-    std::vector<NondominatedFront> fronts(static_cast<size_t>(workers));
-    std::vector<NondominatedFront> tile_fronts(static_cast<size_t>(workers));
-    std::vector<std::vector<TileSegment>> segments(static_cast<size_t>(workers));
-    std::vector<BlockWorkspace> workspaces(static_cast<size_t>(workers));
-    std::vector<WorkerCounts> counts(static_cast<size_t>(workers));
+    std::vector<WorkerState> states(static_cast<size_t>(workers));
     // The margins serve the joint counts of pruning and the tables of loci
     // without missing calls.
     const LocusMargins margins = make_locus_margins(data);
@@ -100,10 +105,11 @@ NondominatedFront score_pairs(const GenotypeData& data, const LogFactorialTable&
     NondominatedFront known;  // the front of every earlier wave
 
     const auto score_one = [&](int worker, int64_t tile, const NondominatedFront& known) {
-        std::vector<TileSegment>& pieces = segments[worker];
+        WorkerState& state = states[worker];
+        std::vector<TileSegment>& pieces = state.segments;
         tiles.segments(tile, pieces);
         // The tile's own front first, so that a record gets the tile whole.
-        NondominatedFront& tile_front = tile_fronts[worker];
+        NondominatedFront& tile_front = state.tile_front;
         tile_front.members.clear();
         tile_front.nan_members.clear();
         // Fits are left out against the earlier waves' front and the
@@ -113,8 +119,8 @@ NondominatedFront score_pairs(const GenotypeData& data, const LogFactorialTable&
         // starts; so every union of whole waves and of tiles recorded with
         // them, whichever way each was scored, has the front of all its
         // pairs (block_scoring.cpp).
-        score_tile(scoring, options.space, pieces, workspaces[worker], known, tile_front, counts[worker].counts);
-        merge_fronts(fronts[worker], tile_front);
+        score_tile(scoring, options.space, pieces, state.workspace, known, tile_front, state.counts);
+        merge_fronts(state.front, tile_front);
         if (options.record) options.record->add_tile(pieces, tile_front);
 
         std::lock_guard<std::mutex> guard(ledger.lock);
@@ -135,15 +141,15 @@ NondominatedFront score_pairs(const GenotypeData& data, const LogFactorialTable&
         });
         if (wave_end < tile_count) {
             known = NondominatedFront{};
-            for (const NondominatedFront& front : fronts) merge_fronts(known, front);
+            for (const WorkerState& state : states) merge_fronts(known, state.front);
         }
         wave_begin = wave_end;
         wave_size = wave_end;
     }
 
-    for (const NondominatedFront& front : fronts) merge_fronts(result, front);
+    for (const WorkerState& state : states) merge_fronts(result, state.front);
     if (options.counts)
-        for (const WorkerCounts& part : counts) add_scan_counts(*options.counts, part.counts);
+        for (const WorkerState& state : states) add_scan_counts(*options.counts, state.counts);
     return result;
 }
 
