@@ -22,14 +22,44 @@ ShareTiles::ShareTiles(const std::vector<ScoringRange>& share, int locus_count, 
     }
     pairs_before_range_.push_back(pairs);
     if (pairs <= 0) return;
-    const int blocks = (locus_count_ + side_ - 1) / side_;
+    if (space_) {
+        rows_of_list_.resize(space_->lists.size());
+        for (int row = 0; row < locus_count_; ++row)
+            if (space_->row_list[row] != PairSpace::NO_LIST &&
+                space_->row_start[row + 1] > space_->row_start[row])
+                rows_of_list_[space_->row_list[row]].push_back(row);
+    }
+    const int lists = space_ ? static_cast<int>(rows_of_list_.size()) : 1;
     std::vector<TileSegment> scratch;
-    // Second loci are above their first, so a row block meets the column
-    // blocks from its own on.
-    for (int row_block = 0; row_block < blocks; ++row_block)
-        for (int column_block = row_block; column_block < blocks; ++column_block) add_tile(row_block, column_block, scratch);
+    for (int list = 0; list < lists; ++list) {
+        const int64_t row_blocks = (row_count(list) + side_ - 1) / side_;
+        const int64_t column_blocks = (entries(list) + side_ - 1) / side_;
+        for (int64_t row_block = 0; row_block < row_blocks; ++row_block) {
+            // Second loci are above their first, so a row block meets the
+            // column blocks from the one of its first row on.
+            const int first_row = row_at(list, static_cast<int>(row_block * side_));
+            int64_t column_block = 0;
+            while (column_block + 1 < column_blocks && entry(list, (column_block + 1) * side_) <= first_row)
+                ++column_block;
+            for (; column_block < column_blocks; ++column_block)
+                add_tile(Tile{list, static_cast<int>(row_block), static_cast<int>(column_block)}, scratch);
+        }
+    }
+    std::sort(tiles_.begin(), tiles_.end(), [](const Tile& a, const Tile& b) { return a.first < b.first; });
     prefix_end_.assign(tiles_.size() + 1, share_.back().end);
-    for (size_t t = tiles_.size(); t-- > 0;) prefix_end_[t] = std::min(prefix_end_[t + 1], first_position_[t]);
+    for (size_t t = tiles_.size(); t-- > 0;) prefix_end_[t] = std::min(prefix_end_[t + 1], tiles_[t].first);
+}
+
+int ShareTiles::row_count(int list) const {
+    return space_ ? static_cast<int>(rows_of_list_[list].size()) : locus_count_;
+}
+
+int ShareTiles::row_at(int list, int k) const { return space_ ? rows_of_list_[list][k] : k; }
+
+int ShareTiles::entry(int list, int64_t k) const { return space_ ? space_->lists[list][k] : static_cast<int>(k); }
+
+int64_t ShareTiles::entries(int list) const {
+    return space_ ? static_cast<int64_t>(space_->lists[list].size()) : locus_count_;
 }
 
 ScoringRange ShareTiles::row_positions(int row, int low, int high) const {
@@ -47,10 +77,14 @@ ScoringRange ShareTiles::row_positions(int row, int low, int high) const {
     return ScoringRange{space_->row_start[row] + (first - from), space_->row_start[row] + (last - from)};
 }
 
-void ShareTiles::cut(int row_block, int column_block, std::vector<TileSegment>& segments) const {
-    const int low = column_block * side_, high = std::min(locus_count_, low + side_);
-    const int rows_end = std::min(locus_count_, (row_block + 1) * side_);
-    for (int row = row_block * side_; row < rows_end; ++row) {
+void ShareTiles::cut(const Tile& tile, std::vector<TileSegment>& segments) const {
+    const int64_t first_entry = static_cast<int64_t>(tile.column_block) * side_;
+    const int low = entry(tile.list, first_entry);
+    const int high = first_entry + side_ < entries(tile.list) ? entry(tile.list, first_entry + side_) : locus_count_;
+    const int rows_begin = tile.row_block * side_;
+    const int rows_end = std::min(row_count(tile.list), rows_begin + side_);
+    for (int k = rows_begin; k < rows_end; ++k) {
+        const int row = row_at(tile.list, k);
         const ScoringRange positions = row_positions(row, low, high);
         if (positions.end <= positions.begin) continue;
         auto range = std::upper_bound(share_.begin(), share_.end(), positions.begin,
@@ -61,18 +95,21 @@ void ShareTiles::cut(int row_block, int column_block, std::vector<TileSegment>& 
     }
 }
 
-void ShareTiles::add_tile(int row_block, int column_block, std::vector<TileSegment>& scratch) {
+void ShareTiles::add_tile(Tile tile, std::vector<TileSegment>& scratch) {
     // Positions grow with the row, so the tile's pairs lie between its first
     // row's first and its last row's last; a share range holding all of
     // that (a whole scan's one range) needs no cut row by row.
-    const int low = column_block * side_, high = std::min(locus_count_, low + side_);
-    const int rows_begin = row_block * side_, rows_end = std::min(locus_count_, rows_begin + side_);
+    const int64_t first_entry = static_cast<int64_t>(tile.column_block) * side_;
+    const int low = entry(tile.list, first_entry);
+    const int high = first_entry + side_ < entries(tile.list) ? entry(tile.list, first_entry + side_) : locus_count_;
+    const int rows_begin = tile.row_block * side_;
+    const int rows_end = std::min(row_count(tile.list), rows_begin + side_);
     ScoringRange span{};
-    int row = rows_begin;
-    for (; row < rows_end && span.end <= span.begin; ++row) span = row_positions(row, low, high);
+    int k = rows_begin;
+    for (; k < rows_end && span.end <= span.begin; ++k) span = row_positions(row_at(tile.list, k), low, high);
     if (span.end <= span.begin) return;
-    for (int last = rows_end - 1; last >= row; --last) {
-        const ScoringRange positions = row_positions(last, low, high);
+    for (int last = rows_end - 1; last >= k; --last) {
+        const ScoringRange positions = row_positions(row_at(tile.list, last), low, high);
         if (positions.end > positions.begin) {
             span.end = positions.end;
             break;
@@ -81,23 +118,20 @@ void ShareTiles::add_tile(int row_block, int column_block, std::vector<TileSegme
     const auto range = std::upper_bound(share_.begin(), share_.end(), span.begin,
                                         [](int64_t at, const ScoringRange& r) { return at < r.end; });
     if (range == share_.end() || range->begin >= span.end) return;
-    int64_t first = span.begin;
+    tile.first = span.begin;
     if (range->begin > span.begin || range->end < span.end) {
         scratch.clear();
-        cut(row_block, column_block, scratch);
+        cut(tile, scratch);
         if (scratch.empty()) return;
-        first = scratch.front().positions.begin;
+        tile.first = scratch.front().positions.begin;
     }
-    tiles_.push_back(Tile{row_block, column_block});
-    first_position_.push_back(first);
+    tiles_.push_back(tile);
 }
 
 void ShareTiles::segments(int64_t t, std::vector<TileSegment>& segments) const {
     segments.clear();
-    const Tile& tile = tiles_[static_cast<size_t>(t)];
-    cut(tile.row_block, tile.column_block, segments);
+    cut(tiles_[static_cast<size_t>(t)], segments);
 }
-
 int64_t ShareTiles::share_pairs_below(int64_t position) const {
     const size_t k = static_cast<size_t>(
         std::upper_bound(share_.begin(), share_.end(), position,

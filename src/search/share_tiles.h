@@ -10,9 +10,14 @@
 // positions: what is recorded for a checkpoint and resumed stays ranges of
 // positions, and a share of any shape (the gaps of a resumed scan, one
 // process's part) is tiled by cutting the tiles of the whole grid to it.
-// The tiles are taken row block by row block, each row block's column blocks
-// in ascending order, so the pairs scored from the first without a gap grow
-// with the tiles taken in order.
+// A space's rows are grouped by the list of second loci they read: a row
+// block is that many rows of one list, a column block that many loci of the
+// list, so that a candidate set against every locus reuses a block of the
+// set's loci for a block of other rows just as the full triangle does. The
+// tiles are taken in the order of their first pairs (for the triangle: row
+// block by row block, each row block's column blocks ascending), so the
+// pairs scored from the first without a gap grow with the tiles taken in
+// order.
 
 #include <cstdint>
 #include <vector>
@@ -47,22 +52,30 @@ public:
 
 private:
     struct Tile {
-        int row_block = 0, column_block = 0;
+        int list = 0, row_block = 0, column_block = 0;
+        int64_t first = 0;  // its first pair of the share
     };
+    // The second loci of list `list`: entry k, and how many.
+    int entry(int list, int64_t k) const;
+    int64_t entries(int list) const;
+    int row_count(int list) const;
+    int row_at(int list, int k) const;
     // Positions of row `row` whose second locus is in [low, high).
     ScoringRange row_positions(int row, int low, int high) const;
     // The share's pairs at positions below `position`.
     int64_t share_pairs_below(int64_t position) const;
     // Appends the row segments of the tile at these blocks to `segments`.
-    void cut(int row_block, int column_block, std::vector<TileSegment>& segments) const;
-    void add_tile(int row_block, int column_block, std::vector<TileSegment>& scratch);
+    void cut(const Tile& tile, std::vector<TileSegment>& segments) const;
+    void add_tile(Tile tile, std::vector<TileSegment>& scratch);
 
     const std::vector<ScoringRange>& share_;
     int locus_count_;
     const PairSpace* space_;
     int side_;
     std::vector<int64_t> pairs_before_range_;  // per share range, for share_pairs_below
+    // Per list, the rows that read it, ascending (the triangle: every row
+    // reads the one list of every locus, and the rows are not written out).
+    std::vector<std::vector<int>> rows_of_list_;
     std::vector<Tile> tiles_;
-    std::vector<int64_t> first_position_;  // per tile: its first pair of the share
-    std::vector<int64_t> prefix_end_;      // per tile t: the smallest first position of tiles >= t
+    std::vector<int64_t> prefix_end_;  // per tile t: the smallest first position of tiles >= t
 };

@@ -1,11 +1,13 @@
 // The tiles of a share: together they hold every pair of the share once, a
-// tile's segments are runs of one row inside one block of rows by one block
-// of columns, and the pairs scored without a gap after the first t tiles are
+// tile's segments are runs of one row, of at most `side` rows by `side`
+// second loci (for the triangle, inside one block of rows by one block of
+// columns; for a space, rows reading one list), and the pairs scored without a gap after the first t tiles are
 // what counting them out pair by pair gives.
 #include "search/share_tiles.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,19 +48,28 @@ void expect_tiles_cover_the_share(const std::vector<ScoringRange>& share, int lo
         const int row_block = segments.front().row / side;
         const int column_block = second_locus(locus_count, space, segments.front().row,
                                               segments.front().positions.begin) / side;
+        std::set<int> rows, seconds;
         for (size_t k = 0; k < segments.size(); ++k) {
             const TileSegment& s = segments[k];
             ASSERT_LT(s.positions.begin, s.positions.end) << what;
             if (k > 0) EXPECT_GE(s.row, segments[k - 1].row) << what << ": rows ascending";
-            EXPECT_EQ(s.row / side, row_block) << what << ", tile " << t;
+            rows.insert(s.row);
+            // The triangle's blocks are runs of loci; a space's are runs of
+            // the rows and the second loci of one list.
+            if (!space) EXPECT_EQ(s.row / side, row_block) << what << ", tile " << t;
+            if (space) EXPECT_EQ(space->row_list[s.row], space->row_list[segments.front().row]) << what;
             EXPECT_EQ(first_locus(locus_count, space, s.positions.begin), s.row) << what;
             EXPECT_EQ(first_locus(locus_count, space, s.positions.end - 1), s.row) << what;
             for (int64_t p = s.positions.begin; p < s.positions.end; ++p) {
-                EXPECT_EQ(second_locus(locus_count, space, s.row, p) / side, column_block) << what;
+                const int second = second_locus(locus_count, space, s.row, p);
+                seconds.insert(second);
+                if (!space) EXPECT_EQ(second / side, column_block) << what;
                 EXPECT_TRUE(in_share[static_cast<size_t>(p)]) << what << ": position " << p;
                 EXPECT_EQ(taken[static_cast<size_t>(p)]++, 0) << what << ": position " << p << " twice";
             }
         }
+        EXPECT_LE(rows.size(), static_cast<size_t>(side)) << what << ", tile " << t;
+        EXPECT_LE(seconds.size(), static_cast<size_t>(side)) << what << ", tile " << t;
         // With tiles 0, ..., t done, the share's pairs counted in order
         // up to the first one not done.
         int64_t prefix = 0;
