@@ -42,7 +42,7 @@ struct FinitenessQueue {
     bool finite[AIC_FINITE_BATCH];
 };
 
-// What a worker keeps from block to block.
+// What a worker keeps from tile to tile.
 struct BlockWorkspace {
     std::vector<Combination> pairs;   // pairs waiting for their fit
     std::vector<int64_t> indices;     // their combination indices
