@@ -9,7 +9,8 @@
 #      one-thread processes at once, each on its own data set of 10,000 loci
 #      x 10,000 samples, each pinned to its core (taskset); the threads'
 #      data set has as many pairs per core (10,000 x sqrt(cores) loci)
-#      (goal: the threads' pairs/s >= 0.9 of the processes' together);
+#      (goal: the threads' pairs/s >= 0.9 of the processes' together), and
+#      the CPU time a pair of each;
 #   3. a set of 1,000 loci (every 40th) against all 40,000 (set_a, set_b
 #      all) on every core, its pairs/s against figure 1's (goal >= 0.9);
 #   4. 100,000 loci x 2,000 samples on every core (goal: under 100 s).
@@ -92,7 +93,7 @@ fileset() {  # loci samples seed: writes it once, prints the .bed's path
     echo "$prefix.bed"
 }
 
-# One whole run in its own folder; prints "seconds peak_kb".
+# One whole run in its own folder; prints "seconds peak_kb cpu_seconds".
 run_once() {  # binary folder cpu-list args...
     local binary=$1 dir=$2 cpus=$3
     shift 3
@@ -100,19 +101,21 @@ run_once() {  # binary folder cpu-list args...
     mkdir -p "$dir"
     local start end
     start=$(date +%s.%N)
-    (cd "$dir" && /usr/bin/time -f '%M' -o time.txt taskset -c "$cpus" "$binary" --alpha 0.05 --progress 0 \
+    (cd "$dir" && /usr/bin/time -f '%M %U %S' -o time.txt taskset -c "$cpus" "$binary" --alpha 0.05 --progress 0 \
         --outfile results.txt "$@" > console.txt 2> notes.txt)
     end=$(date +%s.%N)
-    echo "$(calc '%.3f' "$end - $start") $(tail -n 1 "$dir/time.txt")"
+    local peak user system
+    read -r peak user system < <(tail -n 1 "$dir/time.txt")
+    echo "$(calc '%.3f' "$end - $start") $peak $(calc '%.2f' "$user + $system")"
 }
 
 # The median of --repeat runs: "seconds peak_kb", the results kept in `dir`.
 run_median() {  # binary folder cpu-list args...
-    local times="" peaks="" measured
+    local times="" peaks="" seconds peak cpu
     for _ in $(seq "$repeat"); do
-        measured=$(run_once "$@")
-        times="$times ${measured% *}"
-        peaks="$peaks ${measured#* }"
+        read -r seconds peak cpu < <(run_once "$@")
+        times="$times $seconds"
+        peaks="$peaks $peak"
     done
     echo "$(echo "$times" | median) $(echo "$peaks" | median)"
 }
@@ -146,10 +149,12 @@ thread_loci=$(calc '%.0f' "$part_loci * sqrt($cores)")
 thread_pairs=$(pairs_of "$thread_loci")
 for core in $(seq 0 "$last_core"); do fileset $part_loci 10000 $((100 + core)) > /dev/null; done
 threads_data=$(fileset "$thread_loci" 10000 99)
-thread_times="" process_rates=""
+thread_times="" process_rates="" thread_cpus="" process_cpus=""
 for _ in $(seq "$repeat"); do
-    measured=$(run_once "$epifront" "$work/threads" "0-$last_core" --infile "$threads_data" --threads "$cores")
-    thread_times="$thread_times ${measured% *}"
+    read -r seconds _ cpu < <(run_once "$epifront" "$work/threads" "0-$last_core" --infile "$threads_data" \
+        --threads "$cores")
+    thread_times="$thread_times $seconds"
+    thread_cpus="$thread_cpus $(calc '%.1f' "1e9 * $cpu / $thread_pairs")"
     pids=""
     for core in $(seq 0 "$last_core"); do
         run_once "$epifront" "$work/process-$core" "$core" --infile "$(fileset $part_loci 10000 $((100 + core)))" \
@@ -160,13 +165,16 @@ for _ in $(seq "$repeat"); do
     wait $pids
     slowest=$(cat "$work"/process-*.time | cut -d ' ' -f 1 | sort -g | tail -n 1)
     process_rates="$process_rates $(calc '%.0f' "$cores * $part_pairs / $slowest")"
+    cpu=$(cat "$work"/process-*.time | awk '{ sum += $3 } END { print sum }')
+    process_cpus="$process_cpus $(calc '%.1f' "1e9 * $cpu / ($cores * $part_pairs)")"
 done
 thread_seconds=$(echo "$thread_times" | median)
 thread_rate=$(calc '%.0f' "$thread_pairs / $thread_seconds")
 process_rate=$(echo "$process_rates" | median)
-echo "-- 2. $cores threads on $thread_loci loci: $thread_seconds s, $(calc '%.2f' "$thread_rate / 1e6")M pairs/s;" \
-    "$cores one-thread processes on $part_loci loci each: $(calc '%.2f' "$process_rate / 1e6")M pairs/s together" \
-    "(the slowest one's time); load average $(load)"
+echo "-- 2. $cores threads on $thread_loci loci: $thread_seconds s, $(calc '%.2f' "$thread_rate / 1e6")M pairs/s," \
+    "$(echo "$thread_cpus" | median) ns of CPU a pair; $cores one-thread processes on $part_loci loci each:" \
+    "$(calc '%.2f' "$process_rate / 1e6")M pairs/s together (the slowest one's time)," \
+    "$(echo "$process_cpus" | median) ns of CPU a pair; load average $(load)"
 ratio_line "   threads against processes" "$thread_rate" "$process_rate" ">= 0.9"
 
 # --- 3: a set against every locus ------------------------------------------
@@ -188,12 +196,13 @@ fi
 # --- 4: 100,000 x 2,000 ------------------------------------------------------
 if [ $skip_huge -eq 0 ]; then
     huge=$(fileset 100000 2000 9)
-    measured=$(run_once "$epifront" "$work/huge" "0-$last_core" --infile "$huge" --threads "$cores")
-    echo "-- 4. 100000 loci x 2000 samples, $cores threads: ${measured% *} s," \
-        "$(calc '%.2f' "$(pairs_of 100000) / ${measured% *} / 1e6")M pairs/s; load average $(load)"
-    ratio_line "   time against 100 s" "${measured% *}" 100 "< 1"
+    read -r seconds _ _ < <(run_once "$epifront" "$work/huge" "0-$last_core" --infile "$huge" --threads "$cores")
+    echo "-- 4. 100000 loci x 2000 samples, $cores threads: $seconds s," \
+        "$(calc '%.2f' "$(pairs_of 100000) / $seconds / 1e6")M pairs/s; load average $(load)"
+    ratio_line "   time against 100 s" "$seconds" 100 "< 1"
     if [ -n "$baseline" ]; then
-        measured=$(run_once "$baseline" "$work/huge-baseline" "0-$last_core" --infile "$huge" --threads "$cores")
-        echo "   baseline: ${measured% *} s; $(same_results "$work/huge" "$work/huge-baseline")"
+        read -r seconds _ _ < <(run_once "$baseline" "$work/huge-baseline" "0-$last_core" --infile "$huge" \
+            --threads "$cores")
+        echo "   baseline: $seconds s; $(same_results "$work/huge" "$work/huge-baseline")"
     fi
 fi

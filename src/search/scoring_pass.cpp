@@ -75,8 +75,8 @@ NondominatedFront score_pairs(const GenotypeData& data, const LogFactorialTable&
     if (total <= 0) return result;
 
     const int64_t locus_bytes = 2 * static_cast<int64_t>(sizeof(uint64_t)) * data.words_per_locus;
-    const int side = tile_side(locus_bytes, level2_cache_bytes(), total, MIN_TILES);
-    const ShareTiles tiles(share, data.locus_count, options.space, side);
+    const ShareTiles tiles(share, data.locus_count, options.space,
+                           tile_shape(locus_bytes, level2_cache_bytes(), total, MIN_TILES));
     const int64_t tile_count = tiles.count();
     const int workers = parallel_workers(threads, tile_count);
 

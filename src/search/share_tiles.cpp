@@ -5,16 +5,27 @@
 
 #include "base/combinations.h"
 
-int tile_side(int64_t bytes_per_locus, int64_t level2_bytes, int64_t share_pairs, int64_t min_tiles) {
-    const int64_t by_cache = std::max<int64_t>(1, level2_bytes / 2 / (2 * std::max<int64_t>(bytes_per_locus, 1)));
-    // A tile of side s holds about s * s pairs.
+namespace {
+
+constexpr int64_t ROWS_PER_COLUMN = 8;
+
+}  // namespace
+
+TileShape tile_shape(int64_t bytes_per_locus, int64_t level2_bytes, int64_t share_pairs, int64_t min_tiles) {
+    const int64_t by_cache = std::max<int64_t>(1, level2_bytes / 4 / std::max<int64_t>(bytes_per_locus, 1));
+    // A square tile of side s holds about s * s pairs.
     const int64_t by_count = std::max<int64_t>(
         1, static_cast<int64_t>(std::sqrt(static_cast<double>(share_pairs) / static_cast<double>(min_tiles))));
-    return static_cast<int>(std::min<int64_t>({by_cache, by_count, int64_t{1} << 20}));
+    const int64_t columns = std::min<int64_t>({by_cache, by_count, int64_t{1} << 20});
+    const int64_t rows =
+        std::min(ROWS_PER_COLUMN * columns, std::max(columns, share_pairs / (min_tiles * columns)));
+    return TileShape{static_cast<int>(rows), static_cast<int>(columns)};
 }
 
-ShareTiles::ShareTiles(const std::vector<ScoringRange>& share, int locus_count, const PairSpace* space, int side)
-    : share_(share), locus_count_(locus_count), space_(space), side_(std::max(side, 1)) {
+ShareTiles::ShareTiles(const std::vector<ScoringRange>& share, int locus_count, const PairSpace* space,
+                       TileShape shape)
+    : share_(share), locus_count_(locus_count), space_(space),
+      shape_{std::max(shape.rows, 1), std::max(shape.columns, 1)} {
     int64_t pairs = 0;
     for (const ScoringRange& r : share_) {
         pairs_before_range_.push_back(pairs);
@@ -31,23 +42,38 @@ ShareTiles::ShareTiles(const std::vector<ScoringRange>& share, int locus_count, 
     }
     const int lists = space_ ? static_cast<int>(rows_of_list_.size()) : 1;
     std::vector<TileSegment> scratch;
+    std::vector<std::pair<int64_t, Tile>> found;  // with its first pair, to be sorted
     for (int list = 0; list < lists; ++list) {
-        const int64_t row_blocks = (row_count(list) + side_ - 1) / side_;
-        const int64_t column_blocks = (entries(list) + side_ - 1) / side_;
+        const int64_t row_blocks = (row_count(list) + shape_.rows - 1) / shape_.rows;
+        const int64_t column_blocks = (entries(list) + shape_.columns - 1) / shape_.columns;
         for (int64_t row_block = 0; row_block < row_blocks; ++row_block) {
             // Second loci are above their first, so a row block meets the
             // column blocks from the one of its first row on.
-            const int first_row = row_at(list, static_cast<int>(row_block * side_));
+            const int first_row = row_at(list, static_cast<int>(row_block * shape_.rows));
             int64_t column_block = 0;
-            while (column_block + 1 < column_blocks && entry(list, (column_block + 1) * side_) <= first_row)
+            while (column_block + 1 < column_blocks && entry(list, (column_block + 1) * shape_.columns) <= first_row)
                 ++column_block;
-            for (; column_block < column_blocks; ++column_block)
-                add_tile(Tile{list, static_cast<int>(row_block), static_cast<int>(column_block)}, scratch);
+            for (; column_block < column_blocks; ++column_block) {
+                const Tile tile{list, static_cast<int>(row_block), static_cast<int>(column_block)};
+                const int64_t first = first_of(tile, scratch);
+                if (first >= 0) found.emplace_back(first, tile);
+            }
         }
     }
-    std::sort(tiles_.begin(), tiles_.end(), [](const Tile& a, const Tile& b) { return a.first < b.first; });
-    prefix_end_.assign(tiles_.size() + 1, share_.back().end);
-    for (size_t t = tiles_.size(); t-- > 0;) prefix_end_[t] = std::min(prefix_end_[t + 1], tiles_[t].first);
+    std::sort(found.begin(), found.end(),
+              [](const std::pair<int64_t, Tile>& a, const std::pair<int64_t, Tile>& b) { return a.first < b.first; });
+    tiles_.reserve(found.size());
+    for (const auto& tile : found) tiles_.push_back(tile.second);
+    // Sorted by their first pairs, the smallest of tiles t, ... is tile t's.
+    prefix_end_.reserve(found.size());
+    for (const auto& tile : found) prefix_end_.push_back(tile.first);
+}
+
+void ShareTiles::columns_of(const Tile& tile, int& low, int& high) const {
+    const int64_t first_entry = static_cast<int64_t>(tile.column_block) * shape_.columns;
+    low = entry(tile.list, first_entry);
+    high = first_entry + shape_.columns < entries(tile.list) ? entry(tile.list, first_entry + shape_.columns)
+                                                             : locus_count_;
 }
 
 int ShareTiles::row_count(int list) const {
@@ -78,11 +104,10 @@ ScoringRange ShareTiles::row_positions(int row, int low, int high) const {
 }
 
 void ShareTiles::cut(const Tile& tile, std::vector<TileSegment>& segments) const {
-    const int64_t first_entry = static_cast<int64_t>(tile.column_block) * side_;
-    const int low = entry(tile.list, first_entry);
-    const int high = first_entry + side_ < entries(tile.list) ? entry(tile.list, first_entry + side_) : locus_count_;
-    const int rows_begin = tile.row_block * side_;
-    const int rows_end = std::min(row_count(tile.list), rows_begin + side_);
+    int low = 0, high = 0;
+    columns_of(tile, low, high);
+    const int rows_begin = tile.row_block * shape_.rows;
+    const int rows_end = std::min(row_count(tile.list), rows_begin + shape_.rows);
     for (int k = rows_begin; k < rows_end; ++k) {
         const int row = row_at(tile.list, k);
         const ScoringRange positions = row_positions(row, low, high);
@@ -95,19 +120,18 @@ void ShareTiles::cut(const Tile& tile, std::vector<TileSegment>& segments) const
     }
 }
 
-void ShareTiles::add_tile(Tile tile, std::vector<TileSegment>& scratch) {
+int64_t ShareTiles::first_of(const Tile& tile, std::vector<TileSegment>& scratch) const {
     // Positions grow with the row, so the tile's pairs lie between its first
     // row's first and its last row's last; a share range holding all of
     // that (a whole scan's one range) needs no cut row by row.
-    const int64_t first_entry = static_cast<int64_t>(tile.column_block) * side_;
-    const int low = entry(tile.list, first_entry);
-    const int high = first_entry + side_ < entries(tile.list) ? entry(tile.list, first_entry + side_) : locus_count_;
-    const int rows_begin = tile.row_block * side_;
-    const int rows_end = std::min(row_count(tile.list), rows_begin + side_);
+    int low = 0, high = 0;
+    columns_of(tile, low, high);
+    const int rows_begin = tile.row_block * shape_.rows;
+    const int rows_end = std::min(row_count(tile.list), rows_begin + shape_.rows);
     ScoringRange span{};
     int k = rows_begin;
     for (; k < rows_end && span.end <= span.begin; ++k) span = row_positions(row_at(tile.list, k), low, high);
-    if (span.end <= span.begin) return;
+    if (span.end <= span.begin) return -1;
     for (int last = rows_end - 1; last >= k; --last) {
         const ScoringRange positions = row_positions(row_at(tile.list, last), low, high);
         if (positions.end > positions.begin) {
@@ -117,15 +141,11 @@ void ShareTiles::add_tile(Tile tile, std::vector<TileSegment>& scratch) {
     }
     const auto range = std::upper_bound(share_.begin(), share_.end(), span.begin,
                                         [](int64_t at, const ScoringRange& r) { return at < r.end; });
-    if (range == share_.end() || range->begin >= span.end) return;
-    tile.first = span.begin;
-    if (range->begin > span.begin || range->end < span.end) {
-        scratch.clear();
-        cut(tile, scratch);
-        if (scratch.empty()) return;
-        tile.first = scratch.front().positions.begin;
-    }
-    tiles_.push_back(tile);
+    if (range == share_.end() || range->begin >= span.end) return -1;
+    if (range->begin <= span.begin && range->end >= span.end) return span.begin;
+    scratch.clear();
+    cut(tile, scratch);
+    return scratch.empty() ? -1 : scratch.front().positions.begin;
 }
 
 void ShareTiles::segments(int64_t t, std::vector<TileSegment>& segments) const {

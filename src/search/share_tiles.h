@@ -25,10 +25,18 @@
 #include "search/pair_space.h"
 #include "search/scoring_range.h"
 
-// Loci per side of a tile: both blocks of a tile's planes fill at most half
-// of `level2_bytes`, and a share of `share_pairs` pairs has at least
-// `min_tiles` tiles when it can (a small share still spreads over threads).
-int tile_side(int64_t bytes_per_locus, int64_t level2_bytes, int64_t share_pairs, int64_t min_tiles);
+// Loci per block of a tile. The second loci, read again for every first
+// locus, fill at most a quarter of `level2_bytes`; a first locus is read once
+// for the whole run of its pairs in the tile, so the block of first loci is
+// taller, which keeps the list of tiles short (a million loci make about 6
+// million tiles) at no cost in reads. A share of `share_pairs` pairs has at
+// least `min_tiles` tiles when it can (a small share still spreads over
+// threads), in square tiles.
+struct TileShape {
+    int rows = 1;     // first loci
+    int columns = 1;  // second loci
+};
+TileShape tile_shape(int64_t bytes_per_locus, int64_t level2_bytes, int64_t share_pairs, int64_t min_tiles);
 
 // The pairs of one first locus in a tile.
 struct TileSegment {
@@ -41,7 +49,7 @@ public:
     // `share`: ascending disjoint ranges of positions of `space` (of
     // combination indices of `locus_count` loci when it is null); both must
     // outlive the object.
-    ShareTiles(const std::vector<ScoringRange>& share, int locus_count, const PairSpace* space, int side);
+    ShareTiles(const std::vector<ScoringRange>& share, int locus_count, const PairSpace* space, TileShape shape);
 
     int64_t count() const { return static_cast<int64_t>(tiles_.size()); }
     // Tile t's segments of the share, rows ascending, into `segments`.
@@ -53,7 +61,6 @@ public:
 private:
     struct Tile {
         int list = 0, row_block = 0, column_block = 0;
-        int64_t first = 0;  // its first pair of the share
     };
     // The second loci of list `list`: entry k, and how many.
     int entry(int list, int64_t k) const;
@@ -66,12 +73,15 @@ private:
     int64_t share_pairs_below(int64_t position) const;
     // Appends the row segments of the tile at these blocks to `segments`.
     void cut(const Tile& tile, std::vector<TileSegment>& segments) const;
-    void add_tile(Tile tile, std::vector<TileSegment>& scratch);
+    // The tile's first pair of the share, or -1 when it has none.
+    int64_t first_of(const Tile& tile, std::vector<TileSegment>& scratch) const;
+    // The loci of the tile's column block: [low, high).
+    void columns_of(const Tile& tile, int& low, int& high) const;
 
     const std::vector<ScoringRange>& share_;
     int locus_count_;
     const PairSpace* space_;
-    int side_;
+    TileShape shape_;
     std::vector<int64_t> pairs_before_range_;  // per share range, for share_pairs_below
     // Per list, the rows that read it, ascending (the triangle: every row
     // reads the one list of every locus, and the rows are not written out).
