@@ -9,10 +9,13 @@
 #      one-thread processes at once, each on its own data set of 10,000 loci
 #      x 10,000 samples, each pinned to its core (taskset); the threads'
 #      data set has as many pairs per core (10,000 x sqrt(cores) loci)
-#      (goal: the threads' pairs/s >= 0.9 of the processes' together), and
-#      the CPU time a pair of each;
+#      (goal: the threads' pairs/s >= 0.9 of the processes' together, each
+#      process counted at the median process's time), and the CPU time a
+#      pair of each;
 #   3. a set of 1,000 loci (every 40th) against all 40,000 (set_a, set_b
-#      all) on every core, its pairs/s against figure 1's (goal >= 0.9);
+#      all) on every core, its pairs/s against figure 1's (goal >= 0.9),
+#      and again without what a set of 8 loci takes (reading all 40,000
+#      loci, the start), which a run of a second bears in full;
 #   4. 100,000 loci x 2,000 samples on every core (goal: under 100 s).
 #
 # With --baseline BIN, figures 1, 3 and 4 are also taken with that epifront
@@ -149,7 +152,7 @@ thread_loci=$(calc '%.0f' "$part_loci * sqrt($cores)")
 thread_pairs=$(pairs_of "$thread_loci")
 for core in $(seq 0 "$last_core"); do fileset $part_loci 10000 $((100 + core)) > /dev/null; done
 threads_data=$(fileset "$thread_loci" 10000 99)
-thread_times="" process_rates="" thread_cpus="" process_cpus=""
+thread_times="" process_rates="" thread_cpus="" process_cpus="" slowest=""
 for _ in $(seq "$repeat"); do
     read -r seconds _ cpu < <(run_once "$epifront" "$work/threads" "0-$last_core" --infile "$threads_data" \
         --threads "$cores")
@@ -163,8 +166,11 @@ for _ in $(seq "$repeat"); do
     done
     # shellcheck disable=SC2086
     wait $pids
-    slowest=$(cat "$work"/process-*.time | cut -d ' ' -f 1 | sort -g | tail -n 1)
-    process_rates="$process_rates $(calc '%.0f' "$cores * $part_pairs / $slowest")"
+    # The median process's time: on a shared machine the slowest one says
+    # more of what else ran on its core than of the processes.
+    middle=$(cat "$work"/process-*.time | cut -d ' ' -f 1 | median)
+    slowest="$slowest $(cat "$work"/process-*.time | cut -d ' ' -f 1 | sort -g | tail -n 1)"
+    process_rates="$process_rates $(calc '%.0f' "$cores * $part_pairs / $middle")"
     cpu=$(cat "$work"/process-*.time | awk '{ sum += $3 } END { print sum }')
     process_cpus="$process_cpus $(calc '%.1f' "1e9 * $cpu / ($cores * $part_pairs)")"
 done
@@ -173,9 +179,12 @@ thread_rate=$(calc '%.0f' "$thread_pairs / $thread_seconds")
 process_rate=$(echo "$process_rates" | median)
 echo "-- 2. $cores threads on $thread_loci loci: $thread_seconds s, $(calc '%.2f' "$thread_rate / 1e6")M pairs/s," \
     "$(echo "$thread_cpus" | median) ns of CPU a pair; $cores one-thread processes on $part_loci loci each:" \
-    "$(calc '%.2f' "$process_rate / 1e6")M pairs/s together (the slowest one's time)," \
+    "$(calc '%.2f' "$process_rate / 1e6")M pairs/s together (the median one's time; the slowest took" \
+    "$(echo "$slowest" | median) s)," \
     "$(echo "$process_cpus" | median) ns of CPU a pair; load average $(load)"
-ratio_line "   threads against processes" "$thread_rate" "$process_rate" ">= 0.9"
+ratio_line "   threads against processes, pairs/s" "$thread_rate" "$process_rate" ">= 0.9"
+ratio_line "   threads against processes, CPU time a pair (processes / threads)" "$(echo "$process_cpus" | median)" \
+    "$(echo "$thread_cpus" | median)" ">= 0.9"
 
 # --- 3: a set against every locus ------------------------------------------
 for k in $(seq 0 999); do echo "rs$((40 * k + 1))"; done > "$work/set.txt"
@@ -186,6 +195,16 @@ set_rate=$(calc '%.0f' "$set_pairs / ${measured% *}")
 echo "-- 3. set_a 1000 loci x all 40000, $cores threads: ${measured% *} s, $(calc '%.2f' "$set_rate / 1e6")M pairs/s;" \
     "load average $(load)"
 ratio_line "   pairs/s against the full scan's (figure 1)" "$set_rate" "$full_rate" ">= 0.9"
+# What a run costs besides its pairs (reading all 40,000 loci, the start):
+# a set of 8 loci, whose 320,000 pairs take a few milliseconds.
+for k in $(seq 0 7); do echo "rs$((5000 * k + 1))"; done > "$work/few.txt"
+measured_few=$(run_median "$epifront" "$work/few" "0-$last_core" --infile "$big" --threads "$cores" \
+    --set_a "$work/few.txt" --set_b all)
+scan_seconds=$(calc '%.3f' "${measured% *} - ${measured_few% *}")
+echo "   of that, ${measured_few% *} s is what a set of 8 loci takes (reading the data, the start);" \
+    "the rest, $scan_seconds s, is $(calc '%.2f' "$set_pairs / $scan_seconds / 1e6")M pairs/s"
+ratio_line "   the set's pairs/s besides that against the full scan's" "$(calc '%.0f' "$set_pairs / $scan_seconds")" \
+    "$full_rate" ""
 if [ -n "$baseline" ]; then
     measured=$(run_median "$baseline" "$work/set-baseline" "0-$last_core" --infile "$big" --threads "$cores" \
         --set_a "$work/set.txt" --set_b all)
