@@ -204,7 +204,7 @@ scan_seconds=$(calc '%.3f' "${measured% *} - ${measured_few% *}")
 echo "   of that, ${measured_few% *} s is what a set of 8 loci takes (reading the data, the start);" \
     "the rest, $scan_seconds s, is $(calc '%.2f' "$set_pairs / $scan_seconds / 1e6")M pairs/s"
 ratio_line "   the set's pairs/s besides that against the full scan's" "$(calc '%.0f' "$set_pairs / $scan_seconds")" \
-    "$full_rate" ""
+    "$full_rate" ">= 0.9, the scan alone"
 if [ -n "$baseline" ]; then
     measured=$(run_median "$baseline" "$work/set-baseline" "0-$last_core" --infile "$big" --threads "$cores" \
         --set_a "$work/set.txt" --set_b all)

@@ -2,7 +2,11 @@
 // The order in which a scan scores its share: in tiles of a block of first
 // loci by a block of second loci, so that the second loci's planes, read
 // again for every first locus of the tile, stay in the core's level-2 cache
-// instead of streaming from memory for every pair.
+// instead of streaming from memory for every pair. (Asking for the next
+// second locus's planes ahead of time does as well on one core, 352 ns a
+// pair against 323 at 40,000 loci x 10,000 samples, where the plain order
+// took 997; but every pair's planes still come from memory, about 80 GB/s
+// for 15 cores, while a tile reads a second locus once for all its rows.)
 //
 // A tile's pairs in one first locus are consecutive positions (combination
 // indices, or positions of a pair space, whose rows are sorted lists of
