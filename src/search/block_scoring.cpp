@@ -98,33 +98,66 @@ void answer_finiteness(const BlockScoring& scoring, BlockWorkspace& workspace, N
     queue.waiting = 0;
 }
 
-// The pairs of a block in order, as the full triangle has them: position
-// and combination index are one.
-struct TrianglePairs {
-    LocusPair at;
+// The pairs of a tile's row segments in order, on the full triangle:
+// position and combination index are one.
+struct TriangleTilePairs {
+    const TileSegment* segment;
+    const TileSegment* end;
     int locus_count;
-    int64_t index;
+    LocusPair at{};
+    int64_t index = 0;
+    int64_t left = 0;  // pairs of the segment from `at` on
+
+    TriangleTilePairs(const TileSegment* segments, const TileSegment* segments_end, int n)
+        : segment(segments), end(segments_end), locus_count(n) {
+        if (segment != end) start();
+    }
+    void start() {
+        index = segment->positions.begin;
+        at.first = segment->row;
+        at.second = static_cast<int>(index - first_pair_index(locus_count, at.first)) + at.first + 1;
+        left = segment->positions.end - segment->positions.begin;
+    }
     Combination pair() const { return Combination{{at.first, at.second}}; }
     static constexpr bool left_out() { return false; }
     void next() {
-        advance_pair(at, locus_count);
         ++index;
+        ++at.second;
+        if (--left == 0 && ++segment != end) start();
     }
 };
 
-// The same along the positions of a pair space; a pair keeps its
-// combination index of the full triangle.
-struct SpacePairs {
+// The same along the positions of a pair space.
+struct SpaceTilePairs {
     const PairSpace& space;
-    SpaceCursor cursor;
+    const TileSegment* segment;
+    const TileSegment* end;
+    SpaceCursor cursor{};
+    int64_t left = 0;
+
+    SpaceTilePairs(const PairSpace& s, const TileSegment* segments, const TileSegment* segments_end)
+        : space(s), segment(segments), end(segments_end) {
+        if (segment != end) start();
+    }
+    void start() {
+        const int row = segment->row;
+        const std::vector<int>& list = space.lists[space.row_list[row]];
+        cursor.first = row;
+        cursor.at = list.data() + space.row_from[row] + (segment->positions.begin - space.row_start[row]);
+        cursor.end = list.data() + list.size();
+        left = segment->positions.end - segment->positions.begin;
+    }
     Combination pair() const { return Combination{{cursor.first, *cursor.at}}; }
     int64_t index() const { return pair_index(space.locus_count, cursor.first, *cursor.at); }
     bool left_out() const { return within_gap(space, cursor.first, *cursor.at); }
-    void next() { advance_space_cursor(space, cursor); }
+    void next() {
+        ++cursor.at;
+        if (--left == 0 && ++segment != end) start();
+    }
 };
 
-inline int64_t index_of(const TrianglePairs& walk) { return walk.index; }
-inline int64_t index_of(const SpacePairs& walk) { return walk.index(); }
+inline int64_t index_of(const TriangleTilePairs& walk) { return walk.index; }
+inline int64_t index_of(const SpaceTilePairs& walk) { return walk.index(); }
 
 // Both scores of `count` pairs of the walk: one loop for the triangle and
 // for a space, made twice by the compiler, so that the triangle's loop
@@ -185,16 +218,17 @@ template <class Walk>
 
 }  // namespace
 
-void score_block(const BlockScoring& scoring, int64_t first, int64_t count, BlockWorkspace& workspace,
-                 const NondominatedFront& known, NondominatedFront& front, ScanCounts& total) {
-    const TrianglePairs walk{pair_at(scoring.data.locus_count, first), scoring.data.locus_count, first};
-    score_walk(scoring, walk, count, workspace, known, front, total);
-}
-
-void score_space_block(const BlockScoring& scoring, const PairSpace& space, int64_t first, int64_t count,
-                       BlockWorkspace& workspace, const NondominatedFront& known, NondominatedFront& front,
-                       ScanCounts& total) {
+void score_tile(const BlockScoring& scoring, const PairSpace* space, const std::vector<TileSegment>& segments,
+                BlockWorkspace& workspace, const NondominatedFront& known, NondominatedFront& front,
+                ScanCounts& total) {
+    int64_t count = 0;
+    for (const TileSegment& segment : segments) count += segment.positions.end - segment.positions.begin;
     if (count <= 0) return;
-    const SpacePairs walk{space, space_cursor_at(space, first)};
-    score_walk(scoring, walk, count, workspace, known, front, total);
+    const TileSegment* const first = segments.data();
+    const TileSegment* const end = first + segments.size();
+    if (space)
+        score_walk(scoring, SpaceTilePairs{*space, first, end}, count, workspace, known, front, total);
+    else
+        score_walk(scoring, TriangleTilePairs{first, end, scoring.data.locus_count}, count, workspace, known, front,
+                   total);
 }

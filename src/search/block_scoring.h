@@ -1,5 +1,5 @@
 #pragma once
-// Both scores of a block of consecutive pairs, offered to the block's front,
+// Both scores of the pairs of a tile, offered to the tile's front,
 // with the logistic fit left out for every pair that a member of that front
 // certainly dominates whatever the fit would return.
 
@@ -9,6 +9,7 @@
 #include "data/genotype_data.h"
 #include "search/nondominated_front.h"
 #include "search/pair_space.h"
+#include "search/share_tiles.h"
 #include "stats/aic_bound.h"
 #include "stats/aic_finite_lanes.h"
 #include "stats/aic_score.h"
@@ -41,7 +42,7 @@ struct FinitenessQueue {
     bool finite[AIC_FINITE_BATCH];
 };
 
-// What a worker keeps from block to block.
+// What a worker keeps from tile to tile.
 struct BlockWorkspace {
     std::vector<Combination> pairs;   // pairs waiting for their fit
     std::vector<int64_t> indices;     // their combination indices
@@ -65,14 +66,11 @@ struct BlockScoring {
     bool failed_fits_off = false;
 };
 
-// Scores the pairs first, ..., first + count - 1 into `front`, leaving out
-// the fits of pairs that a member of `known` (pairs scored before) or of
-// `front` certainly dominates.
-void score_block(const BlockScoring& scoring, int64_t first, int64_t count, BlockWorkspace& workspace,
-                 const NondominatedFront& known, NondominatedFront& front, ScanCounts& counts);
-
-// The same for the pairs at positions first, ..., first + count - 1 of a
-// pair space; the pairs its gap leaves out are stepped over unscored.
-void score_space_block(const BlockScoring& scoring, const PairSpace& space, int64_t first, int64_t count,
-                       BlockWorkspace& workspace, const NondominatedFront& known, NondominatedFront& front,
-                       ScanCounts& counts);
+// Scores the pairs of a tile's row segments (search/share_tiles.h),
+// positions of `space` when it is given, combination indices otherwise,
+// into `front`, leaving out the fits of pairs that a member of `known`
+// (pairs scored before) or of `front` certainly dominates; the pairs a
+// space's gap leaves out are stepped over unscored.
+void score_tile(const BlockScoring& scoring, const PairSpace* space, const std::vector<TileSegment>& segments,
+                BlockWorkspace& workspace, const NondominatedFront& known, NondominatedFront& front,
+                ScanCounts& counts);

@@ -1,9 +1,13 @@
 #include "search/scan_record.h"
 
-void ScanRecord::add_block(ScoringRange block, const NondominatedFront& block_front) {
+void ScanRecord::add_tile(const std::vector<TileSegment>& segments, const NondominatedFront& tile_front) {
+    // Gathered outside the lock; a tile's segments ascend with their rows.
+    std::vector<ScoringRange> ranges;
+    ranges.reserve(segments.size());
+    for (const TileSegment& segment : segments) ranges.push_back(segment.positions);
     std::lock_guard<std::mutex> guard(lock_);
-    add_scored(scored_, block);
-    merge_fronts(front_, block_front);
+    add_scored_ascending(scored_, ranges);
+    merge_fronts(front_, tile_front);
 }
 
 void ScanRecord::copy_into(ScoredRanges& scored, NondominatedFront& front) const {

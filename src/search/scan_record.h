@@ -1,19 +1,20 @@
 #pragma once
 // What a running scan has finished so far, for a checkpoint to copy at any
-// moment: the ranges of the completed blocks and the front of exactly their
-// pairs. Blocks are added whole, under a lock, so a copy never holds a pair
+// moment: the ranges of the completed tiles and the front of exactly their
+// pairs. Tiles are added whole, under a lock, so a copy never holds a pair
 // that is in the front but not among the scored ranges, or the other way.
 
 #include <mutex>
 
 #include "search/nondominated_front.h"
 #include "search/scored_ranges.h"
+#include "search/share_tiles.h"
 
 class ScanRecord {
 public:
-    // A completed block: its pairs and their front.
-    void add_block(ScoringRange block, const NondominatedFront& block_front);
-    // Completed blocks of another record (of another process, say), whole.
+    // A completed tile: its row segments' pairs and their front.
+    void add_tile(const std::vector<TileSegment>& segments, const NondominatedFront& tile_front);
+    // Completed tiles of another record (of another process, say), whole.
     void add_scanned(const ScoredRanges& scored, const NondominatedFront& front);
     // Adds what is recorded to `scored` and `front`.
     void copy_into(ScoredRanges& scored, NondominatedFront& front) const;

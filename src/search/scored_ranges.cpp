@@ -21,6 +21,26 @@ void add_scored(ScoredRanges& scored, ScoringRange range) {
     ranges.insert(first, range);
 }
 
+void add_scored_ascending(ScoredRanges& scored, const std::vector<ScoringRange>& ranges) {
+    std::vector<ScoringRange> merged;
+    merged.reserve(scored.ranges.size() + ranges.size());
+    const auto append = [&merged](ScoringRange range) {
+        if (range.end <= range.begin) return;
+        if (!merged.empty() && merged.back().end >= range.begin)
+            merged.back().end = std::max(merged.back().end, range.end);
+        else
+            merged.push_back(range);
+    };
+    auto old = scored.ranges.cbegin(), added = ranges.cbegin();
+    while (old != scored.ranges.cend() || added != ranges.cend()) {
+        if (added == ranges.cend() || (old != scored.ranges.cend() && old->begin <= added->begin))
+            append(*old++);
+        else
+            append(*added++);
+    }
+    scored.ranges = std::move(merged);
+}
+
 int64_t pair_count(const std::vector<ScoringRange>& ranges) {
     int64_t count = 0;
     for (const ScoringRange& r : ranges) count += r.end - r.begin;

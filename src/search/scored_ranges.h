@@ -2,7 +2,7 @@
 // Which pairs of a scan have been scored, as ranges of combination indices,
 // and how the pairs still to score are shared out. A scan that is stopped and
 // resumed (with other thread counts, other numbers of processes) leaves a
-// prefix and scattered completed blocks; only the gaps between them are
+// prefix and scattered completed tiles; only the gaps between them are
 // scored again.
 
 #include <cstdint>
@@ -17,6 +17,11 @@ struct ScoredRanges {
 
 // Adds a range (empty ranges change nothing), merging it with its neighbours.
 void add_scored(ScoredRanges& scored, ScoringRange range);
+
+// Adds ascending, disjoint ranges (a tile's row segments) in one pass over
+// both lists: the same as adding each, without moving the ranges behind each
+// one's place again.
+void add_scored_ascending(ScoredRanges& scored, const std::vector<ScoringRange>& ranges);
 
 int64_t scored_count(const ScoredRanges& scored);
 

@@ -7,71 +7,48 @@
 #include <thread>
 #include <vector>
 
+#include "base/cache_size.h"
 #include "base/parallel_for.h"
+#include "search/share_tiles.h"
 #include "search/scan_record.h"
 
 namespace {
 
-// Pairs are handed to the workers in blocks of consecutive indices; the block
-// bounds the latency of progress lines and the work lost to an idle thread.
-// Its size depends on the share alone, never on the thread count, so that
-// what each block does is the same on any number of threads.
-constexpr int64_t MAX_BLOCK_PAIRS = 512;
-constexpr int64_t MIN_BLOCKS = 128;
+// Pairs are handed to the workers in tiles (search/share_tiles.h): a tile
+// bounds the latency of progress lines and the work lost to an idle thread,
+// and at least this many make a share so that a small one still spreads.
+// Their shape depends on the share and the machine's cache alone, never on
+// the thread count, so that what each tile does is the same on any number
+// of threads.
+constexpr int64_t MIN_TILES = 128;
 
-// The blocks are scored in waves: first a few spread evenly over the share,
+// The tiles are scored in waves: first a few spread evenly over the share,
 // then the others in order, each wave as large as all before it together.
-// A block leaves out fits against the front of every earlier wave and its
-// own, and against nothing that depends on which blocks a worker happened to
+// A tile leaves out fits against the front of every earlier wave and its
+// own, and against nothing that depends on which tiles a worker happened to
 // take, so the fits left out are the same on every run and any number of
-// threads. The waves' ends cost one block's time per thread at most.
-constexpr int64_t SEED_BLOCKS = 8;
+// threads. The waves' ends cost one tile's time per thread at most.
+constexpr int64_t SEED_TILES = 8;
 
-// A worker's counts, on a cache line of its own.
-struct alignas(64) WorkerCounts {
+// What a worker writes while it scores, on memory pages of its own. With
+// the workers' states side by side (on one page, cache lines apart), four
+// threads took 15-35% more CPU time a pair than one thread or four
+// processes, most of it on the first load of the queue slot that a pair's
+// joint counts were just written to; a page of its own for each brings the
+// threads to within a few percent of separate processes.
+struct alignas(4096) WorkerState {
+    NondominatedFront front;       // of every tile it scored
+    NondominatedFront tile_front;  // of the tile at hand
+    std::vector<TileSegment> segments;
+    BlockWorkspace workspace;
     ScanCounts counts;
 };
 
-struct BlockLedger {
+struct TileLedger {
     std::mutex lock;
     std::vector<char> done;
-    int64_t next_unreported = 0;  // first block not yet counted in the prefix
-};
-
-// The blocks of a share: each range of it is cut into blocks of
-// `block_pairs` (its last block shorter), numbered through the share.
-class ShareBlocks {
-public:
-    ShareBlocks(const std::vector<ScoringRange>& share, int64_t block_pairs) : share_(share), block_pairs_(block_pairs) {
-        for (const ScoringRange& r : share_) {
-            first_block_.push_back(count_);
-            pairs_before_.push_back(pairs_);
-            count_ += (r.end - r.begin + block_pairs - 1) / block_pairs;
-            pairs_ += r.end - r.begin;
-        }
-    }
-    int64_t count() const { return count_; }
-    ScoringRange block(int64_t b) const {
-        const size_t r = range_of(b);
-        const int64_t first = share_[r].begin + (b - first_block_[r]) * block_pairs_;
-        return ScoringRange{first, std::min(first + block_pairs_, share_[r].end)};
-    }
-    // Pairs of the share before block b (all of them for b = count()).
-    int64_t pairs_before(int64_t b) const {
-        if (b >= count_) return pairs_;
-        const size_t r = range_of(b);
-        return pairs_before_[r] + (b - first_block_[r]) * block_pairs_;
-    }
-
-private:
-    size_t range_of(int64_t b) const {
-        return static_cast<size_t>(std::upper_bound(first_block_.begin(), first_block_.end(), b) -
-                                   first_block_.begin() - 1);
-    }
-    const std::vector<ScoringRange>& share_;
-    int64_t block_pairs_;
-    std::vector<int64_t> first_block_, pairs_before_;
-    int64_t count_ = 0, pairs_ = 0;
+    int64_t next_unreported = 0;  // first tile not yet counted in the prefix
+    int64_t reported = 0;         // the prefix last reported
 };
 
 }  // namespace
@@ -97,17 +74,15 @@ NondominatedFront score_pairs(const GenotypeData& data, const LogFactorialTable&
     NondominatedFront result;
     if (total <= 0) return result;
 
-    const int64_t block_pairs = std::max<int64_t>(1, std::min<int64_t>(MAX_BLOCK_PAIRS, total / MIN_BLOCKS));
-    const ShareBlocks blocks(share, block_pairs);
-    const int64_t block_count = blocks.count();
-    const int workers = parallel_workers(threads, block_count);
+    const int64_t locus_bytes = 2 * static_cast<int64_t>(sizeof(uint64_t)) * data.words_per_locus;
+    const ShareTiles tiles(share, data.locus_count, options.space,
+                           tile_shape(locus_bytes, level2_cache_bytes(), total, MIN_TILES));
+    const int64_t tile_count = tiles.count();
+    const int workers = parallel_workers(threads, tile_count);
 
-    BlockLedger ledger;
-    ledger.done.assign(static_cast<size_t>(block_count), 0);
-    std::vector<NondominatedFront> fronts(static_cast<size_t>(workers));
-    std::vector<NondominatedFront> block_fronts(static_cast<size_t>(workers));
-    std::vector<BlockWorkspace> workspaces(static_cast<size_t>(workers));
-    std::vector<WorkerCounts> counts(static_cast<size_t>(workers));
+    TileLedger ledger;
+    ledger.done.assign(static_cast<size_t>(tile_count), 0);
+    std::vector<WorkerState> states(static_cast<size_t>(workers));
     // The margins serve the joint counts of pruning and the tables of loci
     // without missing calls.
     const LocusMargins margins = make_locus_margins(data);
@@ -115,67 +90,67 @@ NondominatedFront score_pairs(const GenotypeData& data, const LogFactorialTable&
     const BlockScoring scoring{data, log_factorials, margins, x_log_x, options.aic_missing, options.prune_fits,
                                options.failed_fits_off};
 
-    // The seed blocks first, then the others in order. Without pruning the
+    // The seed tiles first, then the others in order. Without pruning the
     // whole share is one wave.
-    const int64_t seed_count = options.prune_fits ? std::min<int64_t>(SEED_BLOCKS, block_count / 4) : 0;
+    const int64_t seed_count = options.prune_fits ? std::min<int64_t>(SEED_TILES, tile_count / 4) : 0;
     std::vector<int64_t> order;
-    order.reserve(static_cast<size_t>(block_count));
-    std::vector<char> is_seed(static_cast<size_t>(block_count), 0);
+    order.reserve(static_cast<size_t>(tile_count));
+    std::vector<char> is_seed(static_cast<size_t>(tile_count), 0);
     for (int64_t k = 0; k < seed_count; ++k) {
-        const int64_t block = k * block_count / seed_count;
-        is_seed[block] = 1;
-        order.push_back(block);
+        const int64_t tile = k * tile_count / seed_count;
+        is_seed[tile] = 1;
+        order.push_back(tile);
     }
-    for (int64_t block = 0; block < block_count; ++block)
-        if (!is_seed[block]) order.push_back(block);
+    for (int64_t tile = 0; tile < tile_count; ++tile)
+        if (!is_seed[tile]) order.push_back(tile);
     NondominatedFront known;  // the front of every earlier wave
 
-    const auto score_one = [&](int worker, int64_t block, const NondominatedFront& known) {
-        const ScoringRange range = blocks.block(block);
-        // The block's own front first, so that a record gets the block whole.
-        NondominatedFront& block_front = block_fronts[worker];
-        block_front.members.clear();
-        block_front.nan_members.clear();
+    const auto score_one = [&](int worker, int64_t tile, const NondominatedFront& known) {
+        WorkerState& state = states[worker];
+        std::vector<TileSegment>& pieces = state.segments;
+        tiles.segments(tile, pieces);
+        // The tile's own front first, so that a record gets the tile whole.
+        NondominatedFront& tile_front = state.tile_front;
+        tile_front.members.clear();
+        tile_front.nan_members.clear();
         // Fits are left out against the earlier waves' front and the
-        // block's own. A block's front then holds the block's fitted pairs
+        // tile's own. A tile's front then holds the tile's fitted pairs
         // only, and a pair left out is dominated by one of them or of an
-        // earlier wave's, which is complete (and recorded) before the block
-        // starts; so every union of whole waves and of blocks recorded with
+        // earlier wave's, which is complete (and recorded) before the tile
+        // starts; so every union of whole waves and of tiles recorded with
         // them, whichever way each was scored, has the front of all its
         // pairs (block_scoring.cpp).
-        if (options.space)
-            score_space_block(scoring, *options.space, range.begin, range.end - range.begin, workspaces[worker],
-                              known, block_front, counts[worker].counts);
-        else
-            score_block(scoring, range.begin, range.end - range.begin, workspaces[worker], known, block_front,
-                        counts[worker].counts);
-        merge_fronts(fronts[worker], block_front);
-        if (options.record) options.record->add_block(range, block_front);
+        score_tile(scoring, options.space, pieces, state.workspace, known, tile_front, state.counts);
+        merge_fronts(state.front, tile_front);
+        if (options.record) options.record->add_tile(pieces, tile_front);
 
         std::lock_guard<std::mutex> guard(ledger.lock);
-        ledger.done[block] = 1;
-        const int64_t before = ledger.next_unreported;
-        while (ledger.next_unreported < block_count && ledger.done[ledger.next_unreported]) ++ledger.next_unreported;
-        if (ledger.next_unreported != before && on_progress) on_progress(blocks.pairs_before(ledger.next_unreported));
+        ledger.done[tile] = 1;
+        while (ledger.next_unreported < tile_count && ledger.done[ledger.next_unreported]) ++ledger.next_unreported;
+        // A tile whose pairs all lie beyond a later tile's first one (in a
+        // share cut by a resumed scan) adds nothing to the prefix.
+        const int64_t prefix = tiles.pairs_before(ledger.next_unreported);
+        if (prefix > ledger.reported && on_progress) on_progress(prefix);
+        ledger.reported = std::max(ledger.reported, prefix);
     };
     int64_t wave_begin = 0;
-    int64_t wave_size = options.prune_fits ? std::max<int64_t>(seed_count, 1) : block_count;
-    while (wave_begin < block_count) {
-        const int64_t wave_end = std::min(block_count, wave_begin + wave_size);
+    int64_t wave_size = options.prune_fits ? std::max<int64_t>(seed_count, 1) : tile_count;
+    while (wave_begin < tile_count) {
+        const int64_t wave_end = std::min(tile_count, wave_begin + wave_size);
         parallel_for(workers, wave_end - wave_begin, [&](int worker, int64_t k) {
             score_one(worker, order[static_cast<size_t>(wave_begin + k)], known);
         });
-        if (wave_end < block_count) {
+        if (wave_end < tile_count) {
             known = NondominatedFront{};
-            for (const NondominatedFront& front : fronts) merge_fronts(known, front);
+            for (const WorkerState& state : states) merge_fronts(known, state.front);
         }
         wave_begin = wave_end;
         wave_size = wave_end;
     }
 
-    for (const NondominatedFront& front : fronts) merge_fronts(result, front);
+    for (const WorkerState& state : states) merge_fronts(result, state.front);
     if (options.counts)
-        for (const WorkerCounts& part : counts) add_scan_counts(*options.counts, part.counts);
+        for (const WorkerState& state : states) add_scan_counts(*options.counts, state.counts);
     return result;
 }
 

@@ -24,7 +24,7 @@ struct ScanOptions {
     int threads = 1;                   // worker threads, at least 1
     ScoredPrefixCallback on_progress;  // may be empty
     AicMissing aic_missing = AicMissing::keep;  // how the AIC meets a missing call
-    ScanRecord* record = nullptr;      // gets each completed block, for a checkpoint; may be null
+    ScanRecord* record = nullptr;      // gets each completed tile, for a checkpoint; may be null
     // Pairs of the share scored so far by every process, gaps or not, for a
     // live count; called by a scan spread over processes, may be empty.
     ScoredPrefixCallback on_scored_anywhere = nullptr;
@@ -50,7 +50,7 @@ NondominatedFront score_pairs(const GenotypeData& data, const LogFactorialTable&
 // The same for the pairs of `share`, ascending ranges taken in order (the
 // gaps that a resumed scan has left, or one process's part of them):
 // `on_progress` counts the share's pairs scored from its first without a
-// gap, and each completed block goes to `options.record` with its front.
+// gap, and each completed tile goes to `options.record` with its front.
 NondominatedFront score_pairs(const GenotypeData& data, const LogFactorialTable& log_factorials,
                               const std::vector<ScoringRange>& share, const ScanOptions& options);
 

@@ -38,6 +38,29 @@ TEST(ScoredRanges, AddedRangesMergeWithTheirNeighboursInAnyOrder) {
     for (const Case& c : cases) EXPECT_EQ(text(scored_of(c.added).ranges), c.ranges);
 }
 
+TEST(ScoredRanges, AscendingRangesAddedAtOnceMergeAsAddedOneByOne) {
+    struct Case {
+        std::initializer_list<ScoringRange> before, added;
+        std::string ranges;
+    };
+    const Case cases[] = {
+        {{}, {}, ""},
+        {{}, {{2, 4}, {6, 9}}, "[2,4)[6,9)"},
+        {{{0, 2}, {10, 12}}, {{2, 3}, {5, 6}, {9, 10}}, "[0,3)[5,6)[9,12)"},
+        {{{0, 2}, {10, 12}}, {{1, 11}}, "[0,12)"},
+        {{{4, 6}}, {{0, 1}, {2, 3}, {7, 8}, {12, 13}}, "[0,1)[2,3)[4,6)[7,8)[12,13)"},
+        {{{3, 9}}, {{3, 4}, {5, 5}, {8, 9}}, "[3,9)"},
+        {{{0, 3}, {5, 7}}, {{3, 5}, {7, 9}}, "[0,9)"},
+    };
+    for (const Case& c : cases) {
+        ScoredRanges at_once = scored_of(c.before), one_by_one = scored_of(c.before);
+        add_scored_ascending(at_once, std::vector<ScoringRange>(c.added));
+        for (const ScoringRange& r : c.added) add_scored(one_by_one, r);
+        EXPECT_EQ(text(at_once.ranges), c.ranges);
+        EXPECT_EQ(text(at_once.ranges), text(one_by_one.ranges));
+    }
+}
+
 TEST(ScoredRanges, CountPrefixAndGaps) {
     const ScoredRanges scored = scored_of({{0, 3}, {5, 6}, {8, 10}});
     EXPECT_EQ(scored_count(scored), 6);
