@@ -30,8 +30,9 @@ struct Reference {
     const char* verdict;  // "defined", "singular", "separation" (ordinary fits), "firth" (Firth's)
 };
 
-// /usr/bin/python3 tests/stats/adjusted_follow_up_reference.py tests/data/fixtures/ge03d2/cut \
-//     tests/data/fixtures/ge03d2/cut.covar rs7903146:rs2697133 ... (python3-statsmodels 0.13.5)
+// From /usr/bin/python3 tests/stats/adjusted_follow_up_reference.py with the
+// arguments tests/data/fixtures/ge03d2/cut tests/data/fixtures/ge03d2/cut.covar
+// rs7903146:rs2697133 ... (python3-statsmodels 0.13.5)
 const Reference ORDINARY[] = {
     {"rs7903146", "rs2697133", 921, 2.782160672516159, 0.4133839286894816, 0.010246367662579539, 3.3820744498657262e-12, "defined"},
     {"rs7903146", "rs6934167", 931, 5.799891792896445, 1.019589273208295, 0.023258897274271283, 6.948358188113568e-16, "defined"},
