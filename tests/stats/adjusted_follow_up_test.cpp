@@ -47,8 +47,9 @@ const Reference ORDINARY[] = {
     {"rs1287571", "rs6934167", 928, NAN, NAN, NAN, NAN, "separation"},
 };
 
-// Rscript tests/stats/adjusted_firth_reference.R tests/data/fixtures/ge03d2/cut \
-//     tests/data/fixtures/ge03d2/cut.covar rs9350372:rs5727555 ... (r-cran-brglm2 0.8.2)
+// From Rscript tests/stats/adjusted_firth_reference.R with the arguments
+// tests/data/fixtures/ge03d2/cut tests/data/fixtures/ge03d2/cut.covar
+// rs9350372:rs5727555 ... (r-cran-brglm2 0.8.2)
 const Reference FIRTH[] = {
     {"rs9350372", "rs5727555", 923, 0.23441945283964669, 1.4911416086700602, 0.16106660592704086, 1.4985781016403288e-09, "firth"},
     {"rs5727555", "rs6934167", 929, 0.75153096110315853, 1.078472866053541, 0.65295106305742812, 1.3302635536587687e-08, "firth"},
