@@ -112,6 +112,22 @@ TEST(Interrupts, EveryMomentEndsTheSameWayAndKeepsTheEarlierOutputs) {
     }
 }
 
+// A scan of a pair space counts its own pairs, in the interrupt's line as
+// in the resume's: a set of 10 loci has 45 pairs, not the data's 435.
+TEST(Interrupts, ASpaceCountsItsOwnPairs) {
+    std::string set;
+    for (int c = 0; c < 10; ++c) set += "rs" + std::to_string(c) + "\n";
+    run_case(RunCase("a set of 10 loci, interrupted in its scan")
+                 .file("data.csv", data_csv())
+                 .file("a.txt", set)
+                 .file("parameters.txt", "alpha 0.5\ninfile data.csv\nthreads 2\noutfile results.txt\n"
+                                         "checkpoint c.ckpt\nset_a a.txt\n")
+                 .run_by(EPIFRONT_TEST_HOOKS_BIN)
+                 .environment("EPIFRONT_TEST_INTERRUPT_AT=scan")
+                 .exits(128 + SIGTERM)
+                 .console_ends("Interrupted: the checkpoint \"c.ckpt\" holds 0 of 45 pairs scored\n"));
+}
+
 // With both streams in one file the line shows once, as every early end's
 // does (run/console/failure_echo.h).
 TEST(Interrupts, TheLineShowsOnceWhereBothStreamsAreOneFile) {

@@ -7,10 +7,12 @@
 #include "run/checkpoint/checkpoint_file.h"
 #include "run/console/interrupts.h"
 
-CheckpointKeeper::CheckpointKeeper(std::string path, int64_t interval_ms, std::function<Checkpoint()> snapshot,
+CheckpointKeeper::CheckpointKeeper(std::string path, int64_t interval_ms, int64_t pairs,
+                                   std::function<Checkpoint()> snapshot,
                                    std::function<void(const std::string& line)> note, std::function<void()> ending)
     : path_(std::move(path)),
       interval_ms_(std::max<int64_t>(1, interval_ms)),
+      pairs_(pairs),
       snapshot_(std::move(snapshot)),
       note_(std::move(note)),
       ending_(std::move(ending)) {
@@ -23,7 +25,7 @@ CheckpointKeeper::CheckpointKeeper(std::string path, int64_t interval_ms, std::f
         if (ending_) ending_();
         return !failure ? "Interrupted: the checkpoint \"" + path_ + "\" holds " +
                               std::to_string(scored_count(checkpoint.scored)) + " of " +
-                              std::to_string(checkpoint.combinations) + " pairs scored"
+                              std::to_string(pairs_) + " pairs scored"
                         : "Interrupted: " + failure->message;
     });
     thread_ = std::thread([this] { run(); });

@@ -25,8 +25,10 @@ public:
     // `snapshot` is called on the keeper's thread and must be safe against
     // the scan running on. `note` writes a line for a person on standard
     // error (a save that failed); `ending` runs before an interrupted process
-    // says so and ends (to clear the live progress line, say).
-    CheckpointKeeper(std::string path, int64_t interval_ms, std::function<Checkpoint()> snapshot,
+    // says so and ends (to clear the live progress line, say). `pairs` is
+    // what the scan scores: every pair, or the positions of its pair space,
+    // as an interrupted run says it.
+    CheckpointKeeper(std::string path, int64_t interval_ms, int64_t pairs, std::function<Checkpoint()> snapshot,
                      std::function<void(const std::string& line)> note, std::function<void()> ending);
     // Stops the thread; an interrupt no longer saves through it.
     ~CheckpointKeeper();
@@ -43,6 +45,7 @@ private:
 
     std::string path_;
     int64_t interval_ms_;
+    int64_t pairs_;
     std::function<Checkpoint()> snapshot_;
     std::function<void(const std::string& line)> note_;
     std::function<void()> ending_;

@@ -54,7 +54,7 @@ Failure scan_phase(const RunPlan& plan, RunState& state) {
             return now;
         };
         keeper = std::make_unique<CheckpointKeeper>(
-            plan.settings.checkpoint, state.checkpoint_interval_ms, snapshot,
+            plan.settings.checkpoint, state.checkpoint_interval_ms, combinations, snapshot,
             [&](const std::string& line) { live.note(line); }, [&] { live.end(); });
     }
     interrupt_point("scan");
