@@ -95,7 +95,7 @@ TEST(MpiRun, AJobKilledOrLosingARankResumesWithAnyNumberOfProcesses) {
 // To rank 0 alone, SIGTERM or SIGINT also gives its line and its exit status.
 TEST(MpiRun, ASignalToTheJobSavesTheCheckpointOfEveryRank) {
     ScratchDir dir;
-    ASSERT_EQ(run_in(dir.path(), EPIFRONT_GENERATE_BIN, "--loci 5000 --samples 800 --seed 50 --missing 0.01 > data.csv")
+    ASSERT_EQ(run_in(dir.path(), EPIFRONT_GENERATE_BIN, "--loci 9000 --samples 800 --seed 50 --missing 0.01 > data.csv")
                   .exit_status,
               0);
     const std::string base = "dim_epi 2\nalpha 0.05\ninfile data.csv\noutfile results.txt\nthreads 1\nprogress 0\n";
@@ -103,7 +103,7 @@ TEST(MpiRun, ASignalToTheJobSavesTheCheckpointOfEveryRank) {
     ASSERT_EQ(uninterrupted.exit_status, 0);
     dir.write("parameters.txt", base + "checkpoint scan.ckpt\n");
     dir.write("results.txt", EARLIER);
-    const int64_t combinations = int64_t{5000} * 4999 / 2;
+    const int64_t combinations = int64_t{9000} * 8999 / 2;
 
     int64_t scored = -1;
     // SIGINT to mpirun is left out: started by this test, mpirun does not
