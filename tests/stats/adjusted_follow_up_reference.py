@@ -12,25 +12,16 @@
 # else defined (the values are then those of the converged fits).
 #   /usr/bin/python3 tests/stats/adjusted_follow_up_reference.py \
 #       tests/data/fixtures/ge03d2/cut tests/data/fixtures/ge03d2/cut.covar rs7903146:rs2697133 ...
+import os
 import sys
 import numpy as np
 import scipy.stats as st
 from scipy.optimize import linprog
 import statsmodels.api as sm
 
-def read_bed(prefix):
-    bim = [l.split() for l in open(prefix + ".bim")]
-    fam = [l.split() for l in open(prefix + ".fam")]
-    n, m = len(fam), len(bim)
-    raw = np.fromfile(prefix + ".bed", dtype=np.uint8)[3:].reshape(m, (n + 3) // 4)
-    g = np.zeros((m, raw.shape[1] * 4), dtype=np.int64)
-    for k in range(4):
-        g[:, k::4] = (raw >> (2 * k)) & 3
-    g = g[:, :n]
-    # .bed: 00 = two copies of A1, 01 missing, 10 het, 11 no A1; code = copies of A1, 3 = missing
-    code = np.select([g == 0, g == 1, g == 2, g == 3], [2, 3, 1, 0])
-    y = np.array([int(f[5]) - 1 for f in fam])
-    return code.T, y, [b[1] for b in bim], [(f[0], f[1]) for f in fam]
+# The fileset reader of the plain follow-up statistics, beside this script.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pair_follow_up_reference import read_bed  # noqa: E402
 
 def read_covariates(path, ids):
     lines = [l.split() for l in open(path) if l.strip()]

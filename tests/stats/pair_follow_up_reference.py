@@ -29,7 +29,7 @@ def read_bed(prefix):
     # .bed: 00 = two copies of A1, 01 missing, 10 het, 11 no A1; code = copies of A1, 3 = missing
     code = np.select([g == 0, g == 1, g == 2, g == 3], [2, 3, 1, 0])
     y = np.array([int(f[5]) - 1 for f in fam])
-    return code.T, y, [b[1] for b in bim]
+    return code.T, y, [b[1] for b in bim], [(f[0], f[1]) for f in fam]
 
 def maf(g):
     c = g[g != 3]
@@ -81,7 +81,7 @@ def product_terms(G, y, names, pairs):
         print('    {"%s", "%s", %r, %r},' % (a, b, float(fit.params[3]), float(fit.bse[3])))
 
 def main():
-    G, y, names = read_bed(sys.argv[1])
+    G, y, names, _ = read_bed(sys.argv[1])
     if len(sys.argv) > 2:
         return product_terms(G, y, names, sys.argv[2:])
     m = G.shape[1]
@@ -97,4 +97,5 @@ def main():
                     names[i], names[j], mode, both.sum(), maf(g1), maf(g2), single_locus_p(g1, y, both),
                     single_locus_p(g2, y, both), pi, verdict(g1[sel], g2[sel], y[sel]), called))
 
-main()
+if __name__ == "__main__":
+    main()
