@@ -23,9 +23,6 @@ CheckpointIdentity checkpoint_identity(const GenotypeData& data, const Parameter
     // The settings that change the results file; the order is always 2,
     // and the thread count, the progress lines and the paths do not.
     identity.settings = fingerprint_settings(params);
-    // A setting newer than the checkpoint format enters only when it is
-    // not its default, so that earlier checkpoints resume as they did.
-    if (params.failed_fits == "drop") identity.settings.emplace_back("failed_fits", "drop");
     return identity;
 }
 

@@ -98,13 +98,11 @@ const std::vector<SettingRow>& rows() {
         // A setting of its own rather than a value of aic_nan: a failed fit
         // need not have a NaN AIC (separation and the pass limit mostly end
         // finite), and with drop every pair whose AIC is not a number is
-        // such a pair, so the two compose. It changes the front, so a
-        // checkpoint of drop says so (run/checkpoint/checkpoint_file.cpp);
-        // not by row, so that a checkpoint made before the setting existed
-        // still resumes a run that keeps them.
+        // such a pair, so the two compose. It changes the front, so the
+        // fingerprint holds it, once it is drop.
         {"failed_fits", KeyMatch::word, &P::failed_fits, nullptr, "keep", "keep",
          "keep: a pair whose AIC fit did not converge (separation,\na singular design, the pass limit) is on the front as\nits scores say; drop: it is kept off the front and the\nscreen, and prunes nothing",
-         false, false, {nullptr, refuse_unknown_failed_fits}},
+         false, true, {nullptr, refuse_unknown_failed_fits}, true},
         // Not in the fingerprint: the screen runs after the scan, so a
         // checkpoint serves any level.
         {"interaction_alpha", KeyMatch::word, &P::interaction_alpha, nullptr, "none", nullptr,
@@ -272,8 +270,12 @@ std::vector<std::pair<std::string, std::string>> report_settings_shown(const Par
 
 std::vector<std::pair<std::string, std::string>> fingerprint_settings(const Parameters& params) {
     std::vector<std::pair<std::string, std::string>> settings;
-    for (const SettingRow& row : rows())
-        if (row.in_fingerprint) settings.emplace_back(row.key, fingerprint_text(row, params));
+    for (const SettingRow& row : rows()) {
+        if (!row.in_fingerprint) continue;
+        const std::string text = fingerprint_text(row, params);
+        if (row.fingerprinted_when_changed && row.shown_default && text == row.shown_default) continue;
+        settings.emplace_back(row.key, text);
+    }
     return settings;
 }
 

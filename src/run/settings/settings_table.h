@@ -59,6 +59,10 @@ struct SettingRow {
     bool in_report;
     bool in_fingerprint;  // the value changes the results file
     SettingCheck check;
+    // With in_fingerprint: the fingerprint holds the row only when its value
+    // is not its shown default, so that checkpoints made before the setting
+    // existed still resume a run that leaves it at its default.
+    bool fingerprinted_when_changed = false;
 };
 
 // In the order of --help, of the report and of the fingerprint.

@@ -135,7 +135,8 @@ TEST(SettingsTable, ReportAndFingerprintFollowTheirColumns) {
     std::vector<std::string> in_report, in_fingerprint;
     for (const SettingRow& row : settings_table()) {
         if (row.in_report) in_report.push_back(row.key);
-        if (row.in_fingerprint) in_fingerprint.push_back(row.key);
+        // At its default a row fingerprinted when changed is left out.
+        if (row.in_fingerprint && !row.fingerprinted_when_changed) in_fingerprint.push_back(row.key);
     }
     EXPECT_EQ(shown, in_report);
     EXPECT_EQ(printed, in_fingerprint);
