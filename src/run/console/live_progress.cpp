@@ -17,8 +17,6 @@ namespace {
 constexpr std::chrono::milliseconds REDRAW_INTERVAL{250};
 
 std::string clock_text(double seconds) {
-    // A time that no clock shows (not a number, beyond any run) has no text.
-    if (!(seconds >= 0 && seconds < 1e12)) return "?:??:??";
     const int64_t whole = static_cast<int64_t>(seconds);
     char text[32];
     std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(whole / 3600),
