@@ -195,7 +195,8 @@ void BM_AicCertificate(benchmark::State& state) {
 // fit can meet a NaN, on the same pairs (those of them whose saturated bound
 // is above the threshold): one pair at a time, or AIC_FINITE_BATCH at a time
 // through the entry the scan calls or one twin. Arguments: samples, percent
-// of cases. Counter "finite" is the share free of a NaN.
+// of cases. Counter "finite" is the share free of a NaN, "first_pass" the
+// share that the first pass settles alone.
 enum class FiniteWay { one_by_one, chosen, portable, avx2, avx512 };
 
 void BM_AicFiniteBatch(benchmark::State& state, FiniteWay way) {
@@ -232,9 +233,13 @@ void BM_AicFiniteBatch(benchmark::State& state, FiniteWay way) {
         benchmark::DoNotOptimize(finite.data());
     }
     per_pair_counter(state, count);
-    int64_t free_of_nan = 0;
-    for (int k = 0; k < count; ++k) free_of_nan += finite[k];
+    int64_t free_of_nan = 0, first_pass = 0;
+    for (int k = 0; k < count; ++k) {
+        free_of_nan += finite[k];
+        first_pass += aic_first_pass_settles(tables[k]);
+    }
     state.counters["finite"] = count > 0 ? static_cast<double>(free_of_nan) / count : 0.0;
+    state.counters["first_pass"] = count > 0 ? static_cast<double>(first_pass) / count : 0.0;
 }
 
 // What the scan does with a pair's counts before the certificate: K2, the

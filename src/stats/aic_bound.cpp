@@ -123,6 +123,7 @@ struct PassCount {
 bool certify_passes(const uint32_t counts[AIC_JOINT_CODES], Trajectory& t, PassCount& count) {
     const uint32_t* tables[1] = {counts};
     Certificate::start(tables, t);
+    Certificate::pass_scales(t);
     double sums[AIC_LANES];
     if (!aic_first_pass_sums(counts, t.theta, sums)) return false;
     count.passes = 1;
@@ -265,6 +266,13 @@ bool aic_trajectory_is_finite(const uint32_t counts[AIC_JOINT_CODES], bool exact
     Trajectory t;
     Certificate::start(tables, t);
     return Certificate::trajectory_is_finite(t, exact_first_pass);
+}
+
+bool aic_first_pass_settles(const uint32_t counts[AIC_JOINT_CODES]) {
+    const uint32_t* tables[1] = {counts};
+    Trajectory t;
+    Certificate::start(tables, t);
+    return Certificate::first_pass_settles(t);
 }
 
 bool aic_certainly_exceeds(const uint32_t counts[AIC_JOINT_CODES], double threshold, const XLogXTable* table) {

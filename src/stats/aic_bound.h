@@ -58,6 +58,10 @@ bool aic_saturated_bound_exceeds(const uint32_t counts[AIC_JOINT_CODES], double 
 // The saturated bound itself, for a table that covers the counts.
 double aic_saturated_bound(const uint32_t counts[AIC_JOINT_CODES], const XLogXTable& table);
 bool aic_trajectory_is_finite(const uint32_t counts[AIC_JOINT_CODES], bool exact_first_pass = false);
+// Whether the first pass alone rules out a NaN, without a pass after it: near
+// a balanced fit the Newton map contracts a ball that every later pass starts
+// in (aic_contraction.h). aic_trajectory_is_finite is true wherever this is.
+bool aic_first_pass_settles(const uint32_t counts[AIC_JOINT_CODES]);
 // The rest of the decision, where the saturated bound does not decide: the
 // trajectory's passes and its deviance bound above the threshold.
 bool aic_deviance_bound_exceeds(const uint32_t counts[AIC_JOINT_CODES], double threshold);

@@ -17,6 +17,7 @@
 #include "stats/aic_cell_terms.h"
 #include "stats/aic_kernel.h"
 #include "stats/aic_pass.h"
+#include "stats/aic_contraction.h"
 #include "stats/certificate_lanes.h"
 #include "stats/cofactor_inverse4.h"
 
@@ -215,18 +216,11 @@ struct AicCertificate : CertificateLanes<W> {
             t.exp_eta[c] = splat(1.0);
         }
         // The scales are sums of exact integers below 2^53 times 1 + 2^-40
-        // at most, so one more factor covers their roundings.
+        // at most, so one more factor covers their roundings. Those that
+        // only the passes read wait for pass_scales.
         for (int r = 0; r < 4; ++r) {
-            V weight = splat(0.0), curve = splat(0.0), cube = splat(0.0), z = splat(0.0);
-            for (int c = 0; c < AIC_CELLS; ++c) {
-                weight += t.total[c] * NORMS.x_row[r][c];
-                curve += t.total[c] * NORMS.x_row[r][c] * NORMS.x_norm[c];
-                cube += t.total[c] * NORMS.x_row[r][c] * NORMS.x_norm[c] * NORMS.x_norm[c];
-                z += t.total[c] * NORMS.x[r][c];
-            }
-            t.weight_scale[r] = weight * (1.0 + 0x1p-40);
-            t.curve_scale[r] = curve * (1.0 + 0x1p-40);
-            t.cube_scale[r] = cube * (1.0 + 0x1p-40);
+            V z = splat(0.0);
+            for (int c = 0; c < AIC_CELLS; ++c) z += t.total[c] * NORMS.x[r][c];
             t.z_scale[r] = z * (1.0 + 0x1p-40);
         }
         for (int r = 0; r < AIC_THETA_SIZE; ++r) t.theta[r] = splat(0.0);
@@ -234,6 +228,21 @@ struct AicCertificate : CertificateLanes<W> {
         t.coefficient_sum = splat(0.0);
         t.sum_error = splat(0.0);
         t.exp_error = splat(2.0 * U);
+    }
+
+    // The scales of the passes after the first (as z_scale in start).
+    CERTIFICATE_INLINE void pass_scales(Trajectory& t) {
+        for (int r = 0; r < 4; ++r) {
+            V weight = splat(0.0), curve = splat(0.0), cube = splat(0.0);
+            for (int c = 0; c < AIC_CELLS; ++c) {
+                weight += t.total[c] * NORMS.x_row[r][c];
+                curve += t.total[c] * NORMS.x_row[r][c] * NORMS.x_norm[c];
+                cube += t.total[c] * NORMS.x_row[r][c] * NORMS.x_norm[c] * NORMS.x_norm[c];
+            }
+            t.weight_scale[r] = weight * (1.0 + 0x1p-40);
+            t.curve_scale[r] = curve * (1.0 + 0x1p-40);
+            t.cube_scale[r] = cube * (1.0 + 0x1p-40);
+        }
     }
 
     // S's sums, its new coefficients, and the residual of its inverse. The
@@ -657,8 +666,9 @@ struct AicCertificate : CertificateLanes<W> {
     // (β c + α ρ) ||b|| + 8u (||ME|| + ||MS||) ||b|| (step 4 with β = α).
     // Writes θS, δ and the error of the coefficient sum; the mask is cleared
     // where the inverse is not safely bounded, and the fit's own is taken.
-    CERTIFICATE_INLINE M bounded_first_pass(const V sums[AIC_LANES], Trajectory& t) {
-        V a[16], m[16];
+    CERTIFICATE_INLINE M bounded_first_pass(const V sums[AIC_LANES], Trajectory& t, FirstPassInverse<V>& inverse) {
+        V a[16];
+        V* const m = inverse.m;
         aic_pass_matrix<V>(sums, a);
         M ok = cofactor_inverse(a, m);
         const V* b = sums + XTZ_0;
@@ -675,6 +685,13 @@ struct AicCertificate : CertificateLanes<W> {
         for (int r = 0; r < 4; ++r) norm_b = max(norm_b, abs(b[r]));
         t.theta_error =
             OWN_ROUNDINGS * ((alpha * c + alpha * rho) * norm_b + 8.0 * U * (norm_me + norm_m) * norm_b);
+        inverse.alpha = alpha;
+        inverse.rho = rho;
+        inverse.norm_a = norm_a;
+        inverse.norm_m = norm_m;
+        // θS = fl(MS b) against A0^-1 b: MS within α ρ of A0^-1, and the
+        // product's chain within 8u |MS| |b|.
+        inverse.exact_gap = OWN_ROUNDINGS * (alpha * rho + 8.0 * U * norm_m) * norm_b;
         coefficient_sum(t.theta, t.coefficient_sum);
         t.sum_error = 1.001 * (4.0 * t.theta_error + 16.0 * U * (t.coefficient_sum + 4.0 * t.theta_error));
         return ok & finite(t.theta_error) & finite(t.coefficient_sum);
@@ -702,6 +719,22 @@ struct AicCertificate : CertificateLanes<W> {
             sums[LANE[k]] = moments[POWER_1[r] + POWER_1[c]][POWER_2[r] + POWER_2[c]] * 0.25;
         }
         for (int r = 0; r < 4; ++r) sums[XTZ_0 + r] = signed_moments[POWER_1[r]][POWER_2[r]] * 0.5;
+    }
+
+    // Whether the first pass alone settles the question of a NaN
+    // (aic_contraction.h); not where its bounded inverse fails.
+    CERTIFICATE_INLINE M first_pass_settles(Trajectory& t) {
+        // The fit's first pass has A0 and b0 exactly only where exp(0)
+        // gives p = 1/2 (aic_first_pass_sums), as it always does in IEEE.
+        static const bool exact_start = std::exp(0.0) / (std::exp(0.0) + 1) == 0.5;
+        if (!exact_start) return mask(false);
+        V sums[AIC_LANES];
+        first_pass_sums(t, sums);
+        FirstPassInverse<V> inverse;
+        const M bounded = bounded_first_pass(sums, t, inverse);
+        if (none(bounded)) return bounded;
+        return bounded & AicContraction<W>::settles(t.total, t.occurs, t.n, t.z_scale, sums + XTZ_0, t.theta,
+                                                     t.theta_error, inverse);
     }
 
     // Step 6: the change of the coefficient sum from `previous_sum` to that
@@ -734,9 +767,20 @@ struct AicCertificate : CertificateLanes<W> {
         M active = mask(exact_start), certified = mask(false);
         V sums[AIC_LANES];
         first_pass_sums(t, sums);
-        const M bounded = exact_first_pass ? mask(false) : bounded_first_pass(sums, t);
+        FirstPassInverse<V> inverse;
+        const M bounded = exact_first_pass ? mask(false) : bounded_first_pass(sums, t, inverse);
         certified |= active & bounded & (t.coefficient_sum + t.sum_error <= AIC_CONVERGENCE_THRESHOLD);
         active = and_not(active, certified);
+        // Near a balanced fit the first pass alone settles it
+        // (aic_contraction.h).
+        const M contracts = active & bounded;
+        if (any(contracts)) {
+            certified |= contracts & AicContraction<W>::settles(t.total, t.occurs, t.n, t.z_scale, sums + XTZ_0,
+                                                                t.theta, t.theta_error, inverse);
+            active = and_not(active, certified);
+            if (none(active)) return certified;
+        }
+        pass_scales(t);
         // Where the bounded inverse fails, the fit's own takes the first
         // pass; whether or not the fit stops after a bounded first pass, it
         // meets no NaN so far, and the passes below follow it on.

@@ -59,6 +59,11 @@ struct CertificateLanes {
     CERTIFICATE_INLINE V min(const V& a, const V& b) { return b < a ? b : a; }  // std::min(a, b)
     CERTIFICATE_INLINE V select(const M& m, const V& yes, const V& no) { return m ? yes : no; }
     CERTIFICATE_INLINE M finite(const V& x) { return abs(x) < HUGE_VAL; }  // std::isfinite
+    CERTIFICATE_INLINE V sqrt(const V& x) {  // correctly rounded, lane by lane
+        V root;
+        for (int l = 0; l < W; ++l) root[l] = std::sqrt(x[l]);
+        return root;
+    }
     CERTIFICATE_INLINE M and_not(const M& a, const M& b) { return a & ~b; }
     CERTIFICATE_INLINE bool any(const M& m) {
         for (int l = 0; l < W; ++l)
@@ -86,6 +91,7 @@ struct CertificateLanes<1> {
     CERTIFICATE_INLINE V min(const V& a, const V& b) { return b < a ? b : a; }
     CERTIFICATE_INLINE V select(const M& m, const V& yes, const V& no) { return m ? yes : no; }
     CERTIFICATE_INLINE M finite(const V& x) { return std::fabs(x) < HUGE_VAL; }
+    CERTIFICATE_INLINE V sqrt(const V& x) { return std::sqrt(x); }
     CERTIFICATE_INLINE M and_not(const M& a, const M& b) { return a && !b; }
     CERTIFICATE_INLINE bool any(const M& m) { return m; }
     CERTIFICATE_INLINE bool none(const M& m) { return !m; }

@@ -255,6 +255,93 @@ TEST(AicBound, WalkAcrossTheClassBalance) {
     }
 }
 
+// The first pass alone (a contraction of the Newton map in the metric of
+// the first pass's matrix) rules out a NaN only where the literal fit has
+// none, and rules it out for most null tables near a balanced fit: it must
+// do the work there, or the passes after it cost every pair again. The
+// walks cross the edge of the argument: towards separation, where the fit
+// ends in NaN, and towards a small share of cases, where the first step
+// falls short of the maximum.
+TEST(AicBound, FirstPassSettlesOnlyFitsWithoutANaN) {
+    // The inequality the argument stands on: w(η) >= 1/4 - η²/16.
+    for (double eta = -40.0; eta <= 40.0; eta += 1.0 / 64) {
+        const long double p = 1.0L / (1.0L + std::exp(-static_cast<long double>(eta)));
+        ASSERT_GE(p * (1.0L - p), 0.25L - static_cast<long double>(eta) * eta / 16.0L) << eta;
+    }
+    struct Regime {
+        const char* what;
+        Kind kind;
+        int min_n, max_n, tables;
+        double case_share = 0.5;
+        double settled_at_least = 0.0;  // share of the tables
+    };
+    const Regime regimes[] = {
+        {"null, 1,000 samples or more", Kind::null_table, 1000, 4000, 80, 0.5, 0.9},
+        {"null, few samples", Kind::null_table, 60, 400, 150, 0.5, 0.3},
+        {"strong", Kind::strong, 20, 600, 150},
+        {"sparse, few samples", Kind::sparse, 1, 40, 1500},
+        {"near-singular", Kind::near_singular, 50, 900, 150},
+        {"one class", Kind::one_class, 1, 200, 60},
+        {"null 2:3", Kind::null_table, 400, 3000, 80, 0.4},
+    };
+    Rng rng{20270103};
+    for (const Regime& regime : regimes) {
+        int settled = 0;
+        for (int t = 0; t < regime.tables; ++t) {
+            uint32_t counts[AIC_JOINT_CODES];
+            const int n = regime.min_n + rng.below(regime.max_n - regime.min_n + 1);
+            draw_table(regime.kind, n, rng, counts, regime.case_share);
+            if (t % 3 == 2) aic_complete_case_counts(counts);
+            if (!aic_first_pass_settles(counts)) continue;
+            ++settled;
+            const std::string where = std::string(regime.what) + " table " + std::to_string(t);
+            ASSERT_TRUE(aic_trajectory_is_finite(counts)) << where;
+            for (int order = 0; order < 2; ++order) {
+                const Samples s = samples_of(counts, rng);
+                ASSERT_FALSE(std::isnan(literal_aic(s.g1, s.g2, s.labels))) << where << " order " << order;
+            }
+        }
+        EXPECT_GE(settled, regime.settled_at_least * regime.tables) << regime.what;
+        std::printf("%s: the first pass settles %d of %d tables\n", regime.what, settled, regime.tables);
+    }
+
+    // Walks of one sample at a time from a null table: towards the class
+    // being a function of the first locus (where no maximum exists), and
+    // towards one case in ten. Each must cross the edge of the argument.
+    for (const bool to_separation : {true, false}) {
+        uint32_t counts[AIC_JOINT_CODES];
+        draw_table(Kind::null_table, 600, rng, counts);
+        int cases = 0;
+        for (int code = 1; code < AIC_JOINT_CODES; code += 2) cases += static_cast<int>(counts[code]);
+        int settled = 0, refused = 0;
+        bool last_settled = false;
+        for (int step = 0;; ++step) {
+            last_settled = aic_first_pass_settles(counts);
+            if (last_settled) {
+                ++settled;
+                const Samples s = samples_of(counts, rng);
+                ASSERT_FALSE(std::isnan(literal_aic(s.g1, s.g2, s.labels)))
+                    << (to_separation ? "separation" : "balance") << " step " << step;
+            } else {
+                ++refused;
+            }
+            int best = -1;
+            for (int cell = 0; cell < AIC_CELLS; ++cell) {
+                const int from = cell * 2 + (to_separation ? (decode_genotype(cell >> 2) != 0 ? 0 : 1) : 1);
+                if (counts[from] > 0 && (best < 0 || counts[from] > counts[best])) best = from;
+            }
+            if (best < 0 || (!to_separation && cases <= 60)) break;
+            counts[best] -= 1;
+            counts[best ^ 1] += 1;
+            cases += best & 1 ? -1 : 1;
+        }
+        EXPECT_GT(settled, 0) << to_separation;
+        EXPECT_GT(refused, 0) << to_separation;
+        EXPECT_FALSE(last_settled) << "the walk's last table is " << (to_separation ? "separated" : "one case in ten");
+        std::printf("%s walk: %d settled, %d refused\n", to_separation ? "separation" : "balance", settled, refused);
+    }
+}
+
 TEST(AicBound, CountsOnlyFits) {
     // No samples: the fit stops after its first pass with the AIC 8.
     uint32_t empty[AIC_JOINT_CODES] = {};

@@ -1,0 +1,336 @@
+#pragma once
+// The question of a NaN (aic_trajectory_is_finite) settled from the first
+// pass alone, before any pass with an exp: most pairs of real data are close
+// to a balanced fit, where the Newton map of the logistic model contracts,
+// and that can be seen from the first pass's matrix. Written over the lanes
+// of certificate_lanes.h like the rest of the certificate; a lane where it
+// does not hold goes on through the passes (aic_certificate.h).
+//
+// Notation as in aic_bound.cpp: E the exact fit, u = 2^-53. A0 = X'X/4 is
+// the first pass's matrix (its sums are exact, aic_first_pass_sums), b0 =
+// X'(y - 1/2) its right-hand side, θ̂ = A0^-1 b0 the first Newton step in
+// exact arithmetic, and ||v||A = sqrt(v' A0 v) the norm the argument is
+// measured in, ||v||* = sqrt(v' A0^-1 v) its dual. H(θ) = Σ N w(x·θ) x x'
+// is the exact Hessian of the log-likelihood ℓ, g(θ) = X'(y - σ(Xθ)) its
+// gradient, F(θ) = θ + H(θ)^-1 g(θ) the exact Newton map.
+//
+// 1. Since w <= 1/4, H(θ) <= A0 everywhere (in the order of positive
+//    definite matrices). Since w(0) = 1/4, w'(0) = 0 and w'' = w (1 - 6w) >=
+//    -1/8, w(η) >= 1/4 - η²/16; so where every cell has |x·θ| <= h_c,
+//    A0 - H(θ) <= Σ N d_c x x' with d_c = min(1/4, h_c²/16), whose norm in
+//    the metric of A0 is at most μ = min(Σ N d_c L_c, 4 max d_c), with L_c >=
+//    x_c' A0^-1 x_c (a sum of rank-one terms, or d_c times 4 A0). Then
+//    m A0 <= H(θ) <= A0 with m = 1 - μ.
+// 2. Per cell, |x·θ| <= |x·θ̂| + sqrt(L_c) ||θ - θ̂||A (Cauchy-Schwarz in
+//    that metric), so step 1 holds on the ball K of radius R around θ̂ with
+//    h_c = η̂_c + sqrt(L_c) R, η̂_c >= |x·θ̂|. On the segment from 0 to θ̂ a
+//    cell's |x·tθ̂| is t η̂_c at most, so the mean Hessian there, H̄ =
+//    ∫ H(tθ̂) dt, has A0 - H̄ <= Σ N min(1/4, η̂_c²/48) x x' (the mean of t²
+//    is 1/3), whose norm μs is taken as in step 1; and g(θ̂) = g(0) - H̄ θ̂ =
+//    (A0 - H̄) θ̂ (g(0) = b0 = A0 θ̂), so ||g(θ̂)||* <= μs ||θ̂||A.
+// 3. ℓ is strongly concave on K, -∇²ℓ = H >= m A0, so for a, b in K
+//    (g(a) - g(b))·(a - b) <= -m ||a - b||A². The maximum of ℓ over the
+//    ball of radius ρ < R around θ̂ is attained; on its boundary the
+//    gradient would be a multiple λ >= 0 of A0 (θ - θ̂), and then
+//    λ ρ² + m ρ² <= g(θ̂)·(θ - θ̂) <= ||g(θ̂)||* ρ, impossible once ρ > ρ* =
+//    ||g(θ̂)||* / m. So the maximum θ* of ℓ exists, is unique, and (from
+//    the same inequality with g(θ*) = 0) lies within ρ* of θ̂.
+// 4. On a ball B of radius r around θ* within K, F(θ) - θ* =
+//    H(θ)^-1 (H(θ) - H̄*) (θ - θ*), H̄* the mean Hessian from θ* to θ, and
+//    both lie between m A0 and A0: ||F(θ) - θ*||A <= q ||θ - θ*||A with
+//    q = (1 - m) / m, a contraction while m > 1/2.
+// 5. E's pass from θ in B is F(θ) within e, in the same metric. Its matrix
+//    AE = H(θ) + ΔA, where the per-sample errors of w (16u, and the η chain
+//    through w', step 2 of aic_bound.cpp) add at most 4 εw A0 in the order
+//    of positive definite matrices, and the roundings of the sums, entry by
+//    entry at most F Σ x x' |w| <= 1.04 F A0 (the design is not negative),
+//    add at most ||A0^-1|| 1.04 F ||A0||: so ||A0^-1/2 ΔA A0^-1/2|| <= εA and
+//    AE >= (m - εA) A0 in the sense that ||A0^1/2 AE^-1 A0^1/2|| <= 1/mE,
+//    mE = m - εA. Its right-hand side is H(θ) θ + g(θ) plus Δb, the
+//    per-sample errors of z (||Σ x δz||* <= 2 sqrt(n) max |δz| by
+//    Cauchy-Schwarz, Σ (v'x)² = 4 v' A0 v) and the sums' roundings (F times
+//    the magnitudes). Then AE^-1 bE - F(θ) = AE^-1 (Δb - ΔA F(θ)), with
+//    ||F(θ)||A <= ||θ̂||A + R; the LU of the fit, ME = AE^-1 (I + R'),
+//    ||R'||∞ <= c as in step 4 of aic_bound.cpp with ||AE^-1||∞ <= 2 α / mE,
+//    and the product θ = ME bE within 8u |ME| |bE|. Norms are taken across
+//    with ||v||A <= 2 sqrt(||A0||) ||v||∞, ||v||* <= 2 sqrt(α) ||v||∞ and
+//    ||v||∞ <= sqrt(α) ||v||A, α >= ||A0^-1||∞.
+// 6. E's first pass lands within d1 of θ̂ (the first pass's bound, and S's
+//    inverse against A0^-1), so within d1 + ρ* of θ*. If r >= d1 + ρ*,
+//    ρ* + r <= R and q r + e <= r, every pass of E starts in B, whatever its
+//    stop decisions: every η it meets is below the limit, every matrix it
+//    inverts is safely invertible, and it meets no NaN.
+
+#include <cmath>
+
+#include "stats/aic_cell_terms.h"
+#include "stats/certificate_lanes.h"
+
+namespace aic_certificate {
+
+// What S's inverse of the first pass's matrix leaves for the contraction.
+template <class V>
+struct FirstPassInverse {
+    V m[16];      // MS, S's inverse of A0, column-major
+    V alpha;      // >= ||A0^-1||∞
+    V rho;        // >= ||A0 MS - I||∞
+    V norm_a;     // ||A0||∞
+    V norm_m;     // ||MS||∞
+    V exact_gap;  // >= ||θS - θ̂||∞, θS = fl(MS b0) the first pass's coefficients
+};
+
+namespace contraction {
+
+using namespace aic_cell_terms;
+
+// The bounds below are a few dozen operations on terms that are not
+// negative, each within u: a factor 1 + 10^-4 covers them upward, and
+// 1 - 10^-4 where a difference is taken downward (1 - μ, m - εA, R - ρ*).
+inline constexpr double UPWARD = 1.0001;
+inline constexpr double DOWNWARD = 0.9999;
+// A square root, correctly rounded, of an upper bound.
+inline constexpr double ROOT_UP = 1.0 + 4.0 * U;
+// w's deficit below its peak 1/4: at most η²/16, and never more than 1/4.
+inline constexpr double W_PEAK = 0.25;
+inline constexpr double DEFICIT_PER_ETA_SQUARED = 1.0 / 16.0;
+// On the segment from 0 to θ̂ a cell's |x·tθ̂| is t |x·θ̂|, and the mean of
+// t² over [0, 1] is 1/3.
+inline constexpr double MEAN_DEFICIT_PER_ETA_SQUARED = 1.0 / 48.0;
+// A segment's μ above this leaves the region's above 1/2 in practice, and
+// the contraction is not tried; nor where its cheap lower bound from η̂
+// alone is above EARLY_LIMIT, which on generated and public array data
+// marks the pairs far from a balanced fit (a quarter of cases or fewer) and
+// hardly ever one that the contraction settles.
+inline constexpr double SEGMENT_LIMIT = 0.25;
+inline constexpr double EARLY_LIMIT = 0.02;
+// x'MS x through nine sums of MS's entries times powers of the codes: each
+// term within 16 roundings, |x|1² max |MS| of magnitude; 64u covers it.
+inline constexpr double QUADRATIC_ROUNDINGS = 64.0 * U;
+// Per-sample errors of E (step 2 of aic_bound.cpp): w within 16u, z within
+// 20u (|η| + 1), and the η chain, 8u |x|1 ||θ|| (|x|1 <= 16), through
+// |w'| <= 0.1 and |z'| <= 0.16; w <= 0.26 and |z| <= 0.26 |η| + 1.01 as
+// computed.
+inline constexpr double MAX_X_NORM = 16.0;
+inline constexpr double ETA_CHAIN = 8.0;
+inline constexpr double E_W_ROUNDINGS = 16.0, W_SLOPE_MAX = 0.1;
+inline constexpr double E_Z_ROUNDINGS = 20.0, Z_SLOPE_MAX = 0.16;
+inline constexpr double W_MAX = 0.26, Z_MAX_PER_ETA = 0.26, Z_MAX_AT_ZERO = 1.01;
+// LU with partial pivoting: ||AE ME - I|| <= 2^13 u ||AE|| ||ME||, once
+// 2^13 u ||AE|| ||AE^-1|| <= 1/2 (step 4 of aic_bound.cpp).
+inline constexpr double LU_RESIDUAL = 0x1p13 * U;
+inline constexpr double LU_LIMIT = 0.5;
+// The region's radius: the maximum lies within ρ* <= μs ||θ̂||A / m of θ̂,
+// and the ball around it needs a radius r >= ρ* as well, so R is a little
+// more than twice that bound at m near 0.8, or at a lower m where that does
+// not hold; R_FLOOR leaves the ball room for the roundings when θ̂ is all
+// but 0.
+inline constexpr double REGION_PER_DISTANCE = 2.6;
+inline constexpr double WIDER_REGION_PER_DISTANCE = 3.4;
+inline constexpr double REGION_FLOOR = 1e-6;
+
+}  // namespace contraction
+
+template <int W>
+struct AicContraction : CertificateLanes<W> {
+    using L = CertificateLanes<W>;
+    using V = typename L::V;
+    using M = typename L::M;
+    using L::abs;
+    using L::finite;
+    using L::max;
+    using L::min;
+    using L::select;
+    using L::splat;
+    using L::sqrt;
+
+    // Sums and maxima of the 16 cells in a tree, not in one chain of
+    // dependent additions: the terms are not negative, so any order is
+    // within 15u of the sum.
+    CERTIFICATE_INLINE V sum_of(V x[AIC_CELLS]) {
+        for (int width = AIC_CELLS / 2; width > 0; width /= 2)
+            for (int c = 0; c < width; ++c) x[c] = x[c] + x[c + width];
+        return x[0];
+    }
+    CERTIFICATE_INLINE V largest_of(V x[AIC_CELLS]) {
+        for (int width = AIC_CELLS / 2; width > 0; width /= 2)
+            for (int c = 0; c < width; ++c) x[c] = max(x[c], x[c + width]);
+        return x[0];
+    }
+
+    // Whether E's passes after its first one stay in a ball that they map
+    // into itself, from the cell counts (total[], occurs[], n, and z_scale[r]
+    // >= Σ N x_r), the first pass's right-hand side b0, S's coefficients
+    // `theta` after it and their distance `theta_error` from E's, and S's
+    // inverse of the first pass's matrix.
+    CERTIFICATE_INLINE M settles(const V total[AIC_CELLS], const M occurs[AIC_CELLS], const V& n, const V z_scale[4],
+                                 const V b[4], const V theta[4], const V& theta_error, const FirstPassInverse<V>& f) {
+        using namespace contraction;
+        using namespace aic_cell_terms;
+        const V root_a = sqrt(f.norm_a) * ROOT_UP;      // >= sqrt(λmax(A0))
+        const V root_alpha = sqrt(f.alpha) * ROOT_UP;  // >= sqrt(λmax(A0^-1))
+        V theta_max = splat(0.0);
+        for (int r = 0; r < 4; ++r) theta_max = max(theta_max, abs(theta[r]));
+
+        // η̂_c >= |x·θ̂|: the chain within 4u |x|1 ||θS||, θS within
+        // exact_gap of θ̂.
+        V eta_hat[AIC_CELLS], smallest = splat(HUGE_VAL), largest = splat(0.0);
+        for (int c = 0; c < AIC_CELLS; ++c) {
+            V eta = splat(0.0);
+            for (int r = 0; r < 4; ++r) eta = NORMS.x[r][c] * theta[r] + eta;
+            eta_hat[c] = (abs(eta) + NORMS.x_norm[c] * (f.exact_gap + 8.0 * U * theta_max)) * UPWARD;
+            smallest = select(occurs[c], min(smallest, eta_hat[c]), smallest);
+            largest = select(occurs[c], max(largest, eta_hat[c]), largest);
+        }
+        // Far from a balanced fit, where every cell's η̂ is large, the
+        // segment's μ below is at least min(16 d_min, 4 d_max), the cells'
+        // N L_c adding up to at least 16 (the trace of A0^-1 4 A0); such
+        // lanes are given up before the rest is computed.
+        const V least_deficit = min(16.0 * min(splat(W_PEAK), smallest * smallest * MEAN_DEFICIT_PER_ETA_SQUARED),
+                                    4.0 * min(splat(W_PEAK), largest * largest * MEAN_DEFICIT_PER_ETA_SQUARED));
+        M ok = least_deficit < EARLY_LIMIT;
+        if (L::none(ok)) return ok;
+
+        // x' MS x = Σ_{p,q} g1^p g2^q C[p][q], C the sums of MS's entries
+        // whose columns' exponents add up to p and q.
+        V quadratic[3][3];
+        for (int p = 0; p < 3; ++p)
+            for (int q = 0; q < 3; ++q) quadratic[p][q] = splat(0.0);
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 4; ++k)
+                quadratic[POWER_1[j] + POWER_1[k]][POWER_2[j] + POWER_2[k]] += f.m[k * 4 + j];
+        // Σ_p g1^p C[p][q] for each code of the first locus; 0 * C is
+        // not folded away by the compiler, so the code 0 is taken apart.
+        V along_first[4][3];
+        for (int v1 = 0; v1 < 4; ++v1)
+            for (int q = 0; q < 3; ++q)
+                along_first[v1][q] = CODE_POWER[1][v1] == 0.0
+                                         ? quadratic[0][q]
+                                         : (quadratic[0][q] + CODE_POWER[1][v1] * quadratic[1][q]) +
+                                               CODE_POWER[2][v1] * quadratic[2][q];
+        // L_c >= x' A0^-1 x: MS within α ρ of A0^-1 moves x'MS x by at most
+        // |x|1² α ρ.
+        const V inverse_slack = f.alpha * f.rho + QUADRATIC_ROUNDINGS * f.norm_m;
+        V leverage[AIC_CELLS];
+        for (int c = 0; c < AIC_CELLS; ++c) {
+            const int v1 = c >> 2, v2 = c & 3;
+            V form = splat(0.0);
+            for (int q = 0; q < 3; ++q) form += CODE_POWER[q][v2] * along_first[v1][q];
+            const V x_norm_squared = splat(NORMS.x_norm[c] * NORMS.x_norm[c]);
+            leverage[c] = (max(form, splat(0.0)) + x_norm_squared * inverse_slack) * UPWARD;
+        }
+        // ||θ̂||A = sqrt(b0·θ̂): the dot within 4u Σ|b θ|, θS within
+        // exact_gap of θ̂.
+        V dot = splat(0.0), b_sum = splat(0.0);
+        for (int r = 0; r < 4; ++r) {
+            dot = b[r] * theta[r] + dot;
+            b_sum += abs(b[r]);
+        }
+        const V norm_theta = sqrt((max(dot, splat(0.0)) + b_sum * (f.exact_gap + 4.0 * U * theta_max)) * UPWARD) * ROOT_UP;
+
+        // Step 2 on the segment from 0 to θ̂. A cell that does not occur
+        // adds 0 * (a finite number) to the sums, where the inverse is
+        // bounded, and nothing to the largest deficit.
+        V weighed[AIC_CELLS], deficits[AIC_CELLS];
+        for (int c = 0; c < AIC_CELLS; ++c) {
+            const V deficit = min(splat(W_PEAK), eta_hat[c] * eta_hat[c] * MEAN_DEFICIT_PER_ETA_SQUARED);
+            weighed[c] = total[c] * deficit * leverage[c];
+            deficits[c] = select(occurs[c], deficit, splat(0.0));
+        }
+        const V mu_segment = min(sum_of(weighed), 4.0 * largest_of(deficits)) * UPWARD;
+        ok &= mu_segment < SEGMENT_LIMIT;
+        if (L::none(ok)) return ok;
+
+        Segment segment;
+        segment.eta_hat = eta_hat;
+        segment.leverage = leverage;
+        segment.total = total;
+        segment.occurs = occurs;
+        for (int c = 0; c < AIC_CELLS; ++c) segment.root_leverage[c] = sqrt(leverage[c]) * ROOT_UP;
+        segment.root_a = root_a;
+        segment.root_alpha = root_alpha;
+        segment.theta_max = theta_max;
+        segment.mu = mu_segment;
+        segment.norm_theta = norm_theta;
+        segment.first_gap = 2.0 * root_a * (theta_error + f.exact_gap) * UPWARD;  // d1, in the metric of A0
+        segment.n = n;
+        segment.z_scale_max = splat(0.0);
+        for (int r = 0; r < 4; ++r) segment.z_scale_max = max(segment.z_scale_max, z_scale[r]);
+        // A region a little more than twice the distance at m = 1 settles
+        // most lanes; a wider one some of the others, whose m is lower.
+        M holds = ok & region_holds(segment, f, REGION_PER_DISTANCE);
+        const M retry = L::and_not(ok, holds);
+        if (L::any(retry)) holds |= retry & region_holds(segment, f, WIDER_REGION_PER_DISTANCE);
+        return holds;
+    }
+
+    // What the segment from 0 to θ̂ leaves for the region around θ̂.
+    struct Segment {
+        const V* eta_hat;   // η̂_c >= |x·θ̂|
+        const V* leverage;  // L_c >= x' A0^-1 x
+        const V* total;
+        const M* occurs;
+        V root_leverage[AIC_CELLS];
+        V root_a, root_alpha;  // >= sqrt(λmax(A0)), sqrt(λmax(A0^-1))
+        V theta_max;           // ||θS||∞
+        V mu;                  // μs
+        V norm_theta;          // >= ||θ̂||A
+        V first_gap;           // d1 >= ||θE - θ̂||A after the first pass
+        V n, z_scale_max;
+    };
+
+    // Steps 1 and 3 to 6 on the region K of radius `factor` μs ||θ̂||A
+    // (and room for the roundings) around θ̂.
+    CERTIFICATE_INLINE M region_holds(const Segment& s, const FirstPassInverse<V>& f, double factor) {
+        using namespace contraction;
+        using namespace aic_cell_terms;
+        const V region = (factor * s.mu * s.norm_theta + 4.0 * s.first_gap + REGION_FLOOR) * UPWARD;
+        const V theta_ball = (s.theta_max + f.exact_gap + s.root_alpha * region) * UPWARD;  // >= ||θ||∞ on K
+        V weighed[AIC_CELLS], deficits[AIC_CELLS], reaches[AIC_CELLS];
+        for (int c = 0; c < AIC_CELLS; ++c) {
+            const V h = (s.eta_hat[c] + s.root_leverage[c] * region) * UPWARD;
+            const V deficit = min(splat(W_PEAK), h * h * DEFICIT_PER_ETA_SQUARED);
+            weighed[c] = s.total[c] * deficit * s.leverage[c];
+            deficits[c] = select(s.occurs[c], deficit, splat(0.0));
+            reaches[c] = select(s.occurs[c], h, splat(0.0));
+        }
+        const V reach = largest_of(reaches);
+        const V mu = min(sum_of(weighed), 4.0 * largest_of(deficits)) * UPWARD;
+        const V m = (1.0 - mu) * DOWNWARD;
+        M ok = m > 0.5;  // q < 1; cleared for NaN too
+        const V q = mu / m * UPWARD;
+        const V distance = s.mu * s.norm_theta / m * UPWARD;  // ρ*
+
+        // Step 5: E's pass from anywhere in K.
+        const V chain = ETA_CHAIN * MAX_X_NORM * U * theta_ball;
+        const V eta_reach = reach + chain;
+        ok &= eta_reach <= ETA_LIMIT;
+        const V F = 2.0 * (s.n + 64.0) * U;
+        const V w_error = E_W_ROUNDINGS * U + W_SLOPE_MAX * chain;
+        const V matrix_error = (4.0 * w_error + f.alpha * (4.0 * W_MAX) * F * f.norm_a) * UPWARD;  // εA
+        const V m_e = (m - matrix_error) * DOWNWARD;
+        ok &= m_e > 0.0;
+        const V z_error = E_Z_ROUNDINGS * U * (eta_reach + 1.0) + Z_SLOPE_MAX * chain;
+        const V z_max = Z_MAX_PER_ETA * eta_reach + Z_MAX_AT_ZERO;
+        const V rhs_rounding = F * z_max * s.z_scale_max;
+        const V rhs_error =
+            (2.0 * sqrt(s.n) * ROOT_UP * z_error + 2.0 * s.root_alpha * rhs_rounding) * UPWARD;  // ||Δb||*
+        const V fit_error = (rhs_error + matrix_error * (s.norm_theta + region)) / m_e * UPWARD;
+        const V norm_ae = 4.0 * W_MAX * (1.0 + F) * f.norm_a * UPWARD;
+        const V beta = 2.0 * f.alpha / m_e * UPWARD;  // >= ||AE^-1||∞
+        ok &= LU_RESIDUAL * norm_ae * beta <= LU_LIMIT;
+        const V norm_me = 2.0 * beta;
+        const V lu = LU_RESIDUAL * norm_ae * norm_me;
+        const V norm_be = (1.0 + F) * z_max * s.z_scale_max;
+        const V lu_error = 2.0 * s.root_alpha * lu * norm_be / m_e;
+        const V product_error = 2.0 * s.root_a * 8.0 * U * norm_me * norm_be;
+        const V pass_error = (fit_error + lu_error + product_error) * UPWARD;  // e
+
+        // Step 6.
+        const V radius = (region - distance) * DOWNWARD;  // r
+        ok &= (s.first_gap + distance) * UPWARD <= radius;
+        ok &= q * radius + pass_error <= radius * DOWNWARD;
+        return ok & finite(pass_error) & finite(radius);
+    }
+};
+
+}  // namespace aic_certificate
