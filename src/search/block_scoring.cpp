@@ -1,6 +1,7 @@
 #include "search/block_scoring.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "base/combinations.h"
@@ -85,17 +86,51 @@ void wait_for_fit(const BlockScoring& scoring, BlockWorkspace& workspace, Combin
 // left out; otherwise it waits for its fit.
 void answer_finiteness(const BlockScoring& scoring, BlockWorkspace& workspace, NondominatedFront& front,
                        ScanCounts& counts) {
-    FinitenessQueue& queue = workspace.finiteness;
+    CertificateQueue& queue = workspace.finiteness;
     if (queue.waiting == 0) return;
-    aic_trajectories_finite(queue.counts, queue.waiting, queue.finite);
+    aic_trajectories_finite(queue.counts, queue.waiting, queue.answers);
     for (int k = 0; k < queue.waiting; ++k) {
-        if (queue.finite[k] || aic_trajectory_is_finite(queue.counts[k], true)) {
+        if (queue.answers[k] || aic_trajectory_is_finite(queue.counts[k], true)) {
             counts.fits_skipped += 1;
             continue;
         }
         wait_for_fit(scoring, workspace, queue.pairs[k], queue.indices[k], queue.k2[k], front, counts);
     }
     queue.waiting = 0;
+}
+
+// Answers the question of a threshold for the queued pairs where the
+// saturated bound does not decide: where the first pass bounds the AIC
+// above the threshold, or else the passes after it do, the pair is left
+// out; otherwise it waits for its fit. The same soundness as for the
+// question of a NaN: each pair is decided against its own threshold, that
+// of the moment it was queued.
+void answer_bounds(const BlockScoring& scoring, BlockWorkspace& workspace, NondominatedFront& front,
+                   ScanCounts& counts) {
+    CertificateQueue& queue = workspace.bounds;
+    if (queue.waiting == 0) return;
+    aic_first_pass_bounds_exceed(queue.counts, queue.thresholds, queue.waiting, queue.answers);
+    for (int k = 0; k < queue.waiting; ++k) {
+        if (queue.answers[k] || aic_deviance_bound_exceeds(queue.counts[k], queue.thresholds[k])) {
+            counts.fits_skipped += 1;
+            continue;
+        }
+        wait_for_fit(scoring, workspace, queue.pairs[k], queue.indices[k], queue.k2[k], front, counts);
+    }
+    queue.waiting = 0;
+}
+
+// Queues a pair of the walk; `answer` empties the queue once it is full.
+template <class Answer>
+void queue_pair(CertificateQueue& queue, Combination pair, int64_t index, double k2, double threshold,
+                const uint32_t* joint, Answer answer) {
+    const int slot = queue.waiting;
+    queue.pairs[slot] = pair;
+    queue.indices[slot] = index;
+    queue.k2[slot] = k2;
+    queue.thresholds[slot] = threshold;
+    if (queue.counts[slot] != joint) std::memcpy(queue.counts[slot], joint, sizeof queue.counts[slot]);
+    if (++queue.waiting == AIC_FINITE_BATCH) answer();
 }
 
 // The pairs of a tile's row segments in order, on the full triangle:
@@ -182,7 +217,7 @@ template <class Walk>
             wait_for_fit(scoring, workspace, pair, index, k2_score(cells, scoring.log_factorials), front, counts);
             continue;
         }
-        FinitenessQueue& queue = workspace.finiteness;
+        CertificateQueue& queue = workspace.finiteness;
         // The joint counts are built in the queue's next slot, which is
         // only taken if the pair is queued. The complete-case fit is the
         // same fit over the called samples alone, so with `drop` they
@@ -198,20 +233,20 @@ template <class Walk>
             // Where the saturated bound is above the threshold, only a
             // NaN is left to rule out, and that is asked for a batch.
             if (scores.bounded && scores.saturated_bound > threshold) {
-                queue.pairs[queue.waiting] = pair;
-                queue.indices[queue.waiting] = index;
-                queue.k2[queue.waiting] = k2;
-                if (++queue.waiting == AIC_FINITE_BATCH) answer_finiteness(scoring, workspace, front, counts);
+                queue_pair(queue, pair, index, k2, threshold, joint,
+                           [&] { answer_finiteness(scoring, workspace, front, counts); });
                 continue;
             }
-            if (aic_deviance_bound_exceeds(joint, threshold)) {
-                counts.fits_skipped += 1;
-                continue;
-            }
+            // Otherwise the bound of the trajectory decides, also asked for
+            // a batch.
+            queue_pair(workspace.bounds, pair, index, k2, threshold, joint,
+                       [&] { answer_bounds(scoring, workspace, front, counts); });
+            continue;
         }
         wait_for_fit(scoring, workspace, pair, index, k2, front, counts);
     }
     answer_finiteness(scoring, workspace, front, counts);
+    answer_bounds(scoring, workspace, front, counts);
     fit_waiting_pairs(scoring, workspace, front, counts);
     add_scan_counts(total, counts);
 }

@@ -31,15 +31,18 @@ inline void add_scan_counts(ScanCounts& total, const ScanCounts& part) {
     total.fits_skipped += part.fits_skipped;
 }
 
-// Pairs whose saturated bound is above their threshold, waiting for the
-// question of a NaN to be answered for several at once.
-struct FinitenessQueue {
+// Pairs waiting for a question of the certificate to be answered for
+// several at once: where the saturated bound is above their threshold,
+// whether the fit can meet a NaN; elsewhere whether the first pass bounds
+// the AIC above the threshold each was queued with.
+struct CertificateQueue {
     int waiting = 0;
     Combination pairs[AIC_FINITE_BATCH];
     int64_t indices[AIC_FINITE_BATCH];
     double k2[AIC_FINITE_BATCH];
     uint32_t counts[AIC_FINITE_BATCH][AIC_JOINT_CODES];
-    bool finite[AIC_FINITE_BATCH];
+    double thresholds[AIC_FINITE_BATCH];
+    bool answers[AIC_FINITE_BATCH];
 };
 
 // What a worker keeps from tile to tile.
@@ -49,7 +52,8 @@ struct BlockWorkspace {
     std::vector<double> k2;           // their K2 scores
     std::vector<double> aic;
     std::vector<AicFitOutcome> endings;  // of their fits, when failed fits are kept off
-    FinitenessQueue finiteness;
+    CertificateQueue finiteness;
+    CertificateQueue bounds;
 };
 
 struct BlockScoring {

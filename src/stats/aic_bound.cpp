@@ -275,6 +275,13 @@ bool aic_first_pass_settles(const uint32_t counts[AIC_JOINT_CODES]) {
     return Certificate::first_pass_settles(t);
 }
 
+bool aic_first_pass_exceeds(const uint32_t counts[AIC_JOINT_CODES], double threshold) {
+    const uint32_t* tables[1] = {counts};
+    Trajectory t;
+    Certificate::start(tables, t);
+    return Certificate::first_pass_exceeds(t, threshold);
+}
+
 bool aic_certainly_exceeds(const uint32_t counts[AIC_JOINT_CODES], double threshold, const XLogXTable* table) {
     // The saturated bound holds whatever passes the fit runs, so where it
     // decides, the trajectory has only a NaN to rule out. The cheaper first

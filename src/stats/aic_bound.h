@@ -62,6 +62,11 @@ bool aic_trajectory_is_finite(const uint32_t counts[AIC_JOINT_CODES], bool exact
 // a balanced fit the Newton map contracts a ball that every later pass starts
 // in (aic_contraction.h). aic_trajectory_is_finite is true wherever this is.
 bool aic_first_pass_settles(const uint32_t counts[AIC_JOINT_CODES]);
+// Whether the first pass alone shows the exact AIC to be no NaN and above
+// `threshold`: where it settles the question of a NaN, the deviance of any
+// coefficients is at least that of the maximum, which the first pass
+// bounds from below. A cheaper, looser form of aic_deviance_bound_exceeds.
+bool aic_first_pass_exceeds(const uint32_t counts[AIC_JOINT_CODES], double threshold);
 // The rest of the decision, where the saturated bound does not decide: the
 // trajectory's passes and its deviance bound above the threshold.
 bool aic_deviance_bound_exceeds(const uint32_t counts[AIC_JOINT_CODES], double threshold);

@@ -737,6 +737,22 @@ struct AicCertificate : CertificateLanes<W> {
                                                      t.theta_error, inverse);
     }
 
+    // Whether the first pass alone bounds the exact AIC above `threshold`
+    // (aic_contraction.h, step 7): it is then not NaN and greater.
+    CERTIFICATE_INLINE M first_pass_exceeds(Trajectory& t, const V& threshold) {
+        static const bool exact_start = std::exp(0.0) / (std::exp(0.0) + 1) == 0.5;
+        if (!exact_start) return mask(false);
+        V sums[AIC_LANES];
+        first_pass_sums(t, sums);
+        FirstPassInverse<V> inverse;
+        const M bounded = bounded_first_pass(sums, t, inverse);
+        if (none(bounded)) return bounded;
+        AicFromBelowOf<V> bound{t.n0, t.n1, splat(0.0)};
+        const M holds = bounded & AicContraction<W>::settles(t.total, t.occurs, t.n, t.z_scale, sums + XTZ_0,
+                                                              t.theta, t.theta_error, inverse, &bound);
+        return holds & (bound.aic > threshold);
+    }
+
     // Step 6: the change of the coefficient sum from `previous_sum` to that
     // of `theta_next`, and the margin within which E's change lies of it.
     CERTIFICATE_INLINE V change_margin(const V theta_next[4], const V& previous_sum, const V& previous_error,

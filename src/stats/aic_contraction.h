@@ -79,6 +79,15 @@ struct FirstPassInverse {
     V exact_gap;  // >= ||θS - θ̂||∞, θS = fl(MS b0) the first pass's coefficients
 };
 
+// The classes' counts of the cells, for the contraction's AIC bound, and the
+// bound it gives where it holds.
+template <class V>
+struct AicFromBelowOf {
+    const V* n0;
+    const V* n1;
+    V aic;  // the exact AIC is not NaN and is at least this
+};
+
 namespace contraction {
 
 using namespace aic_cell_terms;
@@ -127,6 +136,7 @@ inline constexpr double LU_LIMIT = 0.5;
 inline constexpr double REGION_PER_DISTANCE = 2.6;
 inline constexpr double WIDER_REGION_PER_DISTANCE = 3.4;
 inline constexpr double REGION_FLOOR = 1e-6;
+inline constexpr double LN2 = 0.69314718055994530942;  // within u/2, which the 16u covers
 
 }  // namespace contraction
 
@@ -142,6 +152,30 @@ struct AicContraction : CertificateLanes<W> {
     using L::select;
     using L::splat;
     using L::sqrt;
+    using AicFromBelow = AicFromBelowOf<V>;
+
+    // What the segment from 0 to θ̂ leaves for the region around θ̂.
+    struct Segment {
+        const V* eta_hat;   // η̂_c >= |x·θ̂|
+        const V* leverage;  // L_c >= x' A0^-1 x
+        const V* total;
+        const M* occurs;
+        V root_leverage[AIC_CELLS];
+        V root_a, root_alpha;  // >= sqrt(λmax(A0)), sqrt(λmax(A0^-1))
+        V theta_max;           // ||θS||∞
+        V mu;                  // μs
+        V norm_theta;          // >= ||θ̂||A
+        V first_gap;           // d1 >= ||θE - θ̂||A after the first pass
+        V n, z_scale_max;
+    };
+
+    // What the deviance bound reads of a region that holds.
+    struct Region {
+        V m;      // m A0 <= H on K
+        V reach;  // >= |x·θ| of every cell that occurs, θ in K
+        V chain;  // >= E's η chain, 8u |x|1 ||θ||
+    };
+
 
     // Sums and maxima of the 16 cells in a tree, not in one chain of
     // dependent additions: the terms are not negative, so any order is
@@ -162,8 +196,12 @@ struct AicContraction : CertificateLanes<W> {
     // >= Σ N x_r), the first pass's right-hand side b0, S's coefficients
     // `theta` after it and their distance `theta_error` from E's, and S's
     // inverse of the first pass's matrix.
+    //
+    // With `bound`, also a lower bound of the exact AIC where it holds
+    // (step 7), from the classes' counts n0[] and n1[].
     CERTIFICATE_INLINE M settles(const V total[AIC_CELLS], const M occurs[AIC_CELLS], const V& n, const V z_scale[4],
-                                 const V b[4], const V theta[4], const V& theta_error, const FirstPassInverse<V>& f) {
+                                 const V b[4], const V theta[4], const V& theta_error, const FirstPassInverse<V>& f,
+                                 AicFromBelow* bound = nullptr) {
         using namespace contraction;
         using namespace aic_cell_terms;
         const V root_a = sqrt(f.norm_a) * ROOT_UP;      // >= sqrt(λmax(A0))
@@ -173,11 +211,12 @@ struct AicContraction : CertificateLanes<W> {
 
         // η̂_c >= |x·θ̂|: the chain within 4u |x|1 ||θS||, θS within
         // exact_gap of θ̂.
-        V eta_hat[AIC_CELLS], smallest = splat(HUGE_VAL), largest = splat(0.0);
+        V eta[AIC_CELLS], eta_slack[AIC_CELLS], eta_hat[AIC_CELLS], smallest = splat(HUGE_VAL), largest = splat(0.0);
         for (int c = 0; c < AIC_CELLS; ++c) {
-            V eta = splat(0.0);
-            for (int r = 0; r < 4; ++r) eta = NORMS.x[r][c] * theta[r] + eta;
-            eta_hat[c] = (abs(eta) + NORMS.x_norm[c] * (f.exact_gap + 8.0 * U * theta_max)) * UPWARD;
+            eta[c] = splat(0.0);
+            for (int r = 0; r < 4; ++r) eta[c] = NORMS.x[r][c] * theta[r] + eta[c];
+            eta_slack[c] = NORMS.x_norm[c] * (f.exact_gap + 8.0 * U * theta_max) * UPWARD;  // |η - x·θ̂|
+            eta_hat[c] = (abs(eta[c]) + eta_slack[c]) * UPWARD;
             smallest = select(occurs[c], min(smallest, eta_hat[c]), smallest);
             largest = select(occurs[c], max(largest, eta_hat[c]), largest);
         }
@@ -257,30 +296,65 @@ struct AicContraction : CertificateLanes<W> {
         for (int r = 0; r < 4; ++r) segment.z_scale_max = max(segment.z_scale_max, z_scale[r]);
         // A region a little more than twice the distance at m = 1 settles
         // most lanes; a wider one some of the others, whose m is lower.
-        M holds = ok & region_holds(segment, f, REGION_PER_DISTANCE);
+        Region region;
+        M holds = ok & region_holds(segment, f, REGION_PER_DISTANCE, region);
         const M retry = L::and_not(ok, holds);
-        if (L::any(retry)) holds |= retry & region_holds(segment, f, WIDER_REGION_PER_DISTANCE);
+        if (L::any(retry)) {
+            Region wider;
+            const M wider_holds = retry & region_holds(segment, f, WIDER_REGION_PER_DISTANCE, wider);
+            region.m = select(wider_holds, wider.m, region.m);
+            region.reach = select(wider_holds, wider.reach, region.reach);
+            region.chain = select(wider_holds, wider.chain, region.chain);
+            holds |= wider_holds;
+        }
+        if (bound && L::any(holds)) bound->aic = aic_from_below(*bound, eta, eta_slack, segment, region);
         return holds;
     }
 
-    // What the segment from 0 to θ̂ leaves for the region around θ̂.
-    struct Segment {
-        const V* eta_hat;   // η̂_c >= |x·θ̂|
-        const V* leverage;  // L_c >= x' A0^-1 x
-        const V* total;
-        const M* occurs;
-        V root_leverage[AIC_CELLS];
-        V root_a, root_alpha;  // >= sqrt(λmax(A0)), sqrt(λmax(A0^-1))
-        V theta_max;           // ||θS||∞
-        V mu;                  // μs
-        V norm_theta;          // >= ||θ̂||A
-        V first_gap;           // d1 >= ||θE - θ̂||A after the first pass
-        V n, z_scale_max;
-    };
+    // Step 7: the exact AIC from below. The deviance of every θ is at least
+    // its minimum D(θ*), and D(θ*) >= D(θ̂) - ||g(θ̂)||*² / m (ℓ is m-strongly
+    // concave on K, which holds the segment from θ̂ to θ*). D(θ̂) =
+    // 2 Σ [n1 s(-η) + n0 s(η)] with s(t) = ln(1 + e^t) >= ln 2 + t/2 + t²/8 -
+    // t⁴/192 (s(t) - t/2 = ln 2 + ln cosh(t/2), and ln cosh y >= y²/2 - y⁴/12,
+    // as tanh y >= y - y³/3 for y >= 0) and s >= 0; s is 1-Lipschitz, so
+    // the computed η, within η's slack of x·θ̂, costs the slack; the
+    // polynomial's own roundings are within 16u of its terms' magnitudes.
+    // E's probabilities of its last pass are those of a θ in the ball:
+    // each d = |1 - y - p| it takes the log of is within a factor 1 + δ of
+    // the exact one, δ = chain + 6u (1 + e^reach) + 2u (its η chain through
+    // ln σ's slope, below 1, and p's 6u, which 1 - p sees times p / (1 - p)
+    // <= e^|η|), and log is within 2u: each term is at least -2 ln d - 2δ,
+    // and the sums round as in step 7 of aic_bound.cpp.
+    CERTIFICATE_INLINE V aic_from_below(const AicFromBelow& bound, const V eta[AIC_CELLS],
+                                        const V eta_slack[AIC_CELLS], const Segment& s, const Region& region) {
+        using namespace contraction;
+        V terms[AIC_CELLS];
+        for (int c = 0; c < AIC_CELLS; ++c) {
+            const V t = eta[c], t2 = t * t;
+            const V even = LN2 + t2 * (1.0 / 8.0) - (t2 * t2) * (1.0 / 192.0);
+            const V half = 0.5 * t;
+            const V slack = eta_slack[c] + 16.0 * U * (LN2 + abs(half) + t2 * (1.0 / 8.0) + (t2 * t2) * (1.0 / 192.0));
+            const V control = max(splat(0.0), (even + half) - slack);  // s(η)
+            const V case_ = max(splat(0.0), (even - half) - slack);    // s(-η)
+            terms[c] = bound.n1[c] * case_ + bound.n0[c] * control;
+        }
+        const V at_first_step = 2.0 * sum_of(terms) * (1.0 - 64.0 * U);  // <= D(θ̂)
+        const V gradient = s.mu * s.norm_theta;                           // >= ||g(θ̂)||*
+        // A difference of terms within a few roundings each: 16u of them
+        // covers it (the bound's own 1 - 10^-4 would cost a large deviance
+        // most of an AIC unit).
+        const V correction = gradient * gradient / region.m * UPWARD;
+        const V minimum = at_first_step * (1.0 - 16.0 * U) - correction * (1.0 + 16.0 * U);
+        double exps[W];
+        for (int l = 0; l < W; ++l) exps[l] = std::exp(L::lane(region.reach, l));
+        const V delta = (region.chain + 6.0 * U * (1.0 + L::load(exps) * ROOT_UP) + 2.0 * U) * UPWARD;
+        const V deviance = max(splat(0.0), minimum * (1.0 - 4.0 * U) - 2.0 * s.n * delta * UPWARD);
+        return (8.0 + deviance * (1.0 - 4.0 * (s.n + 64.0) * U)) * (1.0 - 4.0 * U);
+    }
 
     // Steps 1 and 3 to 6 on the region K of radius `factor` μs ||θ̂||A
     // (and room for the roundings) around θ̂.
-    CERTIFICATE_INLINE M region_holds(const Segment& s, const FirstPassInverse<V>& f, double factor) {
+    CERTIFICATE_INLINE M region_holds(const Segment& s, const FirstPassInverse<V>& f, double factor, Region& out) {
         using namespace contraction;
         using namespace aic_cell_terms;
         const V region = (factor * s.mu * s.norm_theta + 4.0 * s.first_gap + REGION_FLOOR) * UPWARD;
@@ -303,6 +377,9 @@ struct AicContraction : CertificateLanes<W> {
         // Step 5: E's pass from anywhere in K.
         const V chain = ETA_CHAIN * MAX_X_NORM * U * theta_ball;
         const V eta_reach = reach + chain;
+        out.m = m;
+        out.reach = reach;
+        out.chain = chain;
         ok &= eta_reach <= ETA_LIMIT;
         const V F = 2.0 * (s.n + 64.0) * U;
         const V w_error = E_W_ROUNDINGS * U + W_SLOPE_MAX * chain;

@@ -35,7 +35,55 @@ template <int W>
     }
 }
 
+// The same for the first pass's AIC bound against each table's threshold.
+template <int W>
+[[gnu::always_inline]] inline void first_pass_bounds_exceed(const uint32_t (*counts)[AIC_JOINT_CODES],
+                                                            const double thresholds[], int count, bool exceeds[]) {
+    using Certificate = aic_certificate::AicCertificate<W>;
+    for (int first = 0; first < count; first += W) {
+        const int held = count - first < W ? count - first : W;
+        const uint32_t* tables[W];
+        double lane_thresholds[W];
+        for (int l = 0; l < W; ++l) {
+            tables[l] = counts[first + (l < held ? l : 0)];
+            lane_thresholds[l] = thresholds[first + (l < held ? l : 0)];
+        }
+        typename Certificate::Trajectory t;
+        Certificate::start(tables, t);
+        const typename Certificate::M verdict = Certificate::first_pass_exceeds(t, Certificate::load(lane_thresholds));
+        for (int l = 0; l < held; ++l) exceeds[first + l] = Certificate::lane(verdict, l);
+    }
+}
+
 }  // namespace
+
+void aic_first_pass_bounds_exceed_portable(const uint32_t (*counts)[AIC_JOINT_CODES], const double thresholds[],
+                                           int count, bool exceeds[]) {
+    first_pass_bounds_exceed<2>(counts, thresholds, count, exceeds);
+}
+
+__attribute__((target("avx2"))) void aic_first_pass_bounds_exceed_avx2(const uint32_t (*counts)[AIC_JOINT_CODES],
+                                                                        const double thresholds[], int count,
+                                                                        bool exceeds[]) {
+    first_pass_bounds_exceed<4>(counts, thresholds, count, exceeds);
+}
+
+__attribute__((target("avx512f"))) void aic_first_pass_bounds_exceed_avx512(
+    const uint32_t (*counts)[AIC_JOINT_CODES], const double thresholds[], int count, bool exceeds[]) {
+    first_pass_bounds_exceed<4>(counts, thresholds, count, exceeds);
+}
+
+AicExceedsBatch aic_first_pass_bounds_exceed_for(const CpuFeatures& features) {
+    if (features.avx512f) return aic_first_pass_bounds_exceed_avx512;
+    if (features.avx2) return aic_first_pass_bounds_exceed_avx2;
+    return aic_first_pass_bounds_exceed_portable;
+}
+
+void aic_first_pass_bounds_exceed(const uint32_t (*counts)[AIC_JOINT_CODES], const double thresholds[], int count,
+                                  bool exceeds[]) {
+    static const AicExceedsBatch chosen = aic_first_pass_bounds_exceed_for(cpu_features());
+    chosen(counts, thresholds, count, exceeds);
+}
 
 void aic_trajectories_finite_portable(const uint32_t (*counts)[AIC_JOINT_CODES], int count, bool finite[]) {
     trajectories_finite<2>(counts, count, finite);

@@ -29,3 +29,17 @@ void aic_trajectories_finite_portable(const uint32_t (*counts)[AIC_JOINT_CODES],
 void aic_trajectories_finite_avx2(const uint32_t (*counts)[AIC_JOINT_CODES], int count, bool finite[]);
 void aic_trajectories_finite_avx512(const uint32_t (*counts)[AIC_JOINT_CODES], int count, bool finite[]);
 AicFiniteBatch aic_trajectories_finite_for(const CpuFeatures& features);
+
+// exceeds[k] = aic_first_pass_exceeds(counts[k], thresholds[k]) for every
+// k < count, 0 <= count <= AIC_FINITE_BATCH, and its twins.
+using AicExceedsBatch = void (*)(const uint32_t (*counts)[AIC_JOINT_CODES], const double thresholds[], int count,
+                                 bool exceeds[]);
+void aic_first_pass_bounds_exceed(const uint32_t (*counts)[AIC_JOINT_CODES], const double thresholds[], int count,
+                                  bool exceeds[]);
+void aic_first_pass_bounds_exceed_portable(const uint32_t (*counts)[AIC_JOINT_CODES], const double thresholds[],
+                                           int count, bool exceeds[]);
+void aic_first_pass_bounds_exceed_avx2(const uint32_t (*counts)[AIC_JOINT_CODES], const double thresholds[],
+                                       int count, bool exceeds[]);
+void aic_first_pass_bounds_exceed_avx512(const uint32_t (*counts)[AIC_JOINT_CODES], const double thresholds[],
+                                         int count, bool exceeds[]);
+AicExceedsBatch aic_first_pass_bounds_exceed_for(const CpuFeatures& features);

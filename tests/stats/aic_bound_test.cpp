@@ -257,8 +257,9 @@ TEST(AicBound, WalkAcrossTheClassBalance) {
 
 // The first pass alone (a contraction of the Newton map in the metric of
 // the first pass's matrix) rules out a NaN only where the literal fit has
-// none, and rules it out for most null tables near a balanced fit: it must
-// do the work there, or the passes after it cost every pair again. The
+// none, and bounds the AIC only from below; and it does both for most null
+// tables near a balanced fit: it must do the work there, or the passes
+// after it cost every pair again. The
 // walks cross the edge of the argument: towards separation, where the fit
 // ends in NaN, and towards a small share of cases, where the first step
 // falls short of the maximum.
@@ -274,35 +275,55 @@ TEST(AicBound, FirstPassSettlesOnlyFitsWithoutANaN) {
         int min_n, max_n, tables;
         double case_share = 0.5;
         double settled_at_least = 0.0;  // share of the tables
+        double tight_at_least = 0.0;    // share of the settled ones
     };
     const Regime regimes[] = {
-        {"null, 1,000 samples or more", Kind::null_table, 1000, 4000, 80, 0.5, 0.9},
-        {"null, few samples", Kind::null_table, 60, 400, 150, 0.5, 0.3},
+        {"null, 1,000 samples or more", Kind::null_table, 1000, 4000, 80, 0.5, 0.9, 0.9},
+        {"null, few samples", Kind::null_table, 60, 400, 150, 0.5, 0.3, 0.9},
         {"strong", Kind::strong, 20, 600, 150},
         {"sparse, few samples", Kind::sparse, 1, 40, 1500},
         {"near-singular", Kind::near_singular, 50, 900, 150},
         {"one class", Kind::one_class, 1, 200, 60},
-        {"null 2:3", Kind::null_table, 400, 3000, 80, 0.4},
+        {"null 2:3", Kind::null_table, 400, 3000, 80, 0.4, 0.0, 0.75},
     };
     Rng rng{20270103};
     for (const Regime& regime : regimes) {
-        int settled = 0;
+        int settled = 0, tight = 0;
         for (int t = 0; t < regime.tables; ++t) {
             uint32_t counts[AIC_JOINT_CODES];
             const int n = regime.min_n + rng.below(regime.max_n - regime.min_n + 1);
             draw_table(regime.kind, n, rng, counts, regime.case_share);
             if (t % 3 == 2) aic_complete_case_counts(counts);
-            if (!aic_first_pass_settles(counts)) continue;
-            ++settled;
             const std::string where = std::string(regime.what) + " table " + std::to_string(t);
-            ASSERT_TRUE(aic_trajectory_is_finite(counts)) << where;
+            // The AIC of both sample orders: the bound must hold for each.
+            double lowest = HUGE_VAL;
+            bool any_nan = false;
             for (int order = 0; order < 2; ++order) {
                 const Samples s = samples_of(counts, rng);
-                ASSERT_FALSE(std::isnan(literal_aic(s.g1, s.g2, s.labels))) << where << " order " << order;
+                const double aic = literal_aic(s.g1, s.g2, s.labels);
+                any_nan |= std::isnan(aic);
+                lowest = std::min(lowest, aic);
             }
+            for (const double threshold : {0.0, lowest - 2.0, lowest - 0.3, lowest * (1.0 - 1e-9), lowest}) {
+                if (aic_first_pass_exceeds(counts, threshold)) {
+                    ASSERT_FALSE(any_nan) << where << " threshold " << threshold;
+                    ASSERT_GT(lowest, threshold) << where;
+                    ASSERT_TRUE(aic_first_pass_settles(counts)) << where;
+                }
+            }
+            if (!aic_first_pass_settles(counts)) continue;
+            ++settled;
+            ASSERT_TRUE(aic_trajectory_is_finite(counts)) << where;
+            ASSERT_FALSE(any_nan) << where;
+            tight += aic_first_pass_exceeds(counts, lowest - 0.3);
         }
         EXPECT_GE(settled, regime.settled_at_least * regime.tables) << regime.what;
-        std::printf("%s: the first pass settles %d of %d tables\n", regime.what, settled, regime.tables);
+        // Where it settles, its bound of the AIC is within 0.3 of it on
+        // null tables, close enough to leave out the fits that the scan
+        // meets there.
+        EXPECT_GE(tight, regime.tight_at_least * settled) << regime.what;
+        std::printf("%s: the first pass settles %d of %d tables, bounds %d within 0.3\n", regime.what, settled,
+                    regime.tables, tight);
     }
 
     // Walks of one sample at a time from a null table: towards the class
@@ -320,8 +341,15 @@ TEST(AicBound, FirstPassSettlesOnlyFitsWithoutANaN) {
             if (last_settled) {
                 ++settled;
                 const Samples s = samples_of(counts, rng);
-                ASSERT_FALSE(std::isnan(literal_aic(s.g1, s.g2, s.labels)))
-                    << (to_separation ? "separation" : "balance") << " step " << step;
+                const double aic = literal_aic(s.g1, s.g2, s.labels);
+                const std::string where = std::string(to_separation ? "separation" : "balance") + " step " +
+                                          std::to_string(step);
+                ASSERT_FALSE(std::isnan(aic)) << where;
+                for (const double threshold : {aic - 0.3, aic * (1.0 - 1e-9), aic}) {
+                    if (aic_first_pass_exceeds(counts, threshold)) {
+                        ASSERT_GT(aic, threshold) << where;
+                    }
+                }
             } else {
                 ++refused;
             }

@@ -29,7 +29,15 @@ struct Table {
     uint32_t counts[AIC_JOINT_CODES];
     int regime;
     bool finite;  // the one-table verdict
+    // A threshold near the table's AIC bound, and the one-table verdict of
+    // the first pass's bound against it.
+    double threshold;
+    bool exceeds;
 };
+
+// Below, at and above the bound of the passes, in turn, so that the first
+// pass's bound meets thresholds it clears and thresholds it does not.
+constexpr double THRESHOLD_OFFSETS[] = {-20.0, -2.0, -0.2, -0.02, 0.0, 1.0};
 
 struct Regime {
     std::string what;
@@ -48,6 +56,10 @@ void add_table(Fixture& fixture, std::vector<std::vector<Table>>& by_regime, con
     std::memcpy(table.counts, counts, sizeof table.counts);
     table.regime = static_cast<int>(fixture.regimes.size()) - 1;
     table.finite = aic_trajectory_is_finite(table.counts);
+    const AicBound bound = aic_lower_bound(table.counts);
+    const size_t turn = by_regime.back().size() % (sizeof THRESHOLD_OFFSETS / sizeof THRESHOLD_OFFSETS[0]);
+    table.threshold = (bound.certified ? bound.lower : 50.0) + THRESHOLD_OFFSETS[turn];
+    table.exceeds = aic_first_pass_exceeds(table.counts, table.threshold);
     by_regime.back().push_back(table);
 }
 
@@ -143,11 +155,12 @@ TEST(AicFiniteLanes, EveryRegimeHasTablesOfBothVerdictsInMixedBatches) {
     }
     // Full batches whose lanes part ways: a refused one beside certified
     // ones, and certified ones whose fits run different numbers of passes.
-    int split_verdicts = 0, split_passes = 0;
+    int split_verdicts = 0, split_passes = 0, split_bounds = 0;
     for (size_t first = 0; first + AIC_FINITE_BATCH <= f.tables.size(); first += AIC_FINITE_BATCH) {
-        int finite = 0, least_passes = 1 << 30, most_passes = 0;
+        int finite = 0, exceeds = 0, least_passes = 1 << 30, most_passes = 0;
         for (size_t k = first; k < first + AIC_FINITE_BATCH; ++k) {
             finite += f.tables[k].finite;
+            exceeds += f.tables[k].exceeds;
             const AicBound bound = aic_lower_bound(f.tables[k].counts);
             if (bound.certified && bound.passes > 0) {
                 least_passes = std::min(least_passes, bound.passes);
@@ -155,19 +168,23 @@ TEST(AicFiniteLanes, EveryRegimeHasTablesOfBothVerdictsInMixedBatches) {
             }
         }
         split_verdicts += finite > 0 && finite < AIC_FINITE_BATCH;
+        split_bounds += exceeds > 0 && exceeds < AIC_FINITE_BATCH;
         split_passes += most_passes > least_passes;
     }
     EXPECT_GT(refused, 0);
     EXPECT_GT(split_verdicts, 20);
     EXPECT_GT(split_passes, 20);
-    std::printf("%zu tables, %d refused; %d full batches with both verdicts, %d with several pass counts\n",
-                f.tables.size(), refused, split_verdicts, split_passes);
+    EXPECT_GT(split_bounds, 20);
+    std::printf("%zu tables, %d refused; %d full batches with both verdicts, %d with several pass counts, %d with "
+                "both verdicts of the first pass's bound\n",
+                f.tables.size(), refused, split_verdicts, split_passes, split_bounds);
 }
 
 struct Twin {
     const char* name;
     bool (*runs_on)(const CpuFeatures&);
     AicFiniteBatch batch;
+    AicExceedsBatch bounds;  // the same twin of the first pass's bound
 };
 
 void PrintTo(const Twin& twin, std::ostream* out) { *out << twin.name; }
@@ -209,15 +226,48 @@ TEST_P(AicFiniteTwin, GivesTheOneTableVerdictForEveryBatchSize) {
     }
 }
 
+TEST_P(AicFiniteTwin, GivesTheOneTableBoundVerdictForEveryBatchSize) {
+    const Twin& twin = GetParam();
+    if (!twin.runs_on(cpu_features())) GTEST_SKIP() << "this processor cannot run the " << twin.name << " twin";
+    const std::vector<Table>& tables = fixture().tables;
+    for (int count = 0; count <= AIC_FINITE_BATCH; ++count) {
+        const size_t step = count > 0 ? static_cast<size_t>(count) : tables.size() / 4;
+        for (size_t first = 0; first + std::max(count, 1) <= tables.size(); first += step) {
+            const int held = std::max(count, 1);
+            std::unique_ptr<uint32_t[][AIC_JOINT_CODES]> counts(new uint32_t[held][AIC_JOINT_CODES]);
+            std::unique_ptr<double[]> thresholds(new double[held]);
+            for (int k = 0; k < held; ++k) {
+                std::memcpy(counts[k], tables[first + k].counts, sizeof tables[first + k].counts);
+                thresholds[k] = tables[first + k].threshold;
+            }
+            alignas(8) unsigned char verdicts[AIC_FINITE_BATCH + 8];
+            std::memset(verdicts, UNTOUCHED, sizeof verdicts);
+            twin.bounds(counts.get(), thresholds.get(), count, reinterpret_cast<bool*>(verdicts));
+            for (int k = 0; k < count; ++k) {
+                const Table& t = tables[first + k];
+                ASSERT_EQ(verdicts[k], t.exceeds ? 1 : 0)
+                    << "batch of " << count << " at " << first << ", lane " << k << ", "
+                    << fixture().regimes[t.regime].what;
+            }
+            for (size_t k = static_cast<size_t>(count); k < sizeof verdicts; ++k)
+                ASSERT_EQ(verdicts[k], UNTOUCHED) << "batch of " << count << " at " << first << ", byte " << k;
+        }
+    }
+}
+
 bool any_processor(const CpuFeatures&) { return true; }
 bool with_avx2(const CpuFeatures& cpu) { return cpu.avx2; }
 bool with_avx512(const CpuFeatures& cpu) { return cpu.avx512f; }
 
 INSTANTIATE_TEST_SUITE_P(Twins, AicFiniteTwin,
-                         testing::Values(Twin{"portable", any_processor, aic_trajectories_finite_portable},
-                                         Twin{"avx2", with_avx2, aic_trajectories_finite_avx2},
-                                         Twin{"avx512", with_avx512, aic_trajectories_finite_avx512},
-                                         Twin{"chosen", any_processor, aic_trajectories_finite}),
+                         testing::Values(Twin{"portable", any_processor, aic_trajectories_finite_portable,
+                                              aic_first_pass_bounds_exceed_portable},
+                                         Twin{"avx2", with_avx2, aic_trajectories_finite_avx2,
+                                              aic_first_pass_bounds_exceed_avx2},
+                                         Twin{"avx512", with_avx512, aic_trajectories_finite_avx512,
+                                              aic_first_pass_bounds_exceed_avx512},
+                                         Twin{"chosen", any_processor, aic_trajectories_finite,
+                                              aic_first_pass_bounds_exceed}),
                          twin_name);
 
 TEST(AicFiniteLanes, TheWidestTwinTheFeaturesAllow) {
@@ -229,6 +279,9 @@ TEST(AicFiniteLanes, TheWidestTwinTheFeaturesAllow) {
     EXPECT_EQ(aic_trajectories_finite_for(baseline), aic_trajectories_finite_portable);
     EXPECT_EQ(aic_trajectories_finite_for(avx2), aic_trajectories_finite_avx2);
     EXPECT_EQ(aic_trajectories_finite_for(avx512), aic_trajectories_finite_avx512);
+    EXPECT_EQ(aic_first_pass_bounds_exceed_for(CpuFeatures{}), aic_first_pass_bounds_exceed_portable);
+    EXPECT_EQ(aic_first_pass_bounds_exceed_for(avx2), aic_first_pass_bounds_exceed_avx2);
+    EXPECT_EQ(aic_first_pass_bounds_exceed_for(avx512), aic_first_pass_bounds_exceed_avx512);
 }
 
 }  // namespace
