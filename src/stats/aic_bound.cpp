@@ -123,7 +123,7 @@ struct PassCount {
 bool certify_passes(const uint32_t counts[AIC_JOINT_CODES], Trajectory& t, PassCount& count) {
     const uint32_t* tables[1] = {counts};
     Certificate::start(tables, t);
-    Certificate::pass_scales(t);
+    Certificate::start_passes(t);
     double sums[AIC_LANES];
     if (!aic_first_pass_sums(counts, t.theta, sums)) return false;
     count.passes = 1;

@@ -211,18 +211,14 @@ struct AicCertificate : CertificateLanes<W> {
             t.total[c] = t.n0[c] + t.n1[c];
             t.occurs[c] = t.total[c] > 0.0;
             t.n += t.total[c];
-            t.eta[c] = splat(0.0);
-            t.eta_error[c] = splat(0.0);
-            t.exp_eta[c] = splat(1.0);
         }
         // The scales are sums of exact integers below 2^53 times 1 + 2^-40
-        // at most, so one more factor covers their roundings. Those that
-        // only the passes read wait for pass_scales.
-        for (int r = 0; r < 4; ++r) {
-            V z = splat(0.0);
-            for (int c = 0; c < AIC_CELLS; ++c) z += t.total[c] * NORMS.x[r][c];
-            t.z_scale[r] = z * (1.0 + 0x1p-40);
-        }
+        // at most, so one more factor covers their roundings; in any order
+        // of the sums they are the same doubles. Those that only the passes
+        // after the first read wait for start_passes.
+        V moments[3][3];
+        cell_moments<1>(t.total, moments);
+        for (int r = 0; r < 4; ++r) t.z_scale[r] = moments[POWER_1[r]][POWER_2[r]] * (1.0 + 0x1p-40);
         for (int r = 0; r < AIC_THETA_SIZE; ++r) t.theta[r] = splat(0.0);
         t.theta_error = splat(0.0);
         t.coefficient_sum = splat(0.0);
@@ -230,8 +226,15 @@ struct AicCertificate : CertificateLanes<W> {
         t.exp_error = splat(2.0 * U);
     }
 
-    // The scales of the passes after the first (as z_scale in start).
-    CERTIFICATE_INLINE void pass_scales(Trajectory& t) {
+    // What the passes after the first need beyond start: the latest pass's
+    // η, its bound and exp(η) as the first pass leaves them, and the
+    // scales (as z_scale in start).
+    CERTIFICATE_INLINE void start_passes(Trajectory& t) {
+        for (int c = 0; c < AIC_CELLS; ++c) {
+            t.eta[c] = splat(0.0);
+            t.eta_error[c] = splat(0.0);
+            t.exp_eta[c] = splat(1.0);
+        }
         for (int r = 0; r < 4; ++r) {
             V weight = splat(0.0), curve = splat(0.0), cube = splat(0.0);
             for (int c = 0; c < AIC_CELLS; ++c) {
@@ -796,7 +799,7 @@ struct AicCertificate : CertificateLanes<W> {
             active = and_not(active, certified);
             if (none(active)) return certified;
         }
-        pass_scales(t);
+        start_passes(t);
         // Where the bounded inverse fails, the fit's own takes the first
         // pass; whether or not the fit stops after a bounded first pass, it
         // meets no NaN so far, and the passes below follow it on.

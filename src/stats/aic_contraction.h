@@ -212,9 +212,15 @@ struct AicContraction : CertificateLanes<W> {
         // η̂_c >= |x·θ̂|: the chain within 4u |x|1 ||θS||, θS within
         // exact_gap of θ̂.
         V eta[AIC_CELLS], eta_slack[AIC_CELLS], eta_hat[AIC_CELLS], smallest = splat(HUGE_VAL), largest = splat(0.0);
+        // η = (θ0 + g1 θ1) + g2 (θ2 + g1 θ3): each term within 4 roundings,
+        // inside the slack's 8u |x|1 ||θS||.
+        V along_intercept[4], along_second[4];
+        for (int v1 = 0; v1 < 4; ++v1) {
+            along_intercept[v1] = theta[0] + CODE_POWER[1][v1] * theta[1];
+            along_second[v1] = theta[2] + CODE_POWER[1][v1] * theta[3];
+        }
         for (int c = 0; c < AIC_CELLS; ++c) {
-            eta[c] = splat(0.0);
-            for (int r = 0; r < 4; ++r) eta[c] = NORMS.x[r][c] * theta[r] + eta[c];
+            eta[c] = along_intercept[c >> 2] + CODE_POWER[1][c & 3] * along_second[c >> 2];
             eta_slack[c] = NORMS.x_norm[c] * (f.exact_gap + 8.0 * U * theta_max) * UPWARD;  // |η - x·θ̂|
             eta_hat[c] = (abs(eta[c]) + eta_slack[c]) * UPWARD;
             smallest = select(occurs[c], min(smallest, eta_hat[c]), smallest);
