@@ -725,8 +725,9 @@ struct AicCertificate : CertificateLanes<W> {
     }
 
     // Whether the first pass alone settles the question of a NaN
-    // (aic_contraction.h); not where its bounded inverse fails.
-    CERTIFICATE_INLINE M first_pass_settles(Trajectory& t) {
+    // (aic_contraction.h), and with `bound` its bound of the AIC; not
+    // where its bounded inverse fails.
+    CERTIFICATE_INLINE M first_pass_settles(Trajectory& t, AicFromBelowOf<V>* bound = nullptr) {
         // The fit's first pass has A0 and b0 exactly only where exp(0)
         // gives p = 1/2 (aic_first_pass_sums), as it always does in IEEE.
         static const bool exact_start = std::exp(0.0) / (std::exp(0.0) + 1) == 0.5;
@@ -737,23 +738,14 @@ struct AicCertificate : CertificateLanes<W> {
         const M bounded = bounded_first_pass(sums, t, inverse);
         if (none(bounded)) return bounded;
         return bounded & AicContraction<W>::settles(t.total, t.occurs, t.n, t.z_scale, sums + XTZ_0, t.theta,
-                                                     t.theta_error, inverse);
+                                                     t.theta_error, inverse, bound);
     }
 
     // Whether the first pass alone bounds the exact AIC above `threshold`
     // (aic_contraction.h, step 7): it is then not NaN and greater.
     CERTIFICATE_INLINE M first_pass_exceeds(Trajectory& t, const V& threshold) {
-        static const bool exact_start = std::exp(0.0) / (std::exp(0.0) + 1) == 0.5;
-        if (!exact_start) return mask(false);
-        V sums[AIC_LANES];
-        first_pass_sums(t, sums);
-        FirstPassInverse<V> inverse;
-        const M bounded = bounded_first_pass(sums, t, inverse);
-        if (none(bounded)) return bounded;
         AicFromBelowOf<V> bound{t.n0, t.n1, splat(0.0)};
-        const M holds = bounded & AicContraction<W>::settles(t.total, t.occurs, t.n, t.z_scale, sums + XTZ_0,
-                                                              t.theta, t.theta_error, inverse, &bound);
-        return holds & (bound.aic > threshold);
+        return first_pass_settles(t, &bound) & (bound.aic > threshold);
     }
 
     // Step 6: the change of the coefficient sum from `previous_sum` to that

@@ -196,9 +196,12 @@ constexpr unsigned char UNTOUCHED = 0x5a;
 
 class AicFiniteTwin : public testing::TestWithParam<Twin> {};
 
-TEST_P(AicFiniteTwin, GivesTheOneTableVerdictForEveryBatchSize) {
-    const Twin& twin = GetParam();
-    if (!twin.runs_on(cpu_features())) GTEST_SKIP() << "this processor cannot run the " << twin.name << " twin";
+// Every batch size from 0 to the widest, at every position of the tables:
+// `ask` answers a batch of `count` tables (with their thresholds) into the
+// verdicts, which must be each table's `expected` one and leave the bytes
+// past the batch alone.
+template <class Ask, class Expected>
+void expect_one_table_verdicts(Ask ask, Expected expected) {
     const std::vector<Table>& tables = fixture().tables;
     for (int count = 0; count <= AIC_FINITE_BATCH; ++count) {
         // An empty batch is still asked a few times, with the tables
@@ -209,14 +212,17 @@ TEST_P(AicFiniteTwin, GivesTheOneTableVerdictForEveryBatchSize) {
             // past the batch meets the sanitizers.
             const int held = std::max(count, 1);
             std::unique_ptr<uint32_t[][AIC_JOINT_CODES]> counts(new uint32_t[held][AIC_JOINT_CODES]);
-            for (int k = 0; k < held; ++k)
+            std::unique_ptr<double[]> thresholds(new double[held]);
+            for (int k = 0; k < held; ++k) {
                 std::memcpy(counts[k], tables[first + k].counts, sizeof tables[first + k].counts);
+                thresholds[k] = tables[first + k].threshold;
+            }
             alignas(8) unsigned char verdicts[AIC_FINITE_BATCH + 8];
             std::memset(verdicts, UNTOUCHED, sizeof verdicts);
-            twin.batch(counts.get(), count, reinterpret_cast<bool*>(verdicts));
+            ask(counts.get(), thresholds.get(), count, reinterpret_cast<bool*>(verdicts));
             for (int k = 0; k < count; ++k) {
                 const Table& t = tables[first + k];
-                ASSERT_EQ(verdicts[k], t.finite ? 1 : 0)
+                ASSERT_EQ(verdicts[k], expected(t) ? 1 : 0)
                     << "batch of " << count << " at " << first << ", lane " << k << ", "
                     << fixture().regimes[t.regime].what;
             }
@@ -226,33 +232,20 @@ TEST_P(AicFiniteTwin, GivesTheOneTableVerdictForEveryBatchSize) {
     }
 }
 
+TEST_P(AicFiniteTwin, GivesTheOneTableVerdictForEveryBatchSize) {
+    const Twin& twin = GetParam();
+    if (!twin.runs_on(cpu_features())) GTEST_SKIP() << "this processor cannot run the " << twin.name << " twin";
+    expect_one_table_verdicts(
+        [&](const uint32_t (*counts)[AIC_JOINT_CODES], const double*, int count, bool* verdicts) {
+            twin.batch(counts, count, verdicts);
+        },
+        [](const Table& t) { return t.finite; });
+}
+
 TEST_P(AicFiniteTwin, GivesTheOneTableBoundVerdictForEveryBatchSize) {
     const Twin& twin = GetParam();
     if (!twin.runs_on(cpu_features())) GTEST_SKIP() << "this processor cannot run the " << twin.name << " twin";
-    const std::vector<Table>& tables = fixture().tables;
-    for (int count = 0; count <= AIC_FINITE_BATCH; ++count) {
-        const size_t step = count > 0 ? static_cast<size_t>(count) : tables.size() / 4;
-        for (size_t first = 0; first + std::max(count, 1) <= tables.size(); first += step) {
-            const int held = std::max(count, 1);
-            std::unique_ptr<uint32_t[][AIC_JOINT_CODES]> counts(new uint32_t[held][AIC_JOINT_CODES]);
-            std::unique_ptr<double[]> thresholds(new double[held]);
-            for (int k = 0; k < held; ++k) {
-                std::memcpy(counts[k], tables[first + k].counts, sizeof tables[first + k].counts);
-                thresholds[k] = tables[first + k].threshold;
-            }
-            alignas(8) unsigned char verdicts[AIC_FINITE_BATCH + 8];
-            std::memset(verdicts, UNTOUCHED, sizeof verdicts);
-            twin.bounds(counts.get(), thresholds.get(), count, reinterpret_cast<bool*>(verdicts));
-            for (int k = 0; k < count; ++k) {
-                const Table& t = tables[first + k];
-                ASSERT_EQ(verdicts[k], t.exceeds ? 1 : 0)
-                    << "batch of " << count << " at " << first << ", lane " << k << ", "
-                    << fixture().regimes[t.regime].what;
-            }
-            for (size_t k = static_cast<size_t>(count); k < sizeof verdicts; ++k)
-                ASSERT_EQ(verdicts[k], UNTOUCHED) << "batch of " << count << " at " << first << ", byte " << k;
-        }
-    }
+    expect_one_table_verdicts(twin.bounds, [](const Table& t) { return t.exceeds; });
 }
 
 bool any_processor(const CpuFeatures&) { return true; }
