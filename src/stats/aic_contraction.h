@@ -128,13 +128,15 @@ inline constexpr double W_MAX = 0.26, Z_MAX_PER_ETA = 0.26, Z_MAX_AT_ZERO = 1.01
 // 2^13 u ||AE|| ||AE^-1|| <= 1/2 (step 4 of aic_bound.cpp).
 inline constexpr double LU_RESIDUAL = 0x1p13 * U;
 inline constexpr double LU_LIMIT = 0.5;
-// The region's radius: the maximum lies within ρ* <= μs ||θ̂||A / m of θ̂,
-// and the ball around it needs a radius r >= ρ* as well, so R is a little
-// more than twice that bound at m near 0.8, or at a lower m where that does
-// not hold; R_FLOOR leaves the ball room for the roundings when θ̂ is all
-// but 0.
+// The radii. The maximum lies within ρ* = μs ||θ̂||A / m of θ̂, m that of
+// a ball around θ̂ that holds it, and K must hold the ball of radius
+// ρ* + d1 around θ*: first K itself, of radius 2.6 μs ||θ̂||A (twice ρ*
+// and more while m >= 0.77); else the ball of radius ρ* found on K (a
+// little more), whose m is at least K's, and K of radius 2 ρ* + d1 with
+// that ball's ρ*, a little more for the roundings. REGION_FLOOR leaves
+// room for them when θ̂ is all but 0.
 inline constexpr double REGION_PER_DISTANCE = 2.6;
-inline constexpr double WIDER_REGION_PER_DISTANCE = 3.4;
+inline constexpr double BALL_ROOM = 1.01;
 inline constexpr double REGION_FLOOR = 1e-6;
 inline constexpr double LN2 = 0.69314718055994530942;  // within u/2, which the 16u covers
 
@@ -171,6 +173,7 @@ struct AicContraction : CertificateLanes<W> {
 
     // What the deviance bound reads of a region that holds.
     struct Region {
+        V m_existence;  // m A0 <= H on the ball that holds θ̂ and θ*
         V m;      // m A0 <= H on K
         V reach;  // >= |x·θ| of every cell that occurs, θ in K
         V chain;  // >= E's η chain, 8u |x|1 ||θ||
@@ -300,18 +303,31 @@ struct AicContraction : CertificateLanes<W> {
         segment.n = n;
         segment.z_scale_max = splat(0.0);
         for (int r = 0; r < 4; ++r) segment.z_scale_max = max(segment.z_scale_max, z_scale[r]);
-        // A region a little more than twice the distance at m = 1 settles
-        // most lanes; a wider one some of the others, whose m is lower.
+        // Step 3 on K itself, its radius a little more than twice the
+        // distance at m near 0.8, which settles most lanes. Where it does
+        // not, step 3 on the ball that the distance found on K fits in,
+        // whose m is at least K's, and so whose distance is no larger;
+        // then K just wide enough for the ball around θ*.
         Region region;
-        M holds = ok & region_holds(segment, f, REGION_PER_DISTANCE, region);
-        const M retry = L::and_not(ok, holds);
+        const V first_region =
+            (REGION_PER_DISTANCE * mu_segment * norm_theta + 4.0 * segment.first_gap + REGION_FLOOR) * UPWARD;
+        M holds = ok & region_holds(segment, f, first_region, nullptr, region);
+        const M retry = L::and_not(ok, holds) & (region.m > 0.0);
         if (L::any(retry)) {
-            Region wider;
-            const M wider_holds = retry & region_holds(segment, f, WIDER_REGION_PER_DISTANCE, wider);
-            region.m = select(wider_holds, wider.m, region.m);
-            region.reach = select(wider_holds, wider.reach, region.reach);
-            region.chain = select(wider_holds, wider.chain, region.chain);
-            holds |= wider_holds;
+            const V ball = (segment.mu * segment.norm_theta / region.m * BALL_ROOM + REGION_FLOOR) * UPWARD;
+            V ball_reach;
+            const V m_ball = (1.0 - mu_within(segment, ball, ball_reach)) * DOWNWARD;
+            const V distance = segment.mu * segment.norm_theta / m_ball * UPWARD;  // ρ* on the ball
+            const M exists = retry & (m_ball > 0.0) & (distance * UPWARD < ball);
+            Region narrower;
+            narrower.m_existence = m_ball;
+            const V second_region = ((2.0 * distance + segment.first_gap) * BALL_ROOM + REGION_FLOOR) * UPWARD;
+            const M second = exists & region_holds(segment, f, second_region, &distance, narrower);
+            region.m_existence = select(second, narrower.m_existence, region.m_existence);
+            region.m = select(second, narrower.m, region.m);
+            region.reach = select(second, narrower.reach, region.reach);
+            region.chain = select(second, narrower.chain, region.chain);
+            holds |= second;
         }
         if (bound && L::any(holds)) bound->aic = aic_from_below(*bound, eta, eta_slack, segment, region);
         return holds;
@@ -349,7 +365,7 @@ struct AicContraction : CertificateLanes<W> {
         // A difference of terms within a few roundings each: 16u of them
         // covers it (the bound's own 1 - 10^-4 would cost a large deviance
         // most of an AIC unit).
-        const V correction = gradient * gradient / region.m * UPWARD;
+        const V correction = gradient * gradient / region.m_existence * UPWARD;
         const V minimum = at_first_step * (1.0 - 16.0 * U) - correction * (1.0 + 16.0 * U);
         double exps[W];
         for (int l = 0; l < W; ++l) exps[l] = std::exp(L::lane(region.reach, l));
@@ -358,32 +374,46 @@ struct AicContraction : CertificateLanes<W> {
         return (8.0 + deviance * (1.0 - 4.0 * (s.n + 64.0) * U)) * (1.0 - 4.0 * U);
     }
 
-    // Steps 1 and 3 to 6 on the region K of radius `factor` μs ||θ̂||A
-    // (and room for the roundings) around θ̂.
-    CERTIFICATE_INLINE M region_holds(const Segment& s, const FirstPassInverse<V>& f, double factor, Region& out) {
+    // Step 1 on the ball of radius `radius` around θ̂: μ, and the largest
+    // |x·θ| of a cell that occurs there.
+    CERTIFICATE_INLINE V mu_within(const Segment& s, const V& radius, V& reach) {
         using namespace contraction;
-        using namespace aic_cell_terms;
-        const V region = (factor * s.mu * s.norm_theta + 4.0 * s.first_gap + REGION_FLOOR) * UPWARD;
-        const V theta_ball = (s.theta_max + f.exact_gap + s.root_alpha * region) * UPWARD;  // >= ||θ||∞ on K
         V weighed[AIC_CELLS], deficits[AIC_CELLS], reaches[AIC_CELLS];
         for (int c = 0; c < AIC_CELLS; ++c) {
-            const V h = (s.eta_hat[c] + s.root_leverage[c] * region) * UPWARD;
+            const V h = (s.eta_hat[c] + s.root_leverage[c] * radius) * UPWARD;
             const V deficit = min(splat(W_PEAK), h * h * DEFICIT_PER_ETA_SQUARED);
             weighed[c] = s.total[c] * deficit * s.leverage[c];
             deficits[c] = select(s.occurs[c], deficit, splat(0.0));
             reaches[c] = select(s.occurs[c], h, splat(0.0));
         }
-        const V reach = largest_of(reaches);
-        const V mu = min(sum_of(weighed), 4.0 * largest_of(deficits)) * UPWARD;
+        reach = largest_of(reaches);
+        return min(sum_of(weighed), 4.0 * largest_of(deficits)) * UPWARD;
+    }
+
+    // Steps 3 to 6 on the region K of radius `region` around θ̂: with
+    // `given`, ρ* found on a smaller ball, else on K.
+    CERTIFICATE_INLINE M region_holds(const Segment& s, const FirstPassInverse<V>& f, const V& region,
+                                      const V* given, Region& out) {
+        using namespace contraction;
+        using namespace aic_cell_terms;
+        const V theta_ball = (s.theta_max + f.exact_gap + s.root_alpha * region) * UPWARD;  // >= ||θ||∞ on K
+        V reach;
+        const V mu = mu_within(s, region, reach);
         const V m = (1.0 - mu) * DOWNWARD;
+        out.m = m;
         M ok = m > 0.5;  // q < 1; cleared for NaN too
         const V q = mu / m * UPWARD;
-        const V distance = s.mu * s.norm_theta / m * UPWARD;  // ρ*
+        V distance;  // ρ*
+        if (given) {
+            distance = *given;
+        } else {
+            distance = s.mu * s.norm_theta / m * UPWARD;
+            out.m_existence = m;
+        }
 
         // Step 5: E's pass from anywhere in K.
         const V chain = ETA_CHAIN * MAX_X_NORM * U * theta_ball;
         const V eta_reach = reach + chain;
-        out.m = m;
         out.reach = reach;
         out.chain = chain;
         ok &= eta_reach <= ETA_LIMIT;
