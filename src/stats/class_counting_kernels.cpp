@@ -40,8 +40,8 @@ inline __attribute__((always_inline)) void count_class_cells(const ClassPlanes& 
     add_cells(p, 0, planes.case_words, in_cases);
     add_cells(p, planes.case_words, planes.words_per_plane, in_controls);
     for (int c = 0; c < CELL_COUNT; ++c) {
-        totals[c] += in_cases[c] + in_controls[c];
-        case_counts[c] += in_cases[c];
+        totals[c] = in_cases[c] + in_controls[c];
+        case_counts[c] = in_cases[c];
     }
 }
 
@@ -66,8 +66,8 @@ inline __attribute__((always_inline)) void count_class_nested(const ClassPlanes&
     add_nested(p, 0, planes.case_words, in_cases);
     add_nested(p, planes.case_words, planes.words_per_plane, in_controls);
     for (int k = 0; k < NESTED_COUNTS; ++k) {
-        nested[k] += in_cases[k] + in_controls[k];
-        nested_cases[k] += in_cases[k];
+        nested[k] = in_cases[k] + in_controls[k];
+        nested_cases[k] = in_cases[k];
     }
 }
 
@@ -172,10 +172,6 @@ EPIFRONT_AVX512_POPCOUNT void add_cell_words(CellSums& s, const ClassPairPlanes&
     }
 }
 
-// sums[0..7] += the first eight lanes' sums, all eight lanes of `lanes`.
-EPIFRONT_AVX512_POPCOUNT void add_lanes(long long* sums, __m512i lanes) {
-    _mm512_storeu_si512(sums, _mm512_add_epi64(_mm512_loadu_si512(sums), lanes));
-}
 
 struct NestedSums {
     __m512i at_least_both, at_least_two, two_at_least, two_two;
@@ -214,11 +210,11 @@ __attribute__((target("avx512f,avx512vpopcntdq"))) void count_class_cells_avx512
     add_cell_words(all, p, 0, planes.case_words);
     const CellSums cases = all;
     add_cell_words(all, p, planes.case_words, planes.words_per_plane);
-    add_lanes(totals, lane_sums(all.c00, all.c01, all.c02, all.c10, all.c11, all.c12, all.c20, all.c21));
-    add_lanes(case_counts, lane_sums(cases.c00, cases.c01, cases.c02, cases.c10, cases.c11, cases.c12, cases.c20,
-                                     cases.c21));
-    totals[8] += _mm512_reduce_add_epi64(all.c22);
-    case_counts[8] += _mm512_reduce_add_epi64(cases.c22);
+    _mm512_storeu_si512(totals, lane_sums(all.c00, all.c01, all.c02, all.c10, all.c11, all.c12, all.c20, all.c21));
+    _mm512_storeu_si512(case_counts, lane_sums(cases.c00, cases.c01, cases.c02, cases.c10, cases.c11, cases.c12,
+                                               cases.c20, cases.c21));
+    totals[8] = _mm512_reduce_add_epi64(all.c22);
+    case_counts[8] = _mm512_reduce_add_epi64(cases.c22);
 }
 
 __attribute__((target("avx512f,avx512vpopcntdq"))) void count_class_nested_avx512(
@@ -231,13 +227,10 @@ __attribute__((target("avx512f,avx512vpopcntdq"))) void count_class_nested_avx51
     add_nested_words(all, p, 0, planes.case_words);
     const NestedSums cases = all;
     add_nested_words(all, p, planes.case_words, planes.words_per_plane);
-    alignas(64) long long sums[8];
-    _mm512_store_si512(sums, lane_sums(all.at_least_both, all.at_least_two, all.two_at_least, all.two_two,
-                                       cases.at_least_both, cases.at_least_two, cases.two_at_least, cases.two_two));
-    for (int k = 0; k < NESTED_COUNTS; ++k) {
-        nested[k] += sums[k];
-        nested_cases[k] += sums[NESTED_COUNTS + k];
-    }
+    const __m512i sums = lane_sums(all.at_least_both, all.at_least_two, all.two_at_least, all.two_two,
+                                   cases.at_least_both, cases.at_least_two, cases.two_at_least, cases.two_two);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(nested), _mm512_castsi512_si256(sums));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(nested_cases), _mm512_extracti64x4_epi64(sums, 1));
 }
 #undef EPIFRONT_AVX512_POPCOUNT
 #pragma GCC diagnostic pop

@@ -1,9 +1,12 @@
 #pragma once
 // The counting kernels of contingency_kernels.h over class-ordered planes
-// (class_planes.h): the same counts, added to the same arrays, with one
-// popcount a word for each count where the sample-order planes need two
-// (the count and its cases). Cells: 9 popcounts a word, for loci with
-// missing calls; nested counts: 4, for loci called in every sample.
+// (class_planes.h): the same counts, with one popcount a word for each count
+// where the sample-order planes need two (the count and its cases). Cells:
+// 9 popcounts a word, for loci with missing calls; nested counts: 4, for
+// loci called in every sample. Unlike those kernels, these write the counts
+// into the arrays rather than add to them: the caller's zeros would be
+// stored just before the kernel reads them back, and the read of a vector
+// from fresh scalar stores waits for them to reach the cache.
 
 #include "base/cpu_features.h"
 #include "stats/class_planes.h"

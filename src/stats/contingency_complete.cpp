@@ -16,12 +16,10 @@ namespace {
 
 // The table of a pair of complete loci from its nested counts
 // (contingency_kernels.h), all samples then the cases.
-CellCounts cells_from_nested(const LocusMargins& margins, Combination pair,
-                             const long long nested[2][NESTED_COUNTS]) {
+void cells_from_nested(const LocusMargins& margins, Combination pair, const long long nested[2][NESTED_COUNTS],
+                       CellCounts& cells) {
     const uint32_t* first = margins.counts.data() + static_cast<size_t>(pair.locus[0]) * 8;
     const uint32_t* second = margins.counts.data() + static_cast<size_t>(pair.locus[1]) * 8;
-
-    CellCounts cells;
     for (int k = 0; k < 2; ++k) {
         // Samples with code g at a locus: its margin of the stored value
         // g + 1, both classes or the cases alone.
@@ -42,7 +40,6 @@ CellCounts cells_from_nested(const LocusMargins& margins, Combination pair,
         }
         t[0] = row(0) - t[0 * 3 + 1] - t[0 * 3 + 2];
     }
-    return cells;
 }
 
 bool both_loci_have_every_call(const GenotypeData& data, const LocusMargins& margins, Combination pair) {
@@ -56,7 +53,9 @@ CellCounts count_complete_cells(const GenotypeData& data, const LocusMargins& ma
     static const NestedCounter count_nested = nested_counter_for(cpu_features());
     long long nested[2][NESTED_COUNTS] = {};  // all samples, then the cases
     count_nested(data, pair, nested[0], nested[1]);
-    return cells_from_nested(margins, pair, nested);
+    CellCounts cells;
+    cells_from_nested(margins, pair, nested, cells);
+    return cells;
 }
 
 ContingencyTable build_complete_contingency_table(const GenotypeData& data, const LocusMargins& margins,
@@ -73,14 +72,16 @@ CellCounts count_pair_cells(const GenotypeData& data, const LocusMargins& margin
                             Combination pair) {
     assert(pair.locus[0] >= 0 && pair.locus[0] < data.locus_count);
     assert(pair.locus[1] >= 0 && pair.locus[1] < data.locus_count);
+    // One object, written in place, returned without a copy.
+    CellCounts cells;
     if (both_loci_have_every_call(data, margins, pair)) {
         static const ClassNestedCounter count_nested = class_nested_counter_for(cpu_features());
-        long long nested[2][NESTED_COUNTS] = {};
+        long long nested[2][NESTED_COUNTS];  // all samples, then the cases
         count_nested(planes, pair, nested[0], nested[1]);
-        return cells_from_nested(margins, pair, nested);
+        cells_from_nested(margins, pair, nested, cells);
+    } else {
+        static const ClassCellCounter count_cells = class_cell_counter_for(cpu_features());
+        count_cells(planes, pair, cells.totals, cells.cases);
     }
-    static const ClassCellCounter count_cells = class_cell_counter_for(cpu_features());
-    CellCounts cells = {};
-    count_cells(planes, pair, cells.totals, cells.cases);
     return cells;
 }

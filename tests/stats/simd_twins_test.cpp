@@ -222,9 +222,10 @@ TEST_P(ClassCellCounterTwin, CountsAsThePortableKernelOnPlanesInSampleOrder) {
     const ClassCellCounter twin = class_cell_counter_named(GetParam().name);
     for_each_split_pair(900, [&](const GenotypeData& data, const ClassPlanes& planes, Combination pair,
                                  const std::string& where) {
-        // Both kernels add to what the arrays hold.
-        long long expected_totals[CELL_COUNT], expected_cases[CELL_COUNT], totals[CELL_COUNT], cases[CELL_COUNT];
-        for (int c = 0; c < CELL_COUNT; ++c) expected_totals[c] = expected_cases[c] = totals[c] = cases[c] = 7 * c;
+        // The portable kernel adds to what the arrays hold, the twin writes.
+        long long expected_totals[CELL_COUNT] = {}, expected_cases[CELL_COUNT] = {}, totals[CELL_COUNT],
+                  cases[CELL_COUNT];
+        for (int c = 0; c < CELL_COUNT; ++c) totals[c] = cases[c] = 7 * c + 1;
         count_cells_portable(data, pair, expected_totals, expected_cases);
         twin(planes, pair, totals, cases);
         for (int c = 0; c < CELL_COUNT; ++c) {
@@ -255,8 +256,9 @@ TEST_P(ClassNestedCounterTwin, CountsAsThePortableKernelOnPlanesInSampleOrder) {
     const ClassNestedCounter twin = class_nested_counter_named(GetParam().name);
     for_each_split_pair(1700, [&](const GenotypeData& data, const ClassPlanes& planes, Combination pair,
                                   const std::string& where) {
-        long long expected[NESTED_COUNTS], expected_cases[NESTED_COUNTS], counts[NESTED_COUNTS], cases[NESTED_COUNTS];
-        for (int k = 0; k < NESTED_COUNTS; ++k) expected[k] = expected_cases[k] = counts[k] = cases[k] = 5 * k;
+        long long expected[NESTED_COUNTS] = {}, expected_cases[NESTED_COUNTS] = {}, counts[NESTED_COUNTS],
+                  cases[NESTED_COUNTS];
+        for (int k = 0; k < NESTED_COUNTS; ++k) counts[k] = cases[k] = 5 * k + 1;
         count_nested_portable(data, pair, expected, expected_cases);
         twin(planes, pair, counts, cases);
         for (int k = 0; k < NESTED_COUNTS; ++k) {
