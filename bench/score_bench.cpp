@@ -296,9 +296,10 @@ void BM_PairCounting(benchmark::State& state, bool class_order) {
     const BenchData& b = bench_data(static_cast<int>(state.range(0)), 50, static_cast<int>(state.range(1)));
     const LocusMargins margins = make_locus_margins(b.data);
     const ClassPlanes planes = make_class_planes(b.data);
+    FirstLocusCodes first;
     for (auto _ : state)
         for (const Combination& pair : b.pairs) {
-            const CellCounts cells = class_order ? count_pair_cells(b.data, margins, planes, pair)
+            const CellCounts cells = class_order ? count_pair_cells(b.data, margins, planes, first, pair)
                                                  : count_pair_cells(b.data, margins, pair);
             benchmark::DoNotOptimize(cells);
         }

@@ -51,6 +51,7 @@ struct BlockWorkspace {
     std::vector<double> aic;
     std::vector<AicFitOutcome> endings;  // of their fits, when failed fits are kept off
     FinitenessQueue finiteness;
+    FirstLocusCodes first_locus;  // of the pair counted last, in the scan's class planes
 };
 
 struct BlockScoring {

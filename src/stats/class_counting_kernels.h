@@ -13,26 +13,27 @@
 #include "stats/contingency_kernels.h"
 #include "stats/contingency_table.h"
 
-using ClassCellCounter = void (*)(const ClassPlanes& planes, Combination pair, long long totals[CELL_COUNT],
-                                  long long case_counts[CELL_COUNT]);
+// The pair is `first` (use_first_locus, class_planes.h) and locus `second`.
+using ClassCellCounter = void (*)(const ClassPlanes& planes, const FirstLocusCodes& first, int second,
+                                  long long totals[CELL_COUNT], long long case_counts[CELL_COUNT]);
 
 // Plain C++; the compiler calls a library routine for the popcount.
-void count_class_cells_portable(const ClassPlanes& planes, Combination pair, long long totals[CELL_COUNT],
-                                long long case_counts[CELL_COUNT]);
+void count_class_cells_portable(const ClassPlanes& planes, const FirstLocusCodes& first, int second,
+                                long long totals[CELL_COUNT], long long case_counts[CELL_COUNT]);
 // The same loop with the processor's popcount instruction: needs popcnt.
-void count_class_cells_popcnt(const ClassPlanes& planes, Combination pair, long long totals[CELL_COUNT],
-                              long long case_counts[CELL_COUNT]);
+void count_class_cells_popcnt(const ClassPlanes& planes, const FirstLocusCodes& first, int second,
+                              long long totals[CELL_COUNT], long long case_counts[CELL_COUNT]);
 // Eight words at a time: needs avx512f and avx512_popcount.
-void count_class_cells_avx512(const ClassPlanes& planes, Combination pair, long long totals[CELL_COUNT],
-                              long long case_counts[CELL_COUNT]);
+void count_class_cells_avx512(const ClassPlanes& planes, const FirstLocusCodes& first, int second,
+                              long long totals[CELL_COUNT], long long case_counts[CELL_COUNT]);
 ClassCellCounter class_cell_counter_for(const CpuFeatures& cpu);
 
-using ClassNestedCounter = void (*)(const ClassPlanes& planes, Combination pair, long long nested[NESTED_COUNTS],
-                                    long long nested_cases[NESTED_COUNTS]);
-void count_class_nested_portable(const ClassPlanes& planes, Combination pair, long long nested[NESTED_COUNTS],
-                                 long long nested_cases[NESTED_COUNTS]);
-void count_class_nested_popcnt(const ClassPlanes& planes, Combination pair, long long nested[NESTED_COUNTS],
-                               long long nested_cases[NESTED_COUNTS]);
-void count_class_nested_avx512(const ClassPlanes& planes, Combination pair, long long nested[NESTED_COUNTS],
-                               long long nested_cases[NESTED_COUNTS]);
+using ClassNestedCounter = void (*)(const ClassPlanes& planes, const FirstLocusCodes& first, int second,
+                                    long long nested[NESTED_COUNTS], long long nested_cases[NESTED_COUNTS]);
+void count_class_nested_portable(const ClassPlanes& planes, const FirstLocusCodes& first, int second,
+                                 long long nested[NESTED_COUNTS], long long nested_cases[NESTED_COUNTS]);
+void count_class_nested_popcnt(const ClassPlanes& planes, const FirstLocusCodes& first, int second,
+                               long long nested[NESTED_COUNTS], long long nested_cases[NESTED_COUNTS]);
+void count_class_nested_avx512(const ClassPlanes& planes, const FirstLocusCodes& first, int second,
+                               long long nested[NESTED_COUNTS], long long nested_cases[NESTED_COUNTS]);
 ClassNestedCounter class_nested_counter_for(const CpuFeatures& cpu);

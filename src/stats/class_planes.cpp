@@ -60,8 +60,11 @@ struct BitAppender {
 ClassPlanes make_class_planes(const GenotypeData& data) {
     ClassPlanes planes;
     const int cases = data.class_totals[1], controls = data.sample_count - cases;
-    planes.case_words = plane_words(cases);
-    planes.control_words = plane_words(controls);
+    const auto part_words = [](int samples) {
+        return (plane_words(samples) + CLASS_PART_STEP - 1) / CLASS_PART_STEP * CLASS_PART_STEP;
+    };
+    planes.case_words = part_words(cases);
+    planes.control_words = part_words(controls);
     planes.words_per_plane = planes.case_words + planes.control_words;
     planes.planes.assign(static_cast<size_t>(data.locus_count) * 2 * planes.words_per_plane, 0);
 
@@ -89,4 +92,18 @@ ClassPlanes make_class_planes(const GenotypeData& data) {
             control_part.finish();
         }
     return planes;
+}
+
+void set_first_locus(const ClassPlanes& planes, int locus, FirstLocusCodes& codes) {
+    codes.planes = &planes;
+    codes.locus = locus;
+    const int words = planes.words_per_plane;
+    codes.masks.resize(static_cast<size_t>(3) * words);
+    const uint64_t* lo = class_locus_plane(planes, locus, 0);
+    const uint64_t* hi = class_locus_plane(planes, locus, 1);
+    for (int w = 0; w < words; ++w) {
+        uint64_t masks[3];
+        code_masks(lo[w], hi[w], masks);
+        for (int code = 0; code < 3; ++code) codes.masks[static_cast<size_t>(code) * words + w] = masks[code];
+    }
 }

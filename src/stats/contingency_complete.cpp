@@ -69,19 +69,20 @@ CellCounts count_pair_cells(const GenotypeData& data, const LocusMargins& margin
 }
 
 CellCounts count_pair_cells(const GenotypeData& data, const LocusMargins& margins, const ClassPlanes& planes,
-                            Combination pair) {
+                            FirstLocusCodes& first, Combination pair) {
     assert(pair.locus[0] >= 0 && pair.locus[0] < data.locus_count);
     assert(pair.locus[1] >= 0 && pair.locus[1] < data.locus_count);
+    use_first_locus(planes, pair.locus[0], first);
     // One object, written in place, returned without a copy.
     CellCounts cells;
     if (both_loci_have_every_call(data, margins, pair)) {
         static const ClassNestedCounter count_nested = class_nested_counter_for(cpu_features());
         long long nested[2][NESTED_COUNTS];  // all samples, then the cases
-        count_nested(planes, pair, nested[0], nested[1]);
+        count_nested(planes, first, pair.locus[1], nested[0], nested[1]);
         cells_from_nested(margins, pair, nested, cells);
     } else {
         static const ClassCellCounter count_cells = class_cell_counter_for(cpu_features());
-        count_cells(planes, pair, cells.totals, cells.cases);
+        count_cells(planes, first, pair.locus[1], cells.totals, cells.cases);
     }
     return cells;
 }

@@ -27,6 +27,7 @@ CellCounts count_pair_cells(const GenotypeData& data, const LocusMargins& margin
 
 // count_pair_cells(data, margins, pair), the same counts, from the data's
 // class-ordered planes (`planes`, make_class_planes(data)): half the
-// popcounts either way.
+// popcounts either way. `first` keeps the code masks of the pair's first
+// locus for the next pairs that share it (use_first_locus).
 CellCounts count_pair_cells(const GenotypeData& data, const LocusMargins& margins, const ClassPlanes& planes,
-                            Combination pair);
+                            FirstLocusCodes& first, Combination pair);

@@ -61,12 +61,13 @@ TEST(PairCells, FromTheClassOrderedPlanesAreTheCountedCells) {
             const GenotypeData data = random_split_data(cases, controls, 40 + static_cast<uint64_t>(cases + controls));
             const LocusMargins margins = make_locus_margins(data);
             const ClassPlanes planes = make_class_planes(data);
+            FirstLocusCodes first;  // kept from pair to pair, as the scan does
             for (int a = 0; a < 4; ++a)
                 for (int b = 0; b < 4; ++b) {
                     if (a == b) continue;
                     const Combination pair{{a, b}};
                     const CellCounts expected = count_contingency_cells(data, pair);
-                    const CellCounts counted = count_pair_cells(data, margins, planes, pair);
+                    const CellCounts counted = count_pair_cells(data, margins, planes, first, pair);
                     for (int cell = 0; cell < CELL_COUNT; ++cell) {
                         const std::string where = std::to_string(cases) + " cases, " + std::to_string(controls) +
                                                   " controls, pair " + std::to_string(a) + "," + std::to_string(b) +

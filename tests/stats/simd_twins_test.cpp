@@ -186,8 +186,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- The same counts from class-ordered planes ---
 
-// Cases and controls: each class's words around every remainder of 8 (one
-// AVX-512 step), one class alone, none at all.
+// Cases and controls: each class's samples around a whole number of
+// AVX-512 steps (512 samples), and so of the padding of its part of the
+// class-ordered planes, one class alone, none at all.
 const int CLASS_CASES[] = {0, 1, 447, 449, 512, 513, 1025};
 const int CLASS_CONTROLS[] = {0, 63, 448, 511, 577, 1024};
 
@@ -200,12 +201,15 @@ void for_each_split_pair(uint64_t seed, Check check) {
             const GenotypeData data =
                 random_split_data(cases, controls, seed + static_cast<uint64_t>(cases * 3 + controls));
             const ClassPlanes planes = make_class_planes(data);
+            FirstLocusCodes first;
             for (int a = 0; a < data.locus_count; ++a)
                 for (int b = 0; b < data.locus_count; ++b)
-                    if (a != b)
-                        check(data, planes, Combination{{a, b}},
+                    if (a != b) {
+                        set_first_locus(planes, a, first);
+                        check(data, planes, first, Combination{{a, b}},
                               std::to_string(cases) + " cases, " + std::to_string(controls) + " controls, pair " +
                                   std::to_string(a) + "," + std::to_string(b));
+                    }
         }
 }
 
@@ -220,14 +224,14 @@ class ClassCellCounterTwin : public testing::TestWithParam<Twin> {};
 TEST_P(ClassCellCounterTwin, CountsAsThePortableKernelOnPlanesInSampleOrder) {
     skip_unless_runnable(GetParam());
     const ClassCellCounter twin = class_cell_counter_named(GetParam().name);
-    for_each_split_pair(900, [&](const GenotypeData& data, const ClassPlanes& planes, Combination pair,
-                                 const std::string& where) {
+    for_each_split_pair(900, [&](const GenotypeData& data, const ClassPlanes& planes, const FirstLocusCodes& first,
+                                 Combination pair, const std::string& where) {
         // The portable kernel adds to what the arrays hold, the twin writes.
         long long expected_totals[CELL_COUNT] = {}, expected_cases[CELL_COUNT] = {}, totals[CELL_COUNT],
                   cases[CELL_COUNT];
         for (int c = 0; c < CELL_COUNT; ++c) totals[c] = cases[c] = 7 * c + 1;
         count_cells_portable(data, pair, expected_totals, expected_cases);
-        twin(planes, pair, totals, cases);
+        twin(planes, first, pair.locus[1], totals, cases);
         for (int c = 0; c < CELL_COUNT; ++c) {
             ASSERT_EQ(totals[c], expected_totals[c]) << GetParam().name << " " << where << " cell " << c;
             ASSERT_EQ(cases[c], expected_cases[c]) << GetParam().name << " " << where << " cell " << c;
@@ -254,13 +258,13 @@ class ClassNestedCounterTwin : public testing::TestWithParam<Twin> {};
 TEST_P(ClassNestedCounterTwin, CountsAsThePortableKernelOnPlanesInSampleOrder) {
     skip_unless_runnable(GetParam());
     const ClassNestedCounter twin = class_nested_counter_named(GetParam().name);
-    for_each_split_pair(1700, [&](const GenotypeData& data, const ClassPlanes& planes, Combination pair,
-                                  const std::string& where) {
+    for_each_split_pair(1700, [&](const GenotypeData& data, const ClassPlanes& planes, const FirstLocusCodes& first,
+                                  Combination pair, const std::string& where) {
         long long expected[NESTED_COUNTS] = {}, expected_cases[NESTED_COUNTS] = {}, counts[NESTED_COUNTS],
                   cases[NESTED_COUNTS];
         for (int k = 0; k < NESTED_COUNTS; ++k) counts[k] = cases[k] = 5 * k + 1;
         count_nested_portable(data, pair, expected, expected_cases);
-        twin(planes, pair, counts, cases);
+        twin(planes, first, pair.locus[1], counts, cases);
         for (int k = 0; k < NESTED_COUNTS; ++k) {
             ASSERT_EQ(counts[k], expected[k]) << GetParam().name << " " << where << " count " << k;
             ASSERT_EQ(cases[k], expected_cases[k]) << GetParam().name << " " << where << " count " << k;
