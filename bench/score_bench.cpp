@@ -1,14 +1,16 @@
 // Cost per pair of the scores: the AIC one pair at a time and in batches,
 // the literal per-sample IRLS that the AIC kernel replaces, the certificate
 // that leaves a fit out and its question of a NaN alone or in batches, the
-// 4 x 4 inverse, contingency table + K2 / + chi-square, and what the scan
-// does with a pair's counts before the certificate (K2, joint counts and
-// saturated bound, separately or in one pass). Counter "ns_per_pair" is the
-// figure to compare.
+// 4 x 4 inverse, contingency table + K2 / + chi-square, the counts alone
+// from planes in sample or class order, with and without missing calls, and
+// what the scan does with a pair's counts before the certificate (K2, joint
+// counts and saturated bound, separately or in one pass). Counter
+// "ns_per_pair" is the figure to compare.
 //
 // Data: random genotypes under Hardy-Weinberg proportions with allele
-// frequencies in [0.05, 0.5], 1% missing calls, and a class of probability
-// 1/2 independent of the genotypes, as in a real null scan.
+// frequencies in [0.05, 0.5], 1% missing calls (none where a benchmark
+// says), and a class of probability 1/2 independent of the genotypes, as in
+// a real null scan.
 
 #include <benchmark/benchmark.h>
 

@@ -68,13 +68,15 @@ ClassPlanes make_class_planes(const GenotypeData& data) {
     planes.words_per_plane = planes.case_words + planes.control_words;
     planes.planes.assign(static_cast<size_t>(data.locus_count) * 2 * planes.words_per_plane, 0);
 
+    // Per word, what every locus shares: the moves and the samples of each class.
     std::vector<BitCompress> to_cases, to_controls;
-    std::vector<int> case_bits;
+    std::vector<int> case_bits, control_bits;
     for (int w = 0; w < data.words_per_locus; ++w) {
-        const uint64_t in_cases = data.class_plane[w];
+        const uint64_t in_cases = data.class_plane[w], in_controls = ~in_cases & sample_bits(data.sample_count, w);
         to_cases.emplace_back(in_cases);
-        to_controls.emplace_back(~in_cases & sample_bits(data.sample_count, w));
+        to_controls.emplace_back(in_controls);
         case_bits.push_back(__builtin_popcountll(in_cases));
+        control_bits.push_back(__builtin_popcountll(in_controls));
     }
     for (int locus = 0; locus < data.locus_count; ++locus)
         for (int bit = 0; bit < 2; ++bit) {
@@ -83,10 +85,8 @@ ClassPlanes make_class_planes(const GenotypeData& data) {
                            (static_cast<size_t>(locus) * 2 + bit) * static_cast<size_t>(planes.words_per_plane);
             BitAppender case_part{to}, control_part{to + planes.case_words};
             for (int w = 0; w < data.words_per_locus; ++w) {
-                const int in_cases = case_bits[w];
-                case_part.append(to_cases[w](from[w]), in_cases);
-                control_part.append(to_controls[w](from[w]),
-                                    __builtin_popcountll(to_controls[w].mask));
+                case_part.append(to_cases[w](from[w]), case_bits[w]);
+                control_part.append(to_controls[w](from[w]), control_bits[w]);
             }
             case_part.finish();
             control_part.finish();
