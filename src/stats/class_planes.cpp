@@ -101,9 +101,12 @@ void set_first_locus(const ClassPlanes& planes, int locus, FirstLocusCodes& code
     codes.masks.resize(static_cast<size_t>(3) * words);
     const uint64_t* lo = class_locus_plane(planes, locus, 0);
     const uint64_t* hi = class_locus_plane(planes, locus, 1);
-    for (int w = 0; w < words; ++w) {
-        uint64_t masks[3];
-        code_masks(lo[w], hi[w], masks);
-        for (int code = 0; code < 3; ++code) codes.masks[static_cast<size_t>(code) * words + w] = masks[code];
-    }
+    // code_masks, a loop per mask, which the compiler takes two words at a
+    // time: once per run of pairs, but a run is as short as a tile is wide.
+    uint64_t* const code0 = codes.masks.data();
+    uint64_t* const code1 = code0 + words;
+    uint64_t* const code2 = code1 + words;
+    for (int w = 0; w < words; ++w) code0[w] = lo[w] & ~hi[w];
+    for (int w = 0; w < words; ++w) code1[w] = ~lo[w] & hi[w];
+    for (int w = 0; w < words; ++w) code2[w] = lo[w] & hi[w];
 }
