@@ -155,8 +155,9 @@ EPIFRONT_AVX512_POPCOUNT __m512i lane_sums(__m512i v0, __m512i v1, __m512i v2, _
 
 // Words w..w+7 of a plane (the parts of class_planes.h are whole steps),
 // held in a register: left to itself GCC folds the load into each
-// operation that reads the words, nine loads of a first-locus mask a step
-// instead of one, and this core loads one 512-bit vector a cycle.
+// operation that reads the words, 14 loads a step of the cells instead of
+// 5, and this core loads about one 512-bit vector a cycle (the cells took
+// 78 ns a pair at 10,000 samples so, 42 with the words held).
 EPIFRONT_AVX512_POPCOUNT __m512i words_at(const uint64_t* plane, int w) {
     __m512i words = _mm512_loadu_si512(plane + w);
     asm("" : "+v"(words));

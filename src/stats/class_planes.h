@@ -11,8 +11,8 @@
 // (which enters no cell, as a missing call) to a whole number of
 // CLASS_PART_STEP words: the AVX-512 kernels then take every part in whole
 // steps of eight words, with plain loads. (With a masked step after the
-// whole ones GCC copied every sum on every step, and masked loads on every
-// step cost more than the three dozen operations of a step can hide.)
+// whole ones GCC copied every sum on every step; with a mask on every step
+// the cells took 53 ns a pair at 10,000 samples against 42.)
 
 #include <cstdint>
 #include <vector>
