@@ -1,14 +1,16 @@
 // Cost per pair of the scores: the AIC one pair at a time and in batches,
 // the literal per-sample IRLS that the AIC kernel replaces, the certificate
 // that leaves a fit out and its question of a NaN alone or in batches, the
-// 4 x 4 inverse, contingency table + K2 / + chi-square, and what the scan
-// does with a pair's counts before the certificate (K2, joint counts and
-// saturated bound, separately or in one pass). Counter "ns_per_pair" is the
-// figure to compare.
+// 4 x 4 inverse, contingency table + K2 / + chi-square, the counts alone
+// from planes in sample or class order, with and without missing calls, and
+// what the scan does with a pair's counts before the certificate (K2, joint
+// counts and saturated bound, separately or in one pass). Counter
+// "ns_per_pair" is the figure to compare.
 //
 // Data: random genotypes under Hardy-Weinberg proportions with allele
-// frequencies in [0.05, 0.5], 1% missing calls, and a class of probability
-// 1/2 independent of the genotypes, as in a real null scan.
+// frequencies in [0.05, 0.5], 1% missing calls (none where a benchmark
+// says), and a class of probability 1/2 independent of the genotypes, as in
+// a real null scan.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <tuple>
 #include <vector>
 
 #include <Eigen/Dense>
@@ -30,6 +33,7 @@
 #include "stats/aic_kernel.h"
 #include "stats/aic_score.h"
 #include "stats/chi_square_score.h"
+#include "stats/class_planes.h"
 #include "stats/contingency_complete.h"
 #include "stats/contingency_table.h"
 #include "stats/inverse4.h"
@@ -50,12 +54,13 @@ struct BenchData {
     std::vector<Combination> pairs;
 };
 
-// `case_percent`: the share of cases among the samples.
-const BenchData& bench_data(int samples, int case_percent = 50) {
-    static std::map<std::pair<int, int>, BenchData> cache;
-    auto found = cache.find({samples, case_percent});
+// `case_percent`: the share of cases among the samples; `missing_percent`:
+// the share of missing calls.
+const BenchData& bench_data(int samples, int case_percent = 50, int missing_percent = 1) {
+    static std::map<std::tuple<int, int, int>, BenchData> cache;
+    auto found = cache.find({samples, case_percent, missing_percent});
     if (found != cache.end()) return found->second;
-    BenchData& b = cache[{samples, case_percent}];
+    BenchData& b = cache[{samples, case_percent, missing_percent}];
     Rng rng{static_cast<uint64_t>(samples) * 7919 + 1};
     allocate_genotype_data(b.data, LOCI, samples);
     b.codes.assign(LOCI, std::vector<int>(samples));
@@ -63,7 +68,7 @@ const BenchData& bench_data(int samples, int case_percent = 50) {
         const double f = 0.05 + 0.45 * rng.uniform();
         for (int s = 0; s < samples; ++s) {
             int code = (rng.uniform() < f) + (rng.uniform() < f);
-            if (rng.uniform() < 0.01) code = MISSING_GENOTYPE;
+            if (rng.uniform() < missing_percent / 100.0) code = MISSING_GENOTYPE;
             b.codes[l][s] = code;
             set_genotype_code(b.data, l, s, code);
         }
@@ -290,6 +295,24 @@ void BM_PairCountWork(benchmark::State& state, CountWork work) {
     benchmark::DoNotOptimize(above);
 }
 
+// The counts of every pair's table alone, from the planes in sample order
+// or in class order (stats/class_planes.h, what the scan reads). Arguments:
+// samples, percent of missing calls (with none every locus is complete and
+// the nested counts serve; with 1% no locus of 2,000 samples or more is).
+void BM_PairCounting(benchmark::State& state, bool class_order) {
+    const BenchData& b = bench_data(static_cast<int>(state.range(0)), 50, static_cast<int>(state.range(1)));
+    const LocusMargins margins = make_locus_margins(b.data);
+    const ClassPlanes planes = make_class_planes(b.data);
+    FirstLocusCodes first;
+    for (auto _ : state)
+        for (const Combination& pair : b.pairs) {
+            const CellCounts cells = class_order ? count_pair_cells(b.data, margins, planes, first, pair)
+                                                 : count_pair_cells(b.data, margins, pair);
+            benchmark::DoNotOptimize(cells);
+        }
+    per_pair_counter(state, static_cast<int>(b.pairs.size()));
+}
+
 // The inverse on a typical X'WX of the first pass, three ways.
 std::vector<double> sample_matrix() {
     const BenchData& b = bench_data(2000);
@@ -348,6 +371,8 @@ BENCHMARK_CAPTURE(BM_AicFiniteBatch, avx512, FiniteWay::avx512)->ArgsProduct({{4
 BENCHMARK_CAPTURE(BM_PairCountWork, separate, CountWork::separate)->ArgsProduct({{400, 2000, 10000}, {0, 1}});
 BENCHMARK_CAPTURE(BM_PairCountWork, fused, CountWork::fused)->ArgsProduct({{400, 2000, 10000}, {0, 1}});
 BENCHMARK_CAPTURE(BM_PairCountWork, k2_only, CountWork::k2_only)->ArgsProduct({{400, 2000, 10000}, {0, 1}});
+BENCHMARK_CAPTURE(BM_PairCounting, sample_order, false)->ArgsProduct({{400, 2000, 10000}, {0, 1}});
+BENCHMARK_CAPTURE(BM_PairCounting, class_order, true)->ArgsProduct({{400, 2000, 10000}, {0, 1}});
 BENCHMARK(BM_InverseMatrixXd);
 BENCHMARK(BM_InverseEigenFixedCapacity);
 BENCHMARK(BM_InverseCopy);

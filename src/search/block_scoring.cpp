@@ -211,7 +211,8 @@ template <class Walk>
         if (walk.left_out()) continue;
         const Combination pair = walk.pair();
         const int64_t index = index_of(walk);
-        const CellCounts cells = count_pair_cells(data, scoring.margins, pair);
+        const CellCounts cells =
+            count_pair_cells(data, scoring.margins, scoring.class_planes, workspace.first_locus, pair);
         counts.pairs_scored += 1;
         if (!scoring.prune) {
             wait_for_fit(scoring, workspace, pair, index, k2_score(cells, scoring.log_factorials), front, counts);

@@ -13,6 +13,7 @@
 #include "stats/aic_bound.h"
 #include "stats/aic_finite_lanes.h"
 #include "stats/aic_score.h"
+#include "stats/class_planes.h"
 #include "stats/contingency_table.h"
 #include "stats/joint_counts.h"
 #include "stats/k2_score.h"
@@ -54,12 +55,14 @@ struct BlockWorkspace {
     std::vector<AicFitOutcome> endings;  // of their fits, when failed fits are kept off
     CertificateQueue finiteness;
     CertificateQueue bounds;
+    FirstLocusCodes first_locus;  // of the pair counted last, in the scan's class planes
 };
 
 struct BlockScoring {
     const GenotypeData& data;
     const LogFactorialTable& log_factorials;
     const LocusMargins& margins;
+    const ClassPlanes& class_planes;  // make_class_planes(data), which the counting reads
     const XLogXTable& x_log_x;  // covers sample_count
     AicMissing aic_missing;
     bool prune;

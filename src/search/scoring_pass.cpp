@@ -86,9 +86,12 @@ NondominatedFront score_pairs(const GenotypeData& data, const LogFactorialTable&
     // The margins serve the joint counts of pruning and the tables of loci
     // without missing calls.
     const LocusMargins margins = make_locus_margins(data);
+    // A copy of the planes (as large as they are) in the order that halves
+    // the popcounts of every pair (stats/class_planes.h).
+    const ClassPlanes class_planes = make_class_planes(data);
     const XLogXTable x_log_x = options.prune_fits ? make_x_log_x_table(data.sample_count) : XLogXTable{};
-    const BlockScoring scoring{data, log_factorials, margins, x_log_x, options.aic_missing, options.prune_fits,
-                               options.failed_fits_off};
+    const BlockScoring scoring{data,    log_factorials,      margins,           class_planes,
+                               x_log_x, options.aic_missing, options.prune_fits, options.failed_fits_off};
 
     // The seed tiles first, then the others in order. Without pruning the
     // whole share is one wave.

@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "stats/class_counting_kernels.h"
 #include "stats/contingency_kernels.h"
 
 bool locus_has_every_call(const GenotypeData& data, const LocusMargins& margins, int locus) {
@@ -11,15 +12,14 @@ bool locus_has_every_call(const GenotypeData& data, const LocusMargins& margins,
     return called == data.sample_count;
 }
 
-CellCounts count_complete_cells(const GenotypeData& data, const LocusMargins& margins, Combination pair) {
-    assert(locus_has_every_call(data, margins, pair.locus[0]) && locus_has_every_call(data, margins, pair.locus[1]));
-    static const NestedCounter count_nested = nested_counter_for(cpu_features());
-    long long nested[2][NESTED_COUNTS] = {};  // all samples, then the cases
-    count_nested(data, pair, nested[0], nested[1]);
+namespace {
+
+// The table of a pair of complete loci from its nested counts
+// (contingency_kernels.h), all samples then the cases.
+void cells_from_nested(const LocusMargins& margins, Combination pair, const long long nested[2][NESTED_COUNTS],
+                       CellCounts& cells) {
     const uint32_t* first = margins.counts.data() + static_cast<size_t>(pair.locus[0]) * 8;
     const uint32_t* second = margins.counts.data() + static_cast<size_t>(pair.locus[1]) * 8;
-
-    CellCounts cells;
     for (int k = 0; k < 2; ++k) {
         // Samples with code g at a locus: its margin of the stored value
         // g + 1, both classes or the cases alone.
@@ -40,6 +40,21 @@ CellCounts count_complete_cells(const GenotypeData& data, const LocusMargins& ma
         }
         t[0] = row(0) - t[0 * 3 + 1] - t[0 * 3 + 2];
     }
+}
+
+bool both_loci_have_every_call(const GenotypeData& data, const LocusMargins& margins, Combination pair) {
+    return locus_has_every_call(data, margins, pair.locus[0]) && locus_has_every_call(data, margins, pair.locus[1]);
+}
+
+}  // namespace
+
+CellCounts count_complete_cells(const GenotypeData& data, const LocusMargins& margins, Combination pair) {
+    assert(both_loci_have_every_call(data, margins, pair));
+    static const NestedCounter count_nested = nested_counter_for(cpu_features());
+    long long nested[2][NESTED_COUNTS] = {};  // all samples, then the cases
+    count_nested(data, pair, nested[0], nested[1]);
+    CellCounts cells;
+    cells_from_nested(margins, pair, nested, cells);
     return cells;
 }
 
@@ -49,7 +64,25 @@ ContingencyTable build_complete_contingency_table(const GenotypeData& data, cons
 }
 
 CellCounts count_pair_cells(const GenotypeData& data, const LocusMargins& margins, Combination pair) {
-    return locus_has_every_call(data, margins, pair.locus[0]) && locus_has_every_call(data, margins, pair.locus[1])
-               ? count_complete_cells(data, margins, pair)
-               : count_contingency_cells(data, pair);
+    return both_loci_have_every_call(data, margins, pair) ? count_complete_cells(data, margins, pair)
+                                                          : count_contingency_cells(data, pair);
+}
+
+CellCounts count_pair_cells(const GenotypeData& data, const LocusMargins& margins, const ClassPlanes& planes,
+                            FirstLocusCodes& first, Combination pair) {
+    assert(pair.locus[0] >= 0 && pair.locus[0] < data.locus_count);
+    assert(pair.locus[1] >= 0 && pair.locus[1] < data.locus_count);
+    use_first_locus(planes, pair.locus[0], first);
+    // One object, written in place, returned without a copy.
+    CellCounts cells;
+    if (both_loci_have_every_call(data, margins, pair)) {
+        static const ClassNestedCounter count_nested = class_nested_counter_for(cpu_features());
+        long long nested[2][NESTED_COUNTS];  // all samples, then the cases
+        count_nested(planes, first, pair.locus[1], nested[0], nested[1]);
+        cells_from_nested(margins, pair, nested, cells);
+    } else {
+        static const ClassCellCounter count_cells = class_cell_counter_for(cpu_features());
+        count_cells(planes, first, pair.locus[1], cells.totals, cells.cases);
+    }
+    return cells;
 }

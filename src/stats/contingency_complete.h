@@ -5,6 +5,7 @@
 // a locus's margin of each code is the sum of its row of the table.
 
 #include "data/genotype_data.h"
+#include "stats/class_planes.h"
 #include "stats/contingency_table.h"
 #include "stats/joint_counts.h"
 
@@ -23,3 +24,10 @@ ContingencyTable build_complete_contingency_table(const GenotypeData& data, cons
 // The pair's counts by the cheaper way that its loci allow: the same counts
 // whichever is taken.
 CellCounts count_pair_cells(const GenotypeData& data, const LocusMargins& margins, Combination pair);
+
+// count_pair_cells(data, margins, pair), the same counts, from the data's
+// class-ordered planes (`planes`, make_class_planes(data)): half the
+// popcounts either way. `first` keeps the code masks of the pair's first
+// locus for the next pairs that share it (use_first_locus).
+CellCounts count_pair_cells(const GenotypeData& data, const LocusMargins& margins, const ClassPlanes& planes,
+                            FirstLocusCodes& first, Combination pair);

@@ -250,9 +250,9 @@ TEST(Checkpoint, RunsKilledAtAnyMomentEndWithTheResultsOfAnUninterruptedRun) {
     // Enough pairs that a run lasts long enough to be killed during a save,
     // although most of their fits are left out.
     ScratchDir dir;
-    generate(dir, "--loci 900 --samples 700 --seed 45 --missing 0.02 --duplicate 5:77,300:301 --planted 10,200");
+    generate(dir, "--loci 1600 --samples 700 --seed 45 --missing 0.02 --duplicate 5:77,300:301 --planted 10,200");
     const std::string expected = uninterrupted_results(dir, "0.05");
-    const int64_t combinations = 900 * 899 / 2;
+    const int64_t combinations = 1600 * 1599 / 2;
     SplitMix64 random{46};
     for (const char* threads : {"1", "2", "3"}) {
         SCOPED_TRACE(std::string("threads ") + threads);

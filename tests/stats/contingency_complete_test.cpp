@@ -1,12 +1,13 @@
 // The table of a pair without missing calls, from four counts and the loci's
 // margins, against the table counted cell by cell: the same integers on
 // every sample count around the word boundaries, every mix of codes
-// (constant loci, loci without one code), one class or both; and which loci
-// count as having every call.
+// (constant loci, loci without one code), one class or both; the counts
+// from the class-ordered planes; and which loci count as having every call.
 #include <gtest/gtest.h>
 
 #include "common/splitmix64.h"
 #include "stats/contingency_complete.h"
+#include "support/random_genotypes.h"
 
 namespace {
 
@@ -50,6 +51,32 @@ TEST(CompleteContingencyTable, IsTheCountedTable) {
                 }
         }
     }
+}
+
+// From the class-ordered planes: the nested counts where both loci are
+// complete, the cells where one or both have a missing call.
+TEST(PairCells, FromTheClassOrderedPlanesAreTheCountedCells) {
+    for (const int cases : {0, 1, 64, 300, 513})
+        for (const int controls : {0, 2, 63, 511, 700}) {
+            const GenotypeData data = random_split_data(cases, controls, 40 + static_cast<uint64_t>(cases + controls));
+            const LocusMargins margins = make_locus_margins(data);
+            const ClassPlanes planes = make_class_planes(data);
+            FirstLocusCodes first;  // kept from pair to pair, as the scan does
+            for (int a = 0; a < 4; ++a)
+                for (int b = 0; b < 4; ++b) {
+                    if (a == b) continue;
+                    const Combination pair{{a, b}};
+                    const CellCounts expected = count_contingency_cells(data, pair);
+                    const CellCounts counted = count_pair_cells(data, margins, planes, first, pair);
+                    for (int cell = 0; cell < CELL_COUNT; ++cell) {
+                        const std::string where = std::to_string(cases) + " cases, " + std::to_string(controls) +
+                                                  " controls, pair " + std::to_string(a) + "," + std::to_string(b) +
+                                                  " cell " + std::to_string(cell);
+                        EXPECT_EQ(counted.totals[cell], expected.totals[cell]) << where;
+                        EXPECT_EQ(counted.cases[cell], expected.cases[cell]) << where;
+                    }
+                }
+        }
 }
 
 TEST(CompleteContingencyTable, ALocusWithOneMissingCallHasNotEveryCall) {

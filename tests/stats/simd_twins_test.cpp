@@ -13,7 +13,9 @@
 
 #include "base/cpu_features.h"
 #include "common/splitmix64.h"
+#include "support/random_genotypes.h"
 #include "stats/aic_kernel.h"
+#include "stats/class_counting_kernels.h"
 #include "stats/contingency_kernels.h"
 
 namespace {
@@ -182,6 +184,101 @@ INSTANTIATE_TEST_SUITE_P(
                     Twin{"avx512", [](const CpuFeatures& cpu) { return cpu.avx512f && cpu.avx512_popcount; }}),
     twin_name);
 
+// --- The same counts from class-ordered planes ---
+
+// Cases and controls: each class's samples around a whole number of
+// AVX-512 steps (512 samples), and so of the padding of its part of the
+// class-ordered planes, one class alone, none at all.
+const int CLASS_CASES[] = {0, 1, 447, 449, 512, 513, 1025};
+const int CLASS_CONTROLS[] = {0, 63, 448, 511, 577, 1024};
+
+// Every ordered pair of random_split_data's loci: called in every sample
+// both, one or neither.
+template <class Check>
+void for_each_split_pair(uint64_t seed, Check check) {
+    for (int cases : CLASS_CASES)
+        for (int controls : CLASS_CONTROLS) {
+            const GenotypeData data =
+                random_split_data(cases, controls, seed + static_cast<uint64_t>(cases * 3 + controls));
+            const ClassPlanes planes = make_class_planes(data);
+            FirstLocusCodes first;
+            for (int a = 0; a < data.locus_count; ++a)
+                for (int b = 0; b < data.locus_count; ++b)
+                    if (a != b) {
+                        set_first_locus(planes, a, first);
+                        check(data, planes, first, Combination{{a, b}},
+                              std::to_string(cases) + " cases, " + std::to_string(controls) + " controls, pair " +
+                                  std::to_string(a) + "," + std::to_string(b));
+                    }
+        }
+}
+
+ClassCellCounter class_cell_counter_named(const std::string& name) {
+    if (name == "popcnt") return count_class_cells_popcnt;
+    if (name == "avx512") return count_class_cells_avx512;
+    return count_class_cells_portable;
+}
+
+class ClassCellCounterTwin : public testing::TestWithParam<Twin> {};
+
+TEST_P(ClassCellCounterTwin, CountsAsThePortableKernelOnPlanesInSampleOrder) {
+    skip_unless_runnable(GetParam());
+    const ClassCellCounter twin = class_cell_counter_named(GetParam().name);
+    for_each_split_pair(900, [&](const GenotypeData& data, const ClassPlanes& planes, const FirstLocusCodes& first,
+                                 Combination pair, const std::string& where) {
+        // The portable kernel adds to what the arrays hold, the twin writes.
+        long long expected_totals[CELL_COUNT] = {}, expected_cases[CELL_COUNT] = {}, totals[CELL_COUNT],
+                  cases[CELL_COUNT];
+        for (int c = 0; c < CELL_COUNT; ++c) totals[c] = cases[c] = 7 * c + 1;
+        count_cells_portable(data, pair, expected_totals, expected_cases);
+        twin(planes, first, pair.locus[1], totals, cases);
+        for (int c = 0; c < CELL_COUNT; ++c) {
+            ASSERT_EQ(totals[c], expected_totals[c]) << GetParam().name << " " << where << " cell " << c;
+            ASSERT_EQ(cases[c], expected_cases[c]) << GetParam().name << " " << where << " cell " << c;
+        }
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Twins, ClassCellCounterTwin,
+    testing::Values(Twin{"portable", [](const CpuFeatures&) { return true; }},
+                    Twin{"popcnt", [](const CpuFeatures& cpu) { return cpu.popcnt; }},
+                    Twin{"avx512", [](const CpuFeatures& cpu) { return cpu.avx512f && cpu.avx512_popcount; }}),
+    twin_name);
+
+ClassNestedCounter class_nested_counter_named(const std::string& name) {
+    if (name == "popcnt") return count_class_nested_popcnt;
+    if (name == "avx512") return count_class_nested_avx512;
+    return count_class_nested_portable;
+}
+
+class ClassNestedCounterTwin : public testing::TestWithParam<Twin> {};
+
+// On loci with missing calls too: those enter no count, like the padding.
+TEST_P(ClassNestedCounterTwin, CountsAsThePortableKernelOnPlanesInSampleOrder) {
+    skip_unless_runnable(GetParam());
+    const ClassNestedCounter twin = class_nested_counter_named(GetParam().name);
+    for_each_split_pair(1700, [&](const GenotypeData& data, const ClassPlanes& planes, const FirstLocusCodes& first,
+                                  Combination pair, const std::string& where) {
+        long long expected[NESTED_COUNTS] = {}, expected_cases[NESTED_COUNTS] = {}, counts[NESTED_COUNTS],
+                  cases[NESTED_COUNTS];
+        for (int k = 0; k < NESTED_COUNTS; ++k) counts[k] = cases[k] = 5 * k + 1;
+        count_nested_portable(data, pair, expected, expected_cases);
+        twin(planes, first, pair.locus[1], counts, cases);
+        for (int k = 0; k < NESTED_COUNTS; ++k) {
+            ASSERT_EQ(counts[k], expected[k]) << GetParam().name << " " << where << " count " << k;
+            ASSERT_EQ(cases[k], expected_cases[k]) << GetParam().name << " " << where << " count " << k;
+        }
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Twins, ClassNestedCounterTwin,
+    testing::Values(Twin{"portable", [](const CpuFeatures&) { return true; }},
+                    Twin{"popcnt", [](const CpuFeatures& cpu) { return cpu.popcnt; }},
+                    Twin{"avx512", [](const CpuFeatures& cpu) { return cpu.avx512f && cpu.avx512_popcount; }}),
+    twin_name);
+
 // --- The AIC's sample kernels ---
 
 class AicTwin : public testing::TestWithParam<Twin> {};
@@ -292,6 +389,15 @@ TEST(CpuDispatch, EachSelectorPicksTheFastestTwinTheFeaturesAllow) {
                                               : cpu.popcnt                       ? count_nested_popcnt
                                                                                  : count_nested_portable;
         EXPECT_EQ(nested_counter_for(cpu), expected_nested) << bits;
+        const ClassCellCounter expected_class_cells = cpu.avx512f && cpu.avx512_popcount ? count_class_cells_avx512
+                                                      : cpu.popcnt ? count_class_cells_popcnt
+                                                                   : count_class_cells_portable;
+        EXPECT_EQ(class_cell_counter_for(cpu), expected_class_cells) << bits;
+        const ClassNestedCounter expected_class_nested = cpu.avx512f && cpu.avx512_popcount
+                                                             ? count_class_nested_avx512
+                                                         : cpu.popcnt ? count_class_nested_popcnt
+                                                                      : count_class_nested_portable;
+        EXPECT_EQ(class_nested_counter_for(cpu), expected_class_nested) << bits;
         const bool avx2 = cpu.avx2 && cpu.popcnt;
         EXPECT_EQ(aic_build_joint_codes_for(cpu), avx2 ? aic_build_joint_codes_avx2 : aic_build_joint_codes_portable)
             << bits;

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/splitmix64.h"
 #include "data/genotype_data.h"
@@ -39,5 +41,23 @@ inline GenotypeData random_genotype_data(int loci, int samples, uint64_t seed) {
     }
     for (int locus = 0; locus < loci; ++locus) data.locus_names.push_back("L" + std::to_string(locus));
     data.locus_names.push_back("class");
+    return data;
+}
+
+// Exactly `cases` cases among cases + controls samples, at random places;
+// four loci, 0 and 2 called in every sample (codes 0..2), 1 and 3 with
+// missing calls as well (codes 0..3 alike).
+inline GenotypeData random_split_data(int cases, int controls, uint64_t seed) {
+    const int samples = cases + controls;
+    SplitMix64 random{seed};
+    std::vector<int> labels(static_cast<size_t>(samples), 0);
+    for (int s = 0; s < cases; ++s) labels[s] = 1;
+    for (int s = samples - 1; s > 0; --s) std::swap(labels[s], labels[random.below(s + 1)]);
+    GenotypeData data;
+    allocate_genotype_data(data, 4, samples);
+    for (int s = 0; s < samples; ++s) {
+        for (int locus = 0; locus < 4; ++locus) set_genotype_code(data, locus, s, random.below(locus % 2 ? 4 : 3));
+        set_class_label(data, s, labels[s]);
+    }
     return data;
 }
