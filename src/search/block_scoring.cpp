@@ -212,7 +212,9 @@ template <class Walk>
         const Combination pair = walk.pair();
         const int64_t index = index_of(walk);
         const CellCounts cells =
-            count_pair_cells(data, scoring.margins, scoring.class_planes, workspace.first_locus, pair);
+            scoring.class_planes.planes.empty()
+                ? count_pair_cells(data, scoring.margins, pair)
+                : count_pair_cells(data, scoring.margins, scoring.class_planes, workspace.first_locus, pair);
         counts.pairs_scored += 1;
         if (!scoring.prune) {
             wait_for_fit(scoring, workspace, pair, index, k2_score(cells, scoring.log_factorials), front, counts);

@@ -62,7 +62,7 @@ struct BlockScoring {
     const GenotypeData& data;
     const LogFactorialTable& log_factorials;
     const LocusMargins& margins;
-    const ClassPlanes& class_planes;  // make_class_planes(data), which the counting reads
+    const ClassPlanes& class_planes;  // class_planes_if_room(data), which the counting reads unless empty
     const XLogXTable& x_log_x;  // covers sample_count
     AicMissing aic_missing;
     bool prune;

@@ -87,8 +87,9 @@ NondominatedFront score_pairs(const GenotypeData& data, const LogFactorialTable&
     // without missing calls.
     const LocusMargins margins = make_locus_margins(data);
     // A copy of the planes (as large as they are) in the order that halves
-    // the popcounts of every pair (stats/class_planes.h).
-    const ClassPlanes class_planes = make_class_planes(data);
+    // the popcounts of every pair (stats/class_planes.h), where there is
+    // room for it.
+    const ClassPlanes class_planes = class_planes_if_room(data);
     const XLogXTable x_log_x = options.prune_fits ? make_x_log_x_table(data.sample_count) : XLogXTable{};
     const BlockScoring scoring{data,    log_factorials,      margins,           class_planes,
                                x_log_x, options.aic_missing, options.prune_fits, options.failed_fits_off};

@@ -1,5 +1,9 @@
 #include "stats/class_planes.h"
 
+#include <new>
+
+#include "base/regular_file.h"
+
 namespace {
 
 // The bits of x under `mask`, moved down to the low end in their order
@@ -92,6 +96,17 @@ ClassPlanes make_class_planes(const GenotypeData& data) {
             control_part.finish();
         }
     return planes;
+}
+
+ClassPlanes class_planes_if_room(const GenotypeData& data) {
+    const uint64_t words = static_cast<uint64_t>(plane_words(data.sample_count)) + 2 * CLASS_PART_STEP;
+    const uint64_t bytes = static_cast<uint64_t>(data.locus_count) * 2 * words * sizeof(uint64_t);
+    if (bytes > available_memory() / 2) return ClassPlanes{};
+    try {
+        return make_class_planes(data);
+    } catch (const std::bad_alloc&) {
+        return ClassPlanes{};
+    }
 }
 
 void set_first_locus(const ClassPlanes& planes, int locus, FirstLocusCodes& codes) {

@@ -31,6 +31,13 @@ struct ClassPlanes {
 
 ClassPlanes make_class_planes(const GenotypeData& data);
 
+// make_class_planes where there is room for the copy: none (empty planes,
+// and the counting reads the data's own) when the copy would take more than
+// half the memory available, or when it cannot be allocated (under an
+// address-space limit, say). The copy is a speed-up, never a reason for a
+// run to fail or to swap.
+ClassPlanes class_planes_if_room(const GenotypeData& data);
+
 inline const uint64_t* class_locus_plane(const ClassPlanes& planes, int locus, int bit) {
     return planes.planes.data() +
            (static_cast<size_t>(locus) * 2 + bit) * static_cast<size_t>(planes.words_per_plane);
