@@ -89,7 +89,7 @@ NondominatedFront score_pairs(const GenotypeData& data, const LogFactorialTable&
     // A copy of the planes (as large as they are) in the order that halves
     // the popcounts of every pair (stats/class_planes.h), where there is
     // room for it.
-    const ClassPlanes class_planes = class_planes_if_room(data);
+    const ClassPlanes class_planes = options.class_order_copy ? class_planes_if_room(data) : ClassPlanes{};
     const XLogXTable x_log_x = options.prune_fits ? make_x_log_x_table(data.sample_count) : XLogXTable{};
     const BlockScoring scoring{data,    log_factorials,      margins,           class_planes,
                                x_log_x, options.aic_missing, options.prune_fits, options.failed_fits_off};

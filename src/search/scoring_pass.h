@@ -38,6 +38,10 @@ struct ScanOptions {
     const PairSpace* space = nullptr;
     // Keep every pair whose fit failed off the front (BlockScoring).
     bool failed_fits_off = false;
+    // Count from a copy of the planes in class order where there is room
+    // for it (stats/class_planes.h); off, or without room, from the data's
+    // own planes. The front and the counts are the same either way.
+    bool class_order_copy = true;
 };
 
 // Scores the pairs of `range` and returns the front of those pairs. The

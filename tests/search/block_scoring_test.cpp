@@ -21,7 +21,7 @@
 namespace {
 
 std::vector<ScoredPair> scan(const GenotypeData& data, AicMissing missing, int threads, bool prune,
-                             ScanCounts& counts) {
+                             ScanCounts& counts, bool class_order_copy = true) {
     const LogFactorialTable log_factorials = make_log_factorial_table(data.sample_count + 1);
     const ScoringRange all{0, binomial_coefficient(data.locus_count, 2)};
     ScanOptions options;
@@ -29,6 +29,7 @@ std::vector<ScoredPair> scan(const GenotypeData& data, AicMissing missing, int t
     options.aic_missing = missing;
     options.prune_fits = prune;
     options.counts = &counts;
+    options.class_order_copy = class_order_copy;
     return sorted_members(score_pairs(data, log_factorials, all, options));
 }
 
@@ -91,6 +92,12 @@ TEST(BlockScoring, PruningChangesNoBitOfTheFront) {
                     EXPECT_GT(counts.fits_skipped, pairs / 2) << what;
                 }
             }
+            // Counted from the data's own planes, as without room for the
+            // class-ordered copy: the same front and the same counts.
+            ScanCounts own_counts;
+            expect_same_bits(scan(data, missing, 3, true, own_counts, false), full,
+                             std::string(c.what) + mode + ", without the class-ordered copy");
+            EXPECT_EQ(own_counts.fits_skipped, first_counts.fits_skipped) << c.what << mode;
         }
     }
 }
