@@ -16,3 +16,13 @@ struct CpuFeatures {
 
 // The features of the processor running the program.
 const CpuFeatures& cpu_features();
+
+// The fastest of a counting kernel's three twins that `cpu` can run: the one
+// for AVX-512 with its popcount, the one with the popcount instruction, or
+// the portable one.
+template <class Kernel>
+Kernel fastest_popcount_twin(const CpuFeatures& cpu, Kernel avx512, Kernel popcnt, Kernel portable) {
+    if (cpu.avx512f && cpu.avx512_popcount) return avx512;
+    if (cpu.popcnt) return popcnt;
+    return portable;
+}

@@ -254,13 +254,9 @@ __attribute__((target("avx512f,avx512vpopcntdq"))) void count_class_nested_avx51
 #pragma GCC diagnostic pop
 
 ClassCellCounter class_cell_counter_for(const CpuFeatures& cpu) {
-    if (cpu.avx512f && cpu.avx512_popcount) return count_class_cells_avx512;
-    if (cpu.popcnt) return count_class_cells_popcnt;
-    return count_class_cells_portable;
+    return fastest_popcount_twin(cpu, count_class_cells_avx512, count_class_cells_popcnt, count_class_cells_portable);
 }
 
 ClassNestedCounter class_nested_counter_for(const CpuFeatures& cpu) {
-    if (cpu.avx512f && cpu.avx512_popcount) return count_class_nested_avx512;
-    if (cpu.popcnt) return count_class_nested_popcnt;
-    return count_class_nested_portable;
+    return fastest_popcount_twin(cpu, count_class_nested_avx512, count_class_nested_popcnt, count_class_nested_portable);
 }

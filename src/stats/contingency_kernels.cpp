@@ -196,13 +196,9 @@ __attribute__((target("avx512f,avx512vpopcntdq"))) void count_nested_avx512(cons
 #pragma GCC diagnostic pop
 
 NestedCounter nested_counter_for(const CpuFeatures& cpu) {
-    if (cpu.avx512f && cpu.avx512_popcount) return count_nested_avx512;
-    if (cpu.popcnt) return count_nested_popcnt;
-    return count_nested_portable;
+    return fastest_popcount_twin(cpu, count_nested_avx512, count_nested_popcnt, count_nested_portable);
 }
 
 CellCounter cell_counter_for(const CpuFeatures& cpu) {
-    if (cpu.avx512f && cpu.avx512_popcount) return count_cells_avx512;
-    if (cpu.popcnt) return count_cells_popcnt;
-    return count_cells_portable;
+    return fastest_popcount_twin(cpu, count_cells_avx512, count_cells_popcnt, count_cells_portable);
 }
