@@ -89,16 +89,16 @@ fileset() {
     echo "$prefix"
 }
 
-# rounds NAME:COMMAND-DIR:COMMAND ...: each command once a round, in turns;
-# prints "NAME median" lines.
+# take_turns "NAME|DIR|COMMAND" ...: each command, run in its directory,
+# once a round and in turns; its times go to times[NAME] (see median_of).
 declare -A times
 take_turns() {
-    local round spec name dir cmd
+    local round turn rest name dir cmd
     times=()
     for ((round = 0; round < rounds; ++round)); do
-        for spec in "$@"; do
-            name=${spec%%|*}; spec=${spec#*|}
-            dir=${spec%%|*}; cmd=${spec#*|}
+        for turn in "$@"; do
+            name=${turn%%|*}; rest=${turn#*|}
+            dir=${rest%%|*}; cmd=${rest#*|}
             times[$name]+="$(wall "$dir" $cmd) "
         done
     done

@@ -93,9 +93,10 @@ namespace contraction {
 using namespace aic_cell_terms;
 
 // The bounds below are a few dozen operations on terms that are not
-// negative, each within u: a factor 1 + 10^-4 covers them upward, and
-// 1 - 10^-4 where a difference is taken downward (1 - μ, m - εA, R - ρ*).
-inline constexpr double UPWARD = 1.0001;
+// negative, each within u: the certificate's OWN_ROUNDINGS (1 + 10^-4)
+// covers them upward, and 1 - 10^-4 where a difference is taken downward
+// (1 - μ, m - εA, R - ρ*).
+inline constexpr double UPWARD = OWN_ROUNDINGS;
 inline constexpr double DOWNWARD = 0.9999;
 // A square root, correctly rounded, of an upper bound.
 inline constexpr double ROOT_UP = 1.0 + 4.0 * U;
@@ -115,19 +116,8 @@ inline constexpr double EARLY_LIMIT = 0.02;
 // x'MS x through nine sums of MS's entries times powers of the codes: each
 // term within 16 roundings, |x|1² max |MS| of magnitude; 64u covers it.
 inline constexpr double QUADRATIC_ROUNDINGS = 64.0 * U;
-// Per-sample errors of E (step 2 of aic_bound.cpp): w within 16u, z within
-// 20u (|η| + 1), and the η chain, 8u |x|1 ||θ|| (|x|1 <= 16), through
-// |w'| <= 0.1 and |z'| <= 0.16; w <= 0.26 and |z| <= 0.26 |η| + 1.01 as
-// computed.
-inline constexpr double MAX_X_NORM = 16.0;
-inline constexpr double ETA_CHAIN = 8.0;
-inline constexpr double E_W_ROUNDINGS = 16.0, W_SLOPE_MAX = 0.1;
-inline constexpr double E_Z_ROUNDINGS = 20.0, Z_SLOPE_MAX = 0.16;
-inline constexpr double W_MAX = 0.26, Z_MAX_PER_ETA = 0.26, Z_MAX_AT_ZERO = 1.01;
-// LU with partial pivoting: ||AE ME - I|| <= 2^13 u ||AE|| ||ME||, once
-// 2^13 u ||AE|| ||AE^-1|| <= 1/2 (step 4 of aic_bound.cpp).
-inline constexpr double LU_RESIDUAL = 0x1p13 * U;
-inline constexpr double LU_LIMIT = 0.5;
+// Per-sample errors of E and the LU's residual are those of steps 2 to 4
+// of aic_bound.cpp (aic_cell_terms.h).
 // The radii. The maximum lies within ρ* = μs ||θ̂||A / m of θ̂, m that of
 // a ball around θ̂ that holds it, and K must hold the ball of radius
 // ρ* + d1 around θ*: first K itself, of radius 2.6 μs ||θ̂||A (twice ρ*
@@ -430,7 +420,7 @@ struct AicContraction : CertificateLanes<W> {
         const V fit_error = (rhs_error + matrix_error * (s.norm_theta + region)) / m_e * UPWARD;
         const V norm_ae = 4.0 * W_MAX * (1.0 + F) * f.norm_a * UPWARD;
         const V beta = 2.0 * f.alpha / m_e * UPWARD;  // >= ||AE^-1||∞
-        ok &= LU_RESIDUAL * norm_ae * beta <= LU_LIMIT;
+        ok &= LU_RESIDUAL * norm_ae * beta <= RESIDUAL_LIMIT;
         const V norm_me = 2.0 * beta;
         const V lu = LU_RESIDUAL * norm_ae * norm_me;
         const V norm_be = (1.0 + F) * z_max * s.z_scale_max;
